@@ -1,0 +1,83 @@
+// The page host's objects as a component sees them: the scripting context of
+// one page, and through it the page's Request, Response, Server and Session.
+// The host makes one set per request; they are used by that request's thread
+// only and stay valid while anyone holds a reference. Failures of these
+// calls throw (HostError); they are the host's own, not the caller's.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "host/com/unknown.h"
+#include "host/value.h"
+
+namespace vorel {
+
+// A host object was used in a way it can't serve (e.g. after the page ended).
+class HostError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class IRequest : public com::IUnknown {
+ public:
+  static constexpr com::Guid kIid{0x7A1E0001, 0x0000, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x01}};
+  // Each lookup ignores case; a missing item reads as the empty value.
+  // Values are decoded text (UTF-8).
+  virtual Value QueryString(std::string_view name) = 0;
+  virtual Value Form(std::string_view name) = 0;
+  // One key of a cookie with keys: Request.Cookies(name)(key).
+  virtual Value Cookies(std::string_view name, std::string_view key) = 0;
+
+ protected:
+  ~IRequest() = default;
+};
+
+class IResponse : public com::IUnknown {
+ public:
+  static constexpr com::Guid kIid{0x7A1E0001, 0x0000, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x02}};
+  // Appends to the buffered body, unchanged; nothing goes out before the page ends.
+  virtual void Write(std::string_view text) = 0;
+  // Sends the browser to `url` when the page ends; the written body is dropped.
+  virtual void Redirect(std::string_view url) = 0;
+  // Response.Cookies(name)(key) = value: keys keep the order they were first set in.
+  virtual void SetCookie(std::string_view name, std::string_view key, std::string_view value) = 0;
+  // Response.Cookies(name).Expires = when (local time of the server).
+  virtual void SetCookieExpires(std::string_view name, const DateTime& when) = 0;
+
+ protected:
+  ~IResponse() = default;
+};
+
+// Held by components for their page; no operation of ours uses them.
+class IServer : public com::IUnknown {
+ public:
+  static constexpr com::Guid kIid{0x7A1E0001, 0x0000, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x03}};
+
+ protected:
+  ~IServer() = default;
+};
+
+class ISession : public com::IUnknown {
+ public:
+  static constexpr com::Guid kIid{0x7A1E0001, 0x0000, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x04}};
+
+ protected:
+  ~ISession() = default;
+};
+
+class IScriptingContext : public com::IUnknown {
+ public:
+  static constexpr com::Guid kIid{0x7A1E0001, 0x0000, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x05}};
+  // Each returns a new counted reference to the page's object.
+  virtual com::ComPtr<IRequest> Request() = 0;
+  virtual com::ComPtr<IResponse> Response() = 0;
+  virtual com::ComPtr<IServer> Server() = 0;
+  virtual com::ComPtr<ISession> Session() = 0;
+
+ protected:
+  ~IScriptingContext() = default;
+};
+
+}  // namespace vorel

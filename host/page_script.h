@@ -1,0 +1,25 @@
+// What each of the site's page scripts does: create the component by its
+// programmatic identifier, let the host bind it to the page (OnStartPage
+// with the scripting context), call one method by name, unbind (OnEndPage)
+// and release it. Runs on the calling thread; shares nothing between calls.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/page_objects.h"
+
+namespace vorel {
+
+struct PageScriptOutcome {
+  enum class Status { kOk, kBadInput, kFailure };
+  Status status = Status::kOk;
+  std::string message;  // for the visitor: plain words, unescaped
+  std::string detail;   // for the operator's log
+};
+
+// Runs `<progid>.<method>` for the page whose objects `context` holds.
+PageScriptOutcome RunPageScript(std::string_view progid, std::string_view method,
+                                IScriptingContext& context);
+
+}  // namespace vorel
