@@ -10,13 +10,13 @@
 namespace vorel {
 
 // The request carried something the page can't take (a visitor's mistake).
-class BadInputError : public std::runtime_error {
+class [[gnu::visibility("default")]] BadInputError : public std::runtime_error {
  public:
   explicit BadInputError(const std::string& message) : std::runtime_error(message) {}
 };
 
 // The page could not be made for a reason of the server's own.
-class PageFailure : public std::runtime_error {
+class [[gnu::visibility("default")]] PageFailure : public std::runtime_error {
  public:
   PageFailure(const std::string& message, std::string detail)
       : std::runtime_error(message), detail_(std::move(detail)) {}

@@ -15,7 +15,7 @@
 namespace vorel {
 
 // A host object was used in a way it can't serve (e.g. after the page ended).
-class HostError : public std::runtime_error {
+class [[gnu::visibility("default")]] HostError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };

@@ -1,1 +1,160 @@
-// placeholder until written
+#include "host/com/registry.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "host/settings.h"
+
+namespace vorel::com::registry {
+namespace {
+
+std::string Fold(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// key (as first written) -> name -> value; lookups fold case.
+struct Key {
+  std::string spelling;
+  std::vector<std::pair<std::string, std::string>> values;
+};
+using Contents = std::map<std::string, Key>;  // by folded key
+
+Contents Read(const std::filesystem::path& path) {
+  Contents contents;
+  std::ifstream in(path);
+  std::string line;
+  Key* current = nullptr;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == ';') continue;
+    if (line.front() == '[' && line.back() == ']') {
+      std::string spelling = line.substr(1, line.size() - 2);
+      current = &contents[Fold(spelling)];
+      current->spelling = spelling;
+      continue;
+    }
+    const auto eq = line.find('=');
+    if (current == nullptr || eq == std::string::npos) continue;
+    current->values.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+  }
+  return contents;
+}
+
+bool Write(const std::filesystem::path& path, const Contents& contents) {
+  std::ostringstream out;
+  out << "; vorel class registry: written by registration, read by object creation\n";
+  for (const auto& [folded, key] : contents) {
+    out << '[' << key.spelling << "]\n";
+    for (const auto& [name, value] : key.values) out << name << '=' << value << '\n';
+  }
+  const auto temp = path.string() + ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream file(temp, std::ios::trunc);
+    file << out.str();
+    file.flush();
+    if (!file) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  return !ec;
+}
+
+// Holds the registry's lock file for one edit.
+class EditLock {
+ public:
+  explicit EditLock(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    fd_ = ::open((path.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~EditLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing drops the lock
+  }
+  EditLock(const EditLock&) = delete;
+  EditLock& operator=(const EditLock&) = delete;
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+std::string DefaultLocation() {
+  if (const char* env = std::getenv("VOREL_REGISTRY"); env && *env) return env;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+    return std::string(xdg) + "/vorel/registry.ini";
+  }
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    return std::string(home) + "/.config/vorel/registry.ini";
+  }
+  return "vorel-registry.ini";
+}
+
+}  // namespace
+
+std::filesystem::path Location() { return settings::Get(kRegistryFileSetting, DefaultLocation()); }
+
+HResult SetValue(std::string_view key, std::string_view name, std::string_view value) {
+  if (key.empty() || name.empty() || name.find('=') != std::string_view::npos ||
+      key.find_first_of("[]\n\r") != std::string_view::npos ||
+      value.find_first_of("\n\r") != std::string_view::npos) {
+    return HResult::kInvalidArg;
+  }
+  const auto path = Location();
+  EditLock lock(path);
+  if (!lock.ok()) return HResult::kRegistryFailed;
+  Contents contents = Read(path);
+  Key& k = contents[Fold(key)];
+  if (k.spelling.empty()) k.spelling = std::string(key);
+  bool found = false;
+  for (auto& [n, v] : k.values) {
+    if (Fold(n) == Fold(name)) {
+      v = std::string(value);
+      found = true;
+    }
+  }
+  if (!found) k.values.emplace_back(std::string(name), std::string(value));
+  return Write(path, contents) ? HResult::kOk : HResult::kRegistryFailed;
+}
+
+std::optional<std::string> GetValue(std::string_view key, std::string_view name) {
+  const Contents contents = Read(Location());
+  auto it = contents.find(Fold(key));
+  if (it == contents.end()) return std::nullopt;
+  for (const auto& [n, v] : it->second.values) {
+    if (Fold(n) == Fold(name)) return v;
+  }
+  return std::nullopt;
+}
+
+HResult DeleteKey(std::string_view key) {
+  const auto path = Location();
+  EditLock lock(path);
+  if (!lock.ok()) return HResult::kRegistryFailed;
+  Contents contents = Read(path);
+  const std::string folded = Fold(key);
+  bool removed = false;
+  for (auto it = contents.begin(); it != contents.end();) {
+    if (it->first == folded || it->first.starts_with(folded + "\\")) {
+      it = contents.erase(it);
+      removed = true;
+    } else {
+      ++it;
+    }
+  }
+  if (!removed) return HResult::kFalse;
+  return Write(path, contents) ? HResult::kOk : HResult::kRegistryFailed;
+}
+
+}  // namespace vorel::com::registry

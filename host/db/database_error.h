@@ -7,7 +7,7 @@
 
 namespace vorel::db {
 
-class DatabaseError : public std::runtime_error {
+class [[gnu::visibility("default")]] DatabaseError : public std::runtime_error {
  public:
   DatabaseError(const std::string& message, std::string detail = {})
       : std::runtime_error(message), detail_(std::move(detail)) {}

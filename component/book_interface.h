@@ -1,0 +1,53 @@
+// The class's default interface "_book": dual, so its five methods are
+// reachable both directly and by dispatch identifier. The identifiers count
+// the class's seven procedures in declaration order from 0x60030000; the two
+// private ones (Makescript at +1, Writehead at +3) are not on the interface.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "component/identity.h"
+#include "host/com/dispatch.h"
+
+namespace vorel::component {
+
+enum class BookMember : std::int32_t {
+  kSavetodb = 0x60030000,
+  kOnStartPage = 0x60030002,
+  kBook = 0x60030004,
+  kInto = 0x60030005,
+  kOnEndPage = 0x60030006,
+};
+
+struct BookMemberName {
+  std::string_view name;
+  BookMember id;
+};
+
+// In interface order.
+inline constexpr std::array<BookMemberName, 5> kBookMembers{{
+    {"Savetodb", BookMember::kSavetodb},
+    {"OnStartPage", BookMember::kOnStartPage},
+    {"book", BookMember::kBook},
+    {"into", BookMember::kInto},
+    {"OnEndPage", BookMember::kOnEndPage},
+}};
+
+class IBook : public com::IDispatch {
+ public:
+  static constexpr com::Guid kIid = kIidBook;
+
+  // Each answers kOk or kException with `excep` filled in (may be null).
+  virtual com::HResult Savetodb(com::ExcepInfo* excep) = 0;
+  // `passed` holds the page's scripting context, passed by reference.
+  virtual com::HResult OnStartPage(com::Variant& passed, com::ExcepInfo* excep) = 0;
+  virtual com::HResult book(com::ExcepInfo* excep) = 0;
+  virtual com::HResult into(com::ExcepInfo* excep) = 0;
+  virtual com::HResult OnEndPage(com::ExcepInfo* excep) = 0;
+
+ protected:
+  ~IBook() = default;
+};
+
+}  // namespace vorel::component

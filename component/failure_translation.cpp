@@ -1,0 +1,50 @@
+#include "component/failure_translation.h"
+
+#include <exception>
+
+#include "component/identity.h"
+#include "host/db/database_error.h"
+#include "host/page_errors.h"
+#include "host/page_objects.h"
+
+namespace vorel::component {
+namespace {
+
+com::HResult Report(com::ExcepInfo* excep, com::HResult scode, std::string description,
+                    std::string detail) {
+  if (excep != nullptr) {
+    excep->scode = scode;
+    excep->source = std::string(kProgId);
+    excep->description = std::move(description);
+    excep->detail = std::move(detail);
+  }
+  return com::HResult::kException;
+}
+
+}  // namespace
+
+com::HResult RunTranslatingFailures(const std::function<void()>& body, com::ExcepInfo* excep) {
+  try {
+    body();
+    return com::HResult::kOk;
+  } catch (const BadInputError& e) {
+    return Report(excep, com::HResult::kInvalidArg, e.what(), e.what());
+  } catch (const PageFailure& e) {
+    return Report(excep, com::HResult::kFail, e.what(), std::string(e.what()) + " " + e.detail());
+  } catch (const db::DatabaseError& e) {
+    return Report(excep, com::HResult::kFail,
+                  "The board's database could not complete the request.",
+                  std::string(e.what()) + " " + e.detail());
+  } catch (const HostError& e) {
+    return Report(excep, com::HResult::kFail, "The page host could not complete the request.",
+                  e.what());
+  } catch (const std::exception& e) {
+    return Report(excep, com::HResult::kFail, "The board could not complete the request.",
+                  e.what());
+  } catch (...) {
+    return Report(excep, com::HResult::kFail, "The board could not complete the request.",
+                  "unknown failure");
+  }
+}
+
+}  // namespace vorel::component

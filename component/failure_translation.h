@@ -1,0 +1,15 @@
+// The one place where the component's exceptions become the result codes of
+// its interface: a visitor's bad input becomes kInvalidArg, everything else
+// kFail, both inside kException with an ExcepInfo whose description is safe
+// to show and whose detail is for the log.
+#pragma once
+
+#include <functional>
+
+#include "host/com/dispatch.h"
+
+namespace vorel::component {
+
+com::HResult RunTranslatingFailures(const std::function<void()>& body, com::ExcepInfo* excep);
+
+}  // namespace vorel::component

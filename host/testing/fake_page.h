@@ -1,0 +1,106 @@
+// Page objects for tests: a scripting context whose request answers from
+// maps and whose response records what a page wrote, the cookies it set and
+// its redirect. Counts references so tests can see what a component holds.
+// Header-only; single-threaded, like the page objects it stands in for.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/page_objects.h"
+
+namespace vorel::testing {
+
+// Reference counting for a fake that lives on the test's stack: it never
+// deletes itself, and the test reads `refs` to see who holds it.
+template <class Interface>
+class StackObject : public Interface {
+ public:
+  com::HResult QueryInterface(const com::Guid& iid, void** out) override {
+    if (iid == com::IUnknown::kIid || iid == Interface::kIid) {
+      *out = static_cast<Interface*>(this);
+      AddRef();
+      return com::HResult::kOk;
+    }
+    *out = nullptr;
+    return com::HResult::kNoInterface;
+  }
+  std::uint32_t AddRef() override { return ++refs; }
+  std::uint32_t Release() override { return --refs; }
+  std::uint32_t refs = 0;
+};
+
+inline std::string FoldCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+class FakeRequest : public StackObject<IRequest> {
+ public:
+  // Keys are stored case-folded; set them through these.
+  void SetQuery(std::string_view name, std::string_view value) {
+    query_[FoldCase(name)] = std::string(value);
+  }
+  void SetForm(std::string_view name, std::string_view value) {
+    form_[FoldCase(name)] = std::string(value);
+  }
+  void SetCookie(std::string_view name, std::string_view key, std::string_view value) {
+    cookies_[FoldCase(name) + "\n" + FoldCase(key)] = std::string(value);
+  }
+
+  Value QueryString(std::string_view name) override { return Find(query_, FoldCase(name)); }
+  Value Form(std::string_view name) override { return Find(form_, FoldCase(name)); }
+  Value Cookies(std::string_view name, std::string_view key) override {
+    return Find(cookies_, FoldCase(name) + "\n" + FoldCase(key));
+  }
+
+ private:
+  static Value Find(const std::map<std::string, std::string>& map, const std::string& key) {
+    auto it = map.find(key);
+    return it == map.end() ? Value() : Value(it->second);
+  }
+  std::map<std::string, std::string> query_, form_, cookies_;
+};
+
+class FakeResponse : public StackObject<IResponse> {
+ public:
+  void Write(std::string_view text) override {
+    body += text;
+    writes.emplace_back(text);
+  }
+  void Redirect(std::string_view url) override { redirect = std::string(url); }
+  void SetCookie(std::string_view name, std::string_view key, std::string_view value) override {
+    cookie_keys.push_back(std::string(name) + "(" + std::string(key) + ")=" + std::string(value));
+  }
+  void SetCookieExpires(std::string_view name, const DateTime& when) override {
+    cookie_expires[std::string(name)] = when;
+  }
+
+  std::string body;
+  std::vector<std::string> writes;
+  std::string redirect;
+  std::vector<std::string> cookie_keys;  // "talven(Name)=value", in the order set
+  std::map<std::string, DateTime> cookie_expires;
+};
+
+class FakeServer : public StackObject<IServer> {};
+class FakeSession : public StackObject<ISession> {};
+
+class FakeContext : public StackObject<IScriptingContext> {
+ public:
+  com::ComPtr<IRequest> Request() override { return com::ComPtr<IRequest>(&request); }
+  com::ComPtr<IResponse> Response() override { return com::ComPtr<IResponse>(&response); }
+  com::ComPtr<IServer> Server() override { return com::ComPtr<IServer>(&server); }
+  com::ComPtr<ISession> Session() override { return com::ComPtr<ISession>(&session); }
+
+  FakeRequest request;
+  FakeResponse response;
+  FakeServer server;
+  FakeSession session;
+};
+
+}  // namespace vorel::testing
