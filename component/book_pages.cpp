@@ -2,6 +2,10 @@
 #include "component/book.h"
 #include "component/failure_translation.h"
 #include "host/page_errors.h"
+#include "pages/board_head.h"
+#include "pages/entry_form.h"
+#include "store/save_post.h"
+#include "component/book_settings.h"
 
 namespace vorel::component {
 namespace {
@@ -16,9 +20,10 @@ PageFailure NotBuilt(const char* method) {
 com::HResult Book::Savetodb(com::ExcepInfo* excep) {
   return RunTranslatingFailures(
       [&] {
-        BoundRequest();
-        BoundResponse();
-        throw NotBuilt("Savetodb");
+        IRequest& request = BoundRequest();
+        IResponse& response = BoundResponse();
+        store::SavePost(request, response, ConnectString,
+                        store::SaveSettings::CookieForDays(CookieDaysSetting()));
       },
       excep);
 }
@@ -35,14 +40,25 @@ com::HResult Book::book(com::ExcepInfo* excep) {
 com::HResult Book::into(com::ExcepInfo* excep) {
   return RunTranslatingFailures(
       [&] {
-        BoundRequest();
-        throw NotBuilt("into");
+        IRequest& request = BoundRequest();
+        pages::EntryFormInput input;
+        input.windows = request.QueryString("windows");
+        input.replyid = request.QueryString("replyid");
+        input.topic = request.QueryString("topic");
+        input.cookie_name = request.Cookies("talven", "Name");
+        input.cookie_mail = request.Cookies("talven", "E-Mail");
+        input.cookie_icq = request.Cookies("talven", "icq");
+        const std::string page = pages::EntryFormPage(input);
+        BoundResponse().Write(page);
       },
       excep);
 }
 
-std::string Book::Makescript(std::int64_t) { return {}; }
+std::string Book::Makescript(std::int64_t nextrecord) { return pages::PopupScript(nextrecord); }
 
-void Book::Writehead(std::int64_t nextrecord) { BoundResponse().Write(Makescript(nextrecord)); }
+void Book::Writehead(std::int64_t nextrecord) {
+  const std::string head = pages::BoardHead(Makescript(nextrecord));
+  BoundResponse().Write(head);
+}
 
 }  // namespace vorel::component

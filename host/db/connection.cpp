@@ -1,1 +1,117 @@
-// placeholder until written
+#include "host/db/connection.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "host/db/connection_pool.h"
+#include "host/db/connection_string.h"
+#include "host/db/database_error.h"
+#include "host/db/driver.h"
+#include "host/db/recordset.h"
+#include "host/db/sqlite_driver.h"
+#include "host/settings.h"
+
+namespace vorel::db {
+namespace {
+
+DatabaseError NotOpen() { return DatabaseError("The database connection is not open."); }
+
+}  // namespace
+
+Connection::Connection() = default;
+
+Connection::~Connection() { Close(); }
+
+void Connection::Open(std::string_view connect_string, std::string_view user,
+                      std::string_view password, int /*options*/) {
+  if (driver_) throw DatabaseError("The database connection is already open.");
+  if (!user.empty() || !password.empty()) {
+    throw DatabaseError("The database takes no user name or password.",
+                        "the embedded engine was given credentials");
+  }
+  const ConnectionTarget target = ParseConnectString(connect_string);
+  const std::filesystem::path folder = settings::Get(kDataFolderSetting, "./data");
+  if (target.provider == Provider::kJet) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+      throw DatabaseError("The database could not be opened.",
+                          "data folder " + folder.string() + ": " + error.message());
+    }
+  }
+  const std::filesystem::path file = DatabaseFileOf(target, folder);
+  const std::string location = "sqlite:" + file.string();
+  driver_ =
+      ConnectionPool::Instance().Acquire(location, [&]() -> std::unique_ptr<DriverConnection> {
+        return SqliteConnection::Open(file, location);
+      });
+  in_transaction_ = false;
+}
+
+void Connection::Close() {
+  while (!recordsets_.empty()) recordsets_.back()->Close();
+  if (!driver_) return;
+  in_transaction_ = false;
+  if (driver_->InTransaction()) {
+    try {
+      driver_->Rollback();
+    } catch (const DatabaseError&) {
+      driver_.reset();  // a connection that can't roll back is not pooled
+      return;
+    }
+  }
+  ConnectionPool::Instance().Release(std::move(driver_));
+}
+
+void Connection::BeginTrans() {
+  DriverConnection& engine = driver();
+  if (in_transaction_) throw DatabaseError("A database transaction is already under way.");
+  engine.BeginImmediate();
+  in_transaction_ = true;
+}
+
+void Connection::CommitTrans() {
+  DriverConnection& engine = driver();
+  if (!in_transaction_) throw DatabaseError("No database transaction is under way.");
+  try {
+    engine.Commit();
+  } catch (const DatabaseError&) {
+    in_transaction_ = engine.InTransaction();
+    throw;
+  }
+  in_transaction_ = false;
+}
+
+void Connection::RollbackTrans() {
+  DriverConnection& engine = driver();
+  if (!in_transaction_) throw DatabaseError("No database transaction is under way.");
+  try {
+    engine.Rollback();
+  } catch (const DatabaseError&) {
+    in_transaction_ = engine.InTransaction();
+    throw;
+  }
+  in_transaction_ = false;
+}
+
+bool Connection::HasTable(std::string_view table) { return driver().HasTable(table); }
+
+const std::string& Connection::location() const {
+  if (!driver_) throw NotOpen();
+  return driver_->location();
+}
+
+DriverConnection& Connection::driver() {
+  if (!driver_) throw NotOpen();
+  return *driver_;
+}
+
+void Connection::Attach(Recordset* recordset) { recordsets_.push_back(recordset); }
+
+void Connection::Detach(Recordset* recordset) {
+  recordsets_.erase(std::remove(recordsets_.begin(), recordsets_.end(), recordset),
+                    recordsets_.end());
+}
+
+}  // namespace vorel::db

@@ -5,16 +5,19 @@
 //     SQLite file book.db in the data folder (setting kDataFolderSetting)
 //   "Provider=SQLite; Data Source=/path/file.db"                   -> that file
 // A Connection belongs to the thread that uses it. Closing, or letting the
-// object go, returns the engine's connection (to a pool, where the driver
-// keeps one). Errors throw DatabaseError.
+// object go, closes its recordsets and returns the engine's connection to
+// the pool. Errors throw DatabaseError.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorel::db {
 
 class DriverConnection;
+class Recordset;
 
 // The folder that holds the embedded engine's files; default "./data".
 inline constexpr std::string_view kDataFolderSetting = "vorel.db.DataFolder";
@@ -40,12 +43,25 @@ class Connection {
   void RollbackTrans();
   bool InTransaction() const { return in_transaction_; }
 
+  // Whether the database has a table of that name; REQUIRES: open.
+  bool HasTable(std::string_view table);
+
+  // Which database this is (engine and absolute file), the same text for
+  // every connection to it; REQUIRES: open.
+  const std::string& location() const;
+
   // The driver's connection; REQUIRES: open. For Recordset and drivers only.
   DriverConnection& driver();
 
  private:
+  friend class Recordset;
+  // Recordsets opened on this connection; Close closes them first.
+  void Attach(Recordset* recordset);
+  void Detach(Recordset* recordset);
+
   std::unique_ptr<DriverConnection> driver_;
   bool in_transaction_ = false;
+  std::vector<Recordset*> recordsets_;
 };
 
 }  // namespace vorel::db

@@ -1,0 +1,191 @@
+#include "host/db/connection.h"
+
+#include <gtest/gtest.h>
+
+#include "host/db/connection_pool.h"
+#include "host/db/database_error.h"
+#include "host/db/recordset.h"
+#include "host/settings.h"
+#include "host/testing/temp_folder.h"
+
+namespace vorel::db {
+namespace {
+
+constexpr const char* kBoardString =
+    "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=c:\\inetpub\\wwwroot\\vorel\\book.mdb";
+
+class ConnectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { settings::Set(kDataFolderSetting, data_folder().string()); }
+  void TearDown() override {
+    ConnectionPool::Instance().CloseIdle();
+    settings::Clear(kDataFolderSetting);
+  }
+  std::filesystem::path data_folder() const { return temp_.path() / "data"; }
+
+  static Value ScalarOf(Connection& db, std::string_view sql) {
+    Recordset rs;
+    rs.Open(sql, db, CursorType::kKeyset, LockType::kReadOnly);
+    return rs.Fields(0).value();
+  }
+  static void Run(Connection& db, std::string_view sql, std::vector<Value> params = {}) {
+    Recordset rs;
+    rs.Open(sql, db, CursorType::kStatic, LockType::kOptimistic, -1, std::move(params));
+  }
+
+  testing::TempFolder temp_;
+};
+
+TEST_F(ConnectionTest, BoardStringCreatesBookDbInTheDataFolderOnce) {
+  const std::filesystem::path file = data_folder() / "book.db";
+  ::testing::internal::CaptureStderr();
+  {
+    Connection db;
+    db.Open(kBoardString);
+    EXPECT_TRUE(db.IsOpen());
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "vorel: created database " + file.string() + "\n");
+  EXPECT_TRUE(std::filesystem::exists(file));
+
+  ConnectionPool::Instance().CloseIdle();
+  ::testing::internal::CaptureStderr();
+  {
+    Connection db;
+    db.Open(kBoardString);
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(ConnectionTest, EveryConnectionUsesWalSynchronousFullAndWaitsForWriters) {
+  Connection db;
+  db.Open(kBoardString);
+  EXPECT_EQ(ScalarOf(db, "PRAGMA journal_mode").ToText(), "wal");
+  EXPECT_EQ(ScalarOf(db, "PRAGMA synchronous").ToInteger(), 2);  // FULL
+  EXPECT_EQ(ScalarOf(db, "PRAGMA busy_timeout").ToInteger(), 10000);
+}
+
+TEST_F(ConnectionTest, PoolHandsBackTheWarmConnection) {
+  DriverConnection* first = nullptr;
+  {
+    Connection db;
+    db.Open(kBoardString);
+    first = &db.driver();
+    Run(db, "CREATE TEMP TABLE only_on_this_connection (x)");
+  }
+  EXPECT_EQ(ConnectionPool::Instance().IdleCount("sqlite:" + (data_folder() / "book.db").string()),
+            1u);
+  Connection again;
+  again.Open(kBoardString);
+  EXPECT_EQ(&again.driver(), first);
+  EXPECT_EQ(ScalarOf(again, "SELECT count(*) FROM only_on_this_connection").ToInteger(), 0);
+
+  Connection meanwhile;  // a second page at the same time gets its own
+  meanwhile.Open(kBoardString);
+  EXPECT_NE(&meanwhile.driver(), first);
+}
+
+TEST_F(ConnectionTest, BothProvidersNamingOneFileShareItsPool) {
+  const std::string file = (data_folder() / "book.db").string();
+  DriverConnection* first = nullptr;
+  {
+    Connection db;
+    db.Open(kBoardString);
+    first = &db.driver();
+    EXPECT_EQ(db.location(), "sqlite:" + file);
+  }
+  Connection db;
+  db.Open("Provider=SQLite; Data Source=" + file);
+  EXPECT_EQ(&db.driver(), first);
+}
+
+TEST_F(ConnectionTest, ConnectionGivenBackInATransactionIsRolledBack) {
+  {
+    Connection db;
+    db.Open(kBoardString);
+    Run(db, "CREATE TABLE t (x INTEGER)");
+    db.BeginTrans();
+    Run(db, "INSERT INTO t VALUES (1)");
+    EXPECT_TRUE(db.InTransaction());
+  }
+  Connection db;
+  db.Open(kBoardString);
+  EXPECT_FALSE(db.InTransaction());
+  EXPECT_FALSE(db.driver().InTransaction());
+  EXPECT_EQ(ScalarOf(db, "SELECT count(*) FROM t").ToInteger(), 0);
+  db.BeginTrans();  // the engine is free for a new one
+  Run(db, "INSERT INTO t VALUES (2)");
+  db.CommitTrans();
+  EXPECT_EQ(ScalarOf(db, "SELECT count(*) FROM t").ToInteger(), 1);
+}
+
+TEST_F(ConnectionTest, ReadersSeeCommittedRowsAndAreNotBlockedByAWriter) {
+  Connection writer;
+  writer.Open(kBoardString);
+  Run(writer, "CREATE TABLE t (x INTEGER)");
+  writer.BeginTrans();
+  Run(writer, "INSERT INTO t VALUES (1)");
+
+  Connection reader;
+  reader.Open(kBoardString);
+  EXPECT_EQ(ScalarOf(reader, "SELECT count(*) FROM t").ToInteger(), 0);
+  writer.CommitTrans();
+  EXPECT_EQ(ScalarOf(reader, "SELECT count(*) FROM t").ToInteger(), 1);
+
+  writer.BeginTrans();
+  Run(writer, "INSERT INTO t VALUES (2)");
+  writer.RollbackTrans();
+  EXPECT_EQ(ScalarOf(reader, "SELECT count(*) FROM t").ToInteger(), 1);
+}
+
+TEST_F(ConnectionTest, MisuseThrowsDatabaseError) {
+  Connection db;
+  EXPECT_THROW(db.BeginTrans(), DatabaseError) << "not open";
+  EXPECT_THROW(db.driver(), DatabaseError) << "not open";
+  EXPECT_THROW(db.Open(kBoardString, "admin", ""), DatabaseError) << "user name";
+  EXPECT_FALSE(db.IsOpen());
+  db.Open(kBoardString);
+  EXPECT_THROW(db.Open(kBoardString), DatabaseError) << "open twice";
+  EXPECT_THROW(db.CommitTrans(), DatabaseError) << "commit without transaction";
+  EXPECT_THROW(db.RollbackTrans(), DatabaseError) << "rollback without transaction";
+  db.BeginTrans();
+  EXPECT_THROW(db.BeginTrans(), DatabaseError) << "second transaction";
+  db.RollbackTrans();
+  db.Close();
+  db.Close();  // closing twice is harmless
+  EXPECT_FALSE(db.IsOpen());
+}
+
+TEST_F(ConnectionTest, ClosingTheConnectionClosesItsRecordsets) {
+  Connection db;
+  db.Open(kBoardString);
+  Recordset rs;
+  rs.Open("SELECT 1 UNION ALL SELECT 2", db, CursorType::kKeyset, LockType::kReadOnly);
+  ASSERT_FALSE(rs.Eof());
+  db.Close();
+  EXPECT_FALSE(rs.IsOpen());
+  EXPECT_THROW(rs.MoveNext(), DatabaseError);
+}
+
+TEST_F(ConnectionTest, AFileThatIsNotADatabaseFailsToOpenWithoutSayingWhere) {
+  const std::filesystem::path file = temp_.path() / "junk.db";
+  {
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    const std::string junk(4096, 'x');
+    std::fwrite(junk.data(), 1, junk.size(), out);
+    std::fclose(out);
+  }
+  Connection db;
+  try {
+    db.Open("Provider=SQLite; Data Source=" + file.string());
+    ADD_FAILURE() << "opened";
+  } catch (const DatabaseError& e) {
+    EXPECT_STREQ(e.what(), "The database could not be opened.");
+    EXPECT_FALSE(e.detail().empty());
+  }
+  EXPECT_FALSE(db.IsOpen());
+}
+
+}  // namespace
+}  // namespace vorel::db

@@ -1,0 +1,68 @@
+// The seam between Connection/Recordset and a database engine: one
+// DriverConnection per engine connection, DriverStatements borrowed from it.
+// A driver connection is used by one thread at a time (the pool hands it to
+// one Connection); its statements must be let go before it is. Errors throw
+// DatabaseError with a plain what() and the engine's message as detail().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/value.h"
+
+namespace vorel::db {
+
+// Where a result column comes from; both empty for a computed column.
+struct ColumnOrigin {
+  std::string table;
+  std::string column;
+};
+
+// A prepared statement. Bind, then Step until it returns false; a statement
+// without result columns runs to its end on the first Step.
+class DriverStatement {
+ public:
+  virtual ~DriverStatement() = default;
+
+  virtual int ParameterCount() const = 0;
+  // `position` counts the "?" placeholders from 1.
+  virtual void Bind(int position, const Value& value) = 0;
+  // True when a row is current, false when the statement has finished.
+  virtual bool Step() = 0;
+
+  virtual int ColumnCount() const = 0;
+  virtual std::string ColumnName(int index) const = 0;
+  virtual ColumnOrigin Origin(int index) const = 0;
+  // REQUIRES: the last Step returned true.
+  virtual Value ColumnValue(int index) const = 0;
+};
+
+class DriverConnection {
+ public:
+  virtual ~DriverConnection() = default;
+
+  // What the pool files this connection under (engine and file).
+  virtual const std::string& location() const = 0;
+
+  // A statement from this connection's cache, or newly prepared; it goes
+  // back to the cache, reset, when let go.
+  virtual std::unique_ptr<DriverStatement> Prepare(std::string_view sql) = 0;
+  // Runs statement text that takes no parameters and yields no rows.
+  virtual void Exec(std::string_view sql) = 0;
+
+  virtual void BeginImmediate() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() = 0;
+  virtual bool InTransaction() const = 0;
+
+  // Rows changed by the last insert, update or delete.
+  virtual std::int64_t ChangedRows() const = 0;
+  virtual bool HasTable(std::string_view table) = 0;
+  // The columns of `table`'s primary key, in key order; empty when it has none.
+  virtual std::vector<std::string> KeyColumns(std::string_view table) = 0;
+};
+
+}  // namespace vorel::db

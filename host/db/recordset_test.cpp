@@ -1,0 +1,226 @@
+#include "host/db/recordset.h"
+
+#include <gtest/gtest.h>
+
+#include "host/db/connection.h"
+#include "host/db/connection_pool.h"
+#include "host/db/database_error.h"
+#include "host/testing/temp_folder.h"
+
+namespace vorel::db {
+namespace {
+
+class RecordsetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db_.Open(connect_string());
+    Run("CREATE TABLE people (ID INTEGER PRIMARY KEY AUTOINCREMENT, NAME TEXT, AGE INTEGER, "
+        "SCORE REAL, BORN TEXT)");
+    Run("INSERT INTO people (NAME, AGE) VALUES (?, ?)", {"ann", 30});
+    Run("INSERT INTO people (NAME, AGE) VALUES (?, ?)", {"bob", 40});
+    Run("INSERT INTO people (NAME, AGE) VALUES (?, ?)", {"cy", 50});
+  }
+  void TearDown() override {
+    db_.Close();
+    ConnectionPool::Instance().CloseIdle();
+  }
+  std::string connect_string() const {
+    return "Provider=SQLite; Data Source=" + (temp_.path() / "t.db").string();
+  }
+  void Run(std::string_view sql, std::vector<Value> params = {}) {
+    Recordset rs;
+    rs.Open(sql, db_, CursorType::kStatic, LockType::kOptimistic, -1, std::move(params));
+  }
+  // Every row as "ID|NAME|AGE|SCORE|BORN" lines, in ID order.
+  std::string Dump() {
+    Recordset rs;
+    rs.Open("SELECT * FROM people ORDER BY ID", db_, CursorType::kKeyset, LockType::kReadOnly);
+    std::string out;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      for (int i = 0; i < rs.FieldCount(); ++i) {
+        out += (i ? "|" : "") + rs.Fields(i).value().ToText();
+      }
+      out += "\n";
+    }
+    return out;
+  }
+
+  testing::TempFolder temp_;
+  Connection db_;
+};
+
+TEST_F(RecordsetTest, ValuesComeBackByTheirKind) {
+  Run("INSERT INTO people (NAME, AGE, SCORE, BORN) VALUES (?, ?, ?, ?)",
+      {"dee", Value(), Value::Real(2.5), Value(DateTime{2004, 3, 9, 7, 5, 1})});
+  Recordset rs;
+  rs.Open("SELECT NAME, AGE, SCORE, BORN FROM people WHERE NAME = ?", db_, CursorType::kKeyset,
+          LockType::kReadOnly, -1, {"dee"});
+  ASSERT_FALSE(rs.Eof());
+  EXPECT_EQ(rs.Fields(0).value().kind(), ValueKind::kText);
+  EXPECT_EQ(rs.Fields(1).value().kind(), ValueKind::kNull) << "empty binds as NULL";
+  EXPECT_EQ(rs.Fields(2).value().kind(), ValueKind::kReal);
+  EXPECT_EQ(rs.Fields(2).value().ToText(), "2.5");
+  EXPECT_EQ(rs.Fields(3).value().kind(), ValueKind::kText);
+  EXPECT_EQ(rs.Fields(3).value().ToText(), "2004-03-09 07:05:01");
+  Recordset ages;
+  ages.Open("SELECT AGE FROM people WHERE NAME = 'ann'", db_, CursorType::kKeyset,
+            LockType::kReadOnly);
+  EXPECT_EQ(ages.Fields(0).value().kind(), ValueKind::kInteger);
+  EXPECT_EQ(ages.Fields(0).value().ToInteger(), 30);
+}
+
+TEST_F(RecordsetTest, BoundTextWithQuotesAndStatementsRoundTrips) {
+  const std::string hostile = "O'Brien \"the\" '; drop table people; --";
+  Run("INSERT INTO people (NAME) VALUES (?)", {hostile});
+  Recordset rs;
+  rs.Open("SELECT NAME FROM people WHERE NAME = ?", db_, CursorType::kKeyset, LockType::kReadOnly,
+          -1, {hostile});
+  ASSERT_FALSE(rs.Eof());
+  EXPECT_EQ(rs.Fields(0).value().ToText(), hostile);
+  rs.MoveNext();
+  EXPECT_TRUE(rs.Eof());
+  EXPECT_NE(Dump().find("ann"), std::string::npos) << "the table is still there";
+}
+
+TEST_F(RecordsetTest, RowsComeInStatementOrderAndEndWithEof) {
+  for (CursorType cursor : {CursorType::kKeyset, CursorType::kStatic}) {
+    const LockType lock =
+        cursor == CursorType::kKeyset ? LockType::kReadOnly : LockType::kOptimistic;
+    Recordset rs;
+    rs.Open("SELECT NAME FROM people ORDER BY AGE DESC", db_, cursor, lock);
+    std::string names;
+    for (; !rs.Eof(); rs.MoveNext()) names += rs.Fields(0).value().ToText() + " ";
+    EXPECT_EQ(names, "cy bob ann ") << static_cast<int>(cursor);
+    EXPECT_THROW(rs.MoveNext(), DatabaseError)
+        << "past the end, cursor " << static_cast<int>(cursor);
+  }
+}
+
+TEST_F(RecordsetTest, FieldsByNameIgnoreCase) {
+  Recordset rs;
+  rs.Open("SELECT Name, age AS Years FROM people WHERE ID = 1", db_, CursorType::kKeyset,
+          LockType::kReadOnly);
+  for (const char* name : {"name", "NAME", "Name", "nAmE"}) {
+    EXPECT_EQ(rs.Fields(name).value().ToText(), "ann") << name;
+  }
+  EXPECT_EQ(rs.Fields("YEARS").value().ToInteger(), 30);
+  EXPECT_EQ(rs.Fields("years").name(), "Years");
+}
+
+TEST_F(RecordsetTest, BadFieldsAndMovesThrow) {
+  Recordset rs;
+  rs.Open("SELECT NAME, AGE FROM people WHERE ID = 1", db_, CursorType::kKeyset,
+          LockType::kReadOnly);
+  EXPECT_THROW(rs.Fields(-1), DatabaseError) << "negative position";
+  EXPECT_THROW(rs.Fields(2), DatabaseError) << "position past the columns";
+  EXPECT_THROW(rs.Fields("ID"), DatabaseError) << "column not selected";
+  Field age = rs.Fields(1);
+  rs.MoveNext();
+  ASSERT_TRUE(rs.Eof());
+  EXPECT_THROW(rs.Fields(0), DatabaseError) << "no current row";
+  EXPECT_THROW(age.value(), DatabaseError) << "field held past the last row";
+  EXPECT_THROW(rs.MoveNext(), DatabaseError) << "past the end";
+
+  Recordset none;
+  none.Open("SELECT NAME FROM people WHERE ID = ?", db_, CursorType::kStatic, LockType::kOptimistic,
+            -1, {999});
+  EXPECT_TRUE(none.Eof()) << "nothing selected";
+  EXPECT_THROW(none.Fields("NAME"), DatabaseError) << "nothing selected";
+
+  Recordset closed;
+  EXPECT_THROW(closed.Eof(), DatabaseError) << "never opened";
+  EXPECT_THROW(closed.Open("SELECT ?", db_, CursorType::kKeyset, LockType::kReadOnly),
+               DatabaseError)
+      << "a placeholder without a value";
+  EXPECT_THROW(closed.Open("SELECT 1", db_, CursorType::kKeyset, LockType::kReadOnly, -1, {1}),
+               DatabaseError)
+      << "a value without a placeholder";
+  EXPECT_THROW(
+      closed.Open("SELECT 1; DELETE FROM people", db_, CursorType::kKeyset, LockType::kReadOnly),
+      DatabaseError)
+      << "two statements";
+  EXPECT_FALSE(closed.IsOpen());
+}
+
+TEST_F(RecordsetTest, StaticOptimisticUpdateWritesTheAssignedColumnsAtOnce) {
+  Recordset rs;
+  rs.Open("SELECT * FROM people WHERE AGE >= ? ORDER BY ID", db_, CursorType::kStatic,
+          LockType::kOptimistic, -1, {40});
+  for (; !rs.Eof(); rs.MoveNext()) {
+    rs.Fields(2).SetValue(rs.Fields(2).value().AsInteger() + 1);
+    rs.Fields("born").SetValue("later");
+    rs.Update();
+    EXPECT_EQ(rs.Fields("AGE").value().ToText(), rs.Fields(2).value().ToText());
+  }
+  Connection other;  // another connection sees the change: it was stored
+  other.Open(connect_string());
+  Recordset check;
+  check.Open("SELECT group_concat(NAME || ':' || AGE || ':' || ifnull(BORN, '-'), ' ') FROM people",
+             other, CursorType::kKeyset, LockType::kReadOnly);
+  EXPECT_EQ(check.Fields(0).value().ToText(), "ann:30:- bob:41:later cy:51:later");
+}
+
+TEST_F(RecordsetTest, MovingOffAnAssignedRowStoresIt) {
+  Recordset rs;
+  rs.Open("SELECT ID, AGE FROM people WHERE ID = 1", db_, CursorType::kStatic,
+          LockType::kOptimistic);
+  rs.Fields(1).SetValue(31);
+  rs.MoveNext();
+  EXPECT_EQ(Dump(), "1|ann|31||\n2|bob|40||\n3|cy|50||\n");
+}
+
+TEST_F(RecordsetTest, UpdatesThatCannotBeDoneThrowAndChangeNothing) {
+  const std::string before = Dump();
+  {
+    Recordset rs;
+    rs.Open("SELECT * FROM people WHERE ID = 1", db_, CursorType::kKeyset, LockType::kReadOnly);
+    EXPECT_THROW(rs.Fields(2).SetValue(1), DatabaseError) << "read-only";
+  }
+  {
+    Recordset rs;
+    rs.Open("SELECT ID, AGE + 1 AS NEXT FROM people WHERE ID = 1", db_, CursorType::kStatic,
+            LockType::kOptimistic);
+    EXPECT_THROW(rs.Fields(1).SetValue(1), DatabaseError) << "computed column";
+  }
+  {
+    Recordset rs;
+    rs.Open("SELECT AGE FROM people WHERE ID = 1", db_, CursorType::kStatic, LockType::kOptimistic);
+    rs.Fields(0).SetValue(99);
+    EXPECT_THROW(rs.Update(), DatabaseError) << "key not selected";
+  }
+  {
+    Recordset rs;
+    rs.Open("SELECT ID, AGE FROM people WHERE ID = 2", db_, CursorType::kStatic,
+            LockType::kOptimistic);
+    Run("DELETE FROM people WHERE ID = 2");
+    rs.Fields(1).SetValue(99);
+    EXPECT_THROW(rs.Update(), DatabaseError) << "row gone meanwhile";
+  }
+  Run("INSERT INTO people (ID, NAME, AGE) VALUES (2, 'bob', 40)");
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(RecordsetTest, AnInsertGivenToOpenRunsAndYieldsNoRows) {
+  Recordset rs;
+  rs.Open("INSERT INTO people (NAME, AGE) VALUES (?, ?)", db_, CursorType::kStatic,
+          LockType::kOptimistic, -1, {"dee", 60});
+  EXPECT_TRUE(rs.Eof());
+  EXPECT_EQ(rs.FieldCount(), 0);
+  EXPECT_EQ(Dump(), "1|ann|30||\n2|bob|40||\n3|cy|50||\n4|dee|60||\n");
+}
+
+TEST_F(RecordsetTest, AStatementStillStreamingIsNotReusedByTheNextOpen) {
+  const char* kSql = "SELECT NAME FROM people ORDER BY ID";
+  Recordset outer;
+  outer.Open(kSql, db_, CursorType::kKeyset, LockType::kReadOnly);
+  std::string pairs;
+  for (; !outer.Eof(); outer.MoveNext()) {
+    Recordset inner;
+    inner.Open(kSql, db_, CursorType::kKeyset, LockType::kReadOnly);
+    pairs += outer.Fields(0).value().ToText() + inner.Fields(0).value().ToText() + " ";
+  }
+  EXPECT_EQ(pairs, "annann bobann cyann ");
+}
+
+}  // namespace
+}  // namespace vorel::db

@@ -1,0 +1,47 @@
+#include "store/message_table.h"
+
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "host/db/recordset.h"
+#include "store/statements.h"
+#include "store/transaction.h"
+
+namespace vorel::store {
+namespace {
+
+// Databases whose table is known to exist, by location.
+std::mutex ready_mu;
+std::set<std::string, std::less<>> ready;  // guarded by ready_mu
+
+void Run(db::Connection& db, std::string_view statement) {
+  db::Recordset rs;
+  rs.Open(statement, db, db::CursorType::kStatic, db::LockType::kOptimistic);
+}
+
+}  // namespace
+
+void EnsureMessageTable(db::Connection& db) {
+  const std::string& location = db.location();
+  {
+    std::lock_guard lock(ready_mu);
+    if (ready.contains(location)) return;
+  }
+  // Several processes may open a new database at once: the write lock
+  // makes one of them create the table while the others wait and find it.
+  std::optional<Transaction> transaction;
+  if (!db.InTransaction()) transaction.emplace(db);
+  if (!db.HasTable("sort")) {
+    for (std::string_view statement :
+         {kCreateMessageTable, kCreateOrder1Index, kCreateRankingIndex, kCreatePosterIndex}) {
+      Run(db, statement);
+    }
+  }
+  if (transaction) transaction->Commit();
+  std::lock_guard lock(ready_mu);
+  ready.insert(location);
+}
+
+}  // namespace vorel::store

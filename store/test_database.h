@@ -1,0 +1,92 @@
+// For the store's tests: a board database file of its own in a temporary
+// folder, with ways to place rows directly and to read the whole table
+// back. Header-only; used by the test's own thread (each thread that saves
+// opens its own connections through connect_string()).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/db/connection.h"
+#include "host/db/connection_pool.h"
+#include "host/db/recordset.h"
+#include "host/testing/temp_folder.h"
+#include "store/message_table.h"
+
+namespace vorel::store::testing {
+
+class TestDatabase {
+ public:
+  TestDatabase() {
+    db_.Open(connect_string());
+    EnsureMessageTable(db_);
+  }
+  ~TestDatabase() {
+    db_.Close();
+    db::ConnectionPool::Instance().CloseIdle();
+  }
+
+  std::string connect_string() const {
+    return "Provider=SQLite; Data Source=" + (folder_.path() / "book.db").string();
+  }
+  db::Connection& connection() { return db_; }
+
+  void Run(std::string_view sql, std::vector<Value> params = {}) {
+    db::Recordset rs;
+    rs.Open(sql, db_, db::CursorType::kStatic, db::LockType::kOptimistic, -1, std::move(params));
+  }
+
+  // Places a row as an earlier save would have left it; returns its ID.
+  std::int64_t Place(std::string_view name, std::string_view mail, std::string_view order1,
+                     std::int64_t order2, std::int64_t order3, std::int64_t exper) {
+    Run("INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, LINE, EXPER, PRO) "
+        "VALUES (?, ?, 'topic', 'message', ?, ?, ?, 'ASP', ?, 'novice')",
+        {name, mail, order1, order2, order3, exper});
+    db::Recordset rs;
+    rs.Open("SELECT max(ID) FROM sort", db_, db::CursorType::kKeyset, db::LockType::kReadOnly);
+    return rs.Fields(0).value().AsInteger();
+  }
+
+  // The rows' chosen columns, one "a|b|c" line per row in `order`.
+  std::string Lines(std::string_view columns, std::string_view order = "ORDER1") {
+    db::Recordset rs;
+    rs.Open("SELECT " + std::string(columns) + " FROM sort ORDER BY " + std::string(order), db_,
+            db::CursorType::kKeyset, db::LockType::kReadOnly);
+    std::string out;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      for (int i = 0; i < rs.FieldCount(); ++i) {
+        if (i > 0) out += '|';
+        out += rs.Fields(i).value().ToText();
+      }
+      out += '\n';
+    }
+    return out;
+  }
+
+  // Every column of every row with each value's kind, in ID order: equal
+  // dumps mean an unchanged table.
+  std::string Dump() {
+    db::Recordset rs;
+    rs.Open("SELECT * FROM sort ORDER BY ID", db_, db::CursorType::kKeyset,
+            db::LockType::kReadOnly);
+    std::string out;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      for (int i = 0; i < rs.FieldCount(); ++i) {
+        const Value v = rs.Fields(i).value();
+        out += std::to_string(static_cast<int>(v.kind())) + ":" + v.ToText() + "|";
+      }
+      out += '\n';
+    }
+    db::Recordset sequence;
+    sequence.Open("SELECT seq FROM sqlite_sequence WHERE name = 'sort'", db_,
+                  db::CursorType::kKeyset, db::LockType::kReadOnly);
+    out += "next id after " + (sequence.Eof() ? "none" : sequence.Fields(0).value().ToText());
+    return out;
+  }
+
+ private:
+  vorel::testing::TempFolder folder_;
+  db::Connection db_;
+};
+
+}  // namespace vorel::store::testing

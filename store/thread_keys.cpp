@@ -1,0 +1,36 @@
+#include "store/thread_keys.h"
+
+#include "host/page_errors.h"
+#include "store/decimal_digits.h"
+
+namespace vorel::store {
+namespace {
+
+constexpr std::size_t kHeadLength = 6;
+
+}  // namespace
+
+std::string NextRootKey(const std::optional<std::string>& smallest_order1) {
+  if (!smallest_order1) return std::string(kFirstRootKey);
+  const std::string_view head = std::string_view(*smallest_order1).substr(0, kHeadLength);
+  const std::optional<std::int64_t> number =
+      head.size() == kHeadLength ? ParseDecimalDigits(head) : std::nullopt;
+  if (!number) {
+    throw PageFailure("The board could not number the new thread.",
+                      "the smallest ORDER1 does not begin with six digits");
+  }
+  if (*number - 1 < kLowestRootKey) {
+    throw PageFailure("The board has no thread numbers left.",
+                      "the smallest root key is " + std::string(head));
+  }
+  return std::to_string(*number - 1);
+}
+
+std::string ReplyKey(std::string_view parent_order1, std::int64_t parent_replies) {
+  std::string key(parent_order1);
+  key += '-';
+  key += std::to_string(parent_replies);
+  return key;
+}
+
+}  // namespace vorel::store

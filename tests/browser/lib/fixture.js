@@ -1,0 +1,44 @@
+// The per-file fixture: a fresh board server and a headless Chromium, started in `before` and
+// stopped in `after` of the suite that calls UseBoard(); and a fresh browser context per test.
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+const { before, after } = require('node:test');
+const { StartServer, kRepoDir } = require('./vorel_server');
+const { LaunchChromium } = require('./chromium');
+
+const kArtifactsDir = path.join(kRepoDir, 'test-artifacts');
+
+// Returns { server, browser }, filled in once the suite's `before` has run.
+function UseBoard() {
+  const board = { server: null, browser: null };
+  before(async () => {
+    board.server = await StartServer();
+    board.browser = await LaunchChromium();
+  });
+  after(async () => {
+    if (board.browser) await board.browser.close();
+    if (board.server) await board.server.Stop();
+  });
+  return board;
+}
+
+// A page in a context of its own (its own cookies), closed when the test `t` ends. Script
+// errors on the page are collected in page.scriptErrors.
+async function NewPage(board, t) {
+  const context = await board.browser.newContext();
+  t.after(() => context.close());
+  const page = await context.newPage();
+  page.scriptErrors = [];
+  page.on('pageerror', (error) => page.scriptErrors.push(error.message));
+  return page;
+}
+
+// Saves a full-page screenshot as test-artifacts/NAME.png.
+async function SaveScreenshot(page, name) {
+  fs.mkdirSync(kArtifactsDir, { recursive: true });
+  await page.screenshot({ path: path.join(kArtifactsDir, `${name}.png`), fullPage: true });
+}
+
+module.exports = { UseBoard, NewPage, SaveScreenshot };

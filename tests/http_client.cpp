@@ -1,0 +1,92 @@
+#include "tests/http_client.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+namespace vorel::testing {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = boost::asio::ip::tcp;
+
+std::string HttpReply::Header(const std::string& lower_name) const {
+  auto it = headers.find(lower_name);
+  return it == headers.end() ? std::string() : it->second;
+}
+
+struct HttpClient::Impl {
+  boost::asio::io_context io;
+  beast::tcp_stream stream{io};
+  beast::flat_buffer buffer;
+  unsigned short port;
+};
+
+HttpClient::HttpClient(unsigned short port) : impl_(std::make_unique<Impl>()) {
+  impl_->port = port;
+  impl_->stream.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
+}
+
+HttpClient::~HttpClient() {
+  beast::error_code ec;
+  impl_->stream.socket().shutdown(tcp::socket::shutdown_both, ec);
+}
+
+HttpReply HttpClient::Get(const std::string& target, const std::vector<std::string>& headers) {
+  return Send("GET", target, "", headers);
+}
+
+HttpReply HttpClient::Post(const std::string& target, const std::string& form_body,
+                           const std::vector<std::string>& headers) {
+  std::vector<std::string> all = {"Content-Type: application/x-www-form-urlencoded"};
+  all.insert(all.end(), headers.begin(), headers.end());
+  return Send("POST", target, form_body, all);
+}
+
+HttpReply HttpClient::Send(const std::string& method, const std::string& target,
+                           const std::string& body, const std::vector<std::string>& headers) {
+  http::request<http::string_body> req{http::string_to_verb(method), target, 11};
+  req.set(http::field::host, "127.0.0.1:" + std::to_string(impl_->port));
+  for (const std::string& h : headers) {
+    const auto colon = h.find(':');
+    std::string value = h.substr(colon + 1);
+    while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+    req.set(h.substr(0, colon), value);
+  }
+  if (!body.empty() || method == "POST") {
+    req.body() = body;
+    req.prepare_payload();
+  }
+  http::write(impl_->stream, req);
+  http::response_parser<http::string_body> parser;
+  parser.body_limit(64 * 1024 * 1024);
+  http::read(impl_->stream, impl_->buffer, parser);
+  auto& res = parser.get();
+  HttpReply reply;
+  reply.status = static_cast<int>(res.result_int());
+  for (const auto& field : res) {
+    std::string name(field.name_string());
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    reply.headers.emplace(name, std::string(field.value()));
+  }
+  reply.body = res.body();
+  return reply;
+}
+
+std::string FormEncode(const std::string& text) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    }
+  }
+  return out;
+}
+
+}  // namespace vorel::testing
