@@ -1,21 +1,14 @@
 // The page methods of the class: each reads its request, writes its page.
+#include "component/board_page.h"
 #include "component/book.h"
+#include "component/book_settings.h"
 #include "component/failure_translation.h"
-#include "host/page_errors.h"
+#include "host/settings.h"
 #include "pages/board_head.h"
 #include "pages/entry_form.h"
 #include "store/save_post.h"
-#include "component/book_settings.h"
 
 namespace vorel::component {
-namespace {
-
-PageFailure NotBuilt(const char* method) {
-  return PageFailure("This page of the board is not available yet.",
-                     std::string(method) + " is not built yet");
-}
-
-}  // namespace
 
 com::HResult Book::Savetodb(com::ExcepInfo* excep) {
   return RunTranslatingFailures(
@@ -31,8 +24,10 @@ com::HResult Book::Savetodb(com::ExcepInfo* excep) {
 com::HResult Book::book(com::ExcepInfo* excep) {
   return RunTranslatingFailures(
       [&] {
-        BoundRequest();
-        throw NotBuilt("book");
+        WriteBoardPage(BoundRequest(), BoundResponse(), ConnectString,
+                       {settings::Get(kReplyAuthorSetting, kDefaultReplyAuthor),
+                        settings::Get(kReplyMailSetting, kDefaultReplyMail)},
+                       [&](std::int64_t nextrecord) { Writehead(nextrecord); });
       },
       excep);
 }

@@ -2,6 +2,7 @@
 // reply, with and without the poster's cookie, byte for byte.
 #include <gtest/gtest.h>
 
+#include "host/testing/temp_folder.h"
 #include "tests/http_client.h"
 #include "tests/server_process.h"
 
@@ -90,7 +91,8 @@ std::string ExpectedForm(const std::string& name, const std::string& windows,
 
 class EntryFormE2eTest : public ::testing::Test {
  protected:
-  void SetUp() override { server_ = std::make_unique<ServerProcess>(MakeTempFolder("form")); }
+  void SetUp() override { server_ = std::make_unique<ServerProcess>(folder_.path()); }
+  TempFolder folder_;
   std::unique_ptr<ServerProcess> server_;
 };
 

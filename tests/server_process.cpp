@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -15,16 +14,6 @@ namespace vorel::testing {
 namespace fs = std::filesystem;
 
 fs::path VorelExecutable() { return fs::read_symlink("/proc/self/exe").parent_path() / "vorel"; }
-
-fs::path MakeTempFolder(const std::string& label) {
-  static std::atomic<int> counter{0};
-  fs::path dir = fs::temp_directory_path() /
-                 ("vorel-" + label + "-" + std::to_string(::getpid()) + "-" +
-                  std::to_string(counter++));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
 
 ServerProcess::ServerProcess(const fs::path& folder, const std::vector<std::string>& extra_args)
     : folder_(folder) {

@@ -35,7 +35,5 @@ class ServerProcess {
 
 // build/vorel, found beside the test executable.
 std::filesystem::path VorelExecutable();
-// A new empty temporary folder for one test.
-std::filesystem::path MakeTempFolder(const std::string& label);
 
 }  // namespace vorel::testing

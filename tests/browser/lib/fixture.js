@@ -9,6 +9,9 @@ const { StartServer, kRepoDir } = require('./vorel_server');
 const { LaunchChromium } = require('./chromium');
 
 const kArtifactsDir = path.join(kRepoDir, 'test-artifacts');
+// How long one browser step (a click, a navigation, a wait for a page) may take before the
+// test fails: pages come from 127.0.0.1, so this is generous even on a slow machine.
+const kStepLimitMs = 15000;
 
 // Returns { server, browser }, filled in once the suite's `before` has run.
 function UseBoard() {
@@ -29,6 +32,7 @@ function UseBoard() {
 async function NewPage(board, t) {
   const context = await board.browser.newContext();
   t.after(() => context.close());
+  context.setDefaultTimeout(kStepLimitMs);
   const page = await context.newPage();
   page.scriptErrors = [];
   page.on('pageerror', (error) => page.scriptErrors.push(error.message));

@@ -1,0 +1,28 @@
+// The board page "sort.asp", as the class's `book` method writes it: reads
+// the cursor `nextrecord`, has the head written, then walks the table (the
+// page's entries into cards, every entry into the ranking) and writes the
+// count line and the rest of the page. Runs on the page's thread; opens and
+// closes its own connection. Throws BadInputError, DatabaseError, HostError.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "host/page_objects.h"
+#include "pages/message_card.h"
+
+namespace vorel::component {
+
+// The largest cursor a page takes; the board's own links stay far below it.
+inline constexpr std::int64_t kLargestNextrecord = 2147483647;
+
+// Writes the whole board page. `write_head` writes the head for the cursor
+// (the class's Writehead); it is the first output. A `nextrecord` that is not
+// a plain whole number from 1 to kLargestNextrecord fails before anything is
+// written; one past the table's last page fails right after the head.
+void WriteBoardPage(IRequest& request, IResponse& response, std::string_view connect_string,
+                    const pages::ReplyCardSettings& reply_card,
+                    const std::function<void(std::int64_t)>& write_head);
+
+}  // namespace vorel::component

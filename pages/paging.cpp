@@ -1,0 +1,12 @@
+#include "pages/paging.h"
+
+#include "host/value.h"
+
+namespace vorel::pages {
+
+std::string PageNumberText(std::int64_t nextrecord) {
+  return Value::Real(static_cast<double>(nextrecord) / static_cast<double>(kEntriesPerPage))
+      .ToText();
+}
+
+}  // namespace vorel::pages

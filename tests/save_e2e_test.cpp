@@ -1,0 +1,173 @@
+// Posting the entry form to a running `vorel serve`: the stored rows, the
+// answers, the cookie read back by the form, a failed save, a restart, and
+// many posters at once.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "host/testing/temp_folder.h"
+#include "tests/board_database.h"
+#include "tests/http_client.h"
+#include "tests/server_process.h"
+
+namespace vorel::testing {
+namespace {
+
+const std::string kClosePage = "<html><body onload=\"javascript:window.close()\"></body></html>";
+const std::string kClosePageOpening = "<html><body onload=\"javascript:window.close()\">";
+
+std::string Form(const std::map<std::string, std::string>& fields) {
+  std::string body;
+  for (const auto& [name, value] : fields) {
+    if (!body.empty()) body += '&';
+    body += FormEncode(name) + "=" + FormEncode(value);
+  }
+  return body;
+}
+
+std::map<std::string, std::string> Post(const std::string& name, const std::string& mail,
+                                        const std::string& replyid, const std::string& windows) {
+  return {{"Name", name},      {"E-Mail", mail}, {"icq", "123456"},   {"pro", "ASP"},
+          {"quest", "SQL"},    {"topic", "主題"}, {"message", "第一行\r\n<b>二</b>"},
+          {"replyid", replyid}, {"windows", windows}};
+}
+
+TEST(SaveE2eTest, PostsReplyAndCookieThroughTheRunningServer) {
+  TempFolder folder;
+  ServerProcess server(folder.path());
+  HttpClient client(server.port());
+
+  HttpReply first = client.Post("/sortsave.asp", Form(Post("小明", "m@x.tw", "", "this")));
+  EXPECT_EQ(first.status, 302);
+  EXPECT_EQ(first.Header("location"), "sort.asp?nextrecord=30");
+  const std::string cookie = first.Header("set-cookie");
+  EXPECT_EQ(cookie.rfind("talven=Name=%E5%B0%8F%E6%98%8E&E%2DMail=m%40x%2Etw&icq=123456; ", 0),
+            0u)
+      << cookie;
+
+  auto rows = ReadBoard(server.data_dir());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["ORDER1"], "999999");
+  EXPECT_EQ(rows[0]["ORDER2"], "0");
+  EXPECT_EQ(rows[0]["EXPER"], "1");
+  EXPECT_EQ(rows[0]["MESSAGE"], "第一行<br>\n&lt;b&gt;二&lt;/b&gt;");
+  const std::string parent_id = rows[0]["ID"];
+
+  // A reply from the pop-up: the close page, the reply's keys, the counts.
+  HttpReply reply = client.Post("/sortsave.asp", Form(Post("小明", "m@x.tw", parent_id, "")));
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, kClosePage);
+  rows = ReadBoard(server.data_dir());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]["ORDER3"], "1");
+  EXPECT_EQ(rows[1]["ORDER1"], "999999-0");
+  EXPECT_EQ(rows[1]["ORDER2"], "1");
+  EXPECT_EQ(rows[0]["EXPER"], "2");
+  EXPECT_EQ(rows[1]["EXPER"], "2");
+
+  // The entry form reads the cookie back.
+  const std::string cookie_pair = cookie.substr(0, cookie.find(';'));
+  HttpReply form = client.Get("/sortinput.asp", {"Cookie: " + cookie_pair});
+  EXPECT_NE(form.body.find("name=\"Name\" size=\"20\" value=\"小明\""), std::string::npos);
+  EXPECT_NE(form.body.find("name=\"E-Mail\" size=\"20\" value=\"m@x.tw\""), std::string::npos);
+  EXPECT_NE(form.body.find("name=\"icq\" size=\"20\" value=\"123456\""), std::string::npos);
+
+  // The data survives a restart.
+  server.Stop();
+  ServerProcess again(folder.path());
+  EXPECT_EQ(ReadBoard(again.data_dir()).size(), 2u);
+}
+
+TEST(SaveE2eTest, FailedSaveIsBadInputAndLeavesTheTableAsItWas) {
+  TempFolder folder;
+  ServerProcess server(folder.path());
+  HttpClient client(server.port());
+  ASSERT_EQ(client.Post("/sortsave.asp", Form(Post("a", "a@x", "", "this"))).status, 302);
+  const auto before = ReadBoard(server.data_dir());
+
+  struct Case {
+    const char* label;
+    std::map<std::string, std::string> fields;
+  } cases[] = {
+      {"replyid names no entry", Post("a", "a@x", "999", "")},
+      {"replyid not a number", Post("a", "a@x", "abc", "")},
+      {"icq not a number", [] {
+         auto f = Post("a", "a@x", "", "");
+         f["icq"] = "12a";
+         return f;
+       }()},
+  };
+  for (const Case& c : cases) {
+    HttpReply r = client.Post("/sortsave.asp", Form(c.fields));
+    EXPECT_EQ(r.status, 400) << c.label;
+    EXPECT_EQ(r.body.rfind(kClosePageOpening, 0), 0u) << c.label << ": " << r.body;
+    EXPECT_EQ(r.body.find("</body></html>"), std::string::npos) << c.label;
+    const auto after = ReadBoard(server.data_dir());
+    ASSERT_EQ(after.size(), before.size()) << c.label;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      EXPECT_EQ(after[i].columns, before[i].columns) << c.label;
+    }
+  }
+}
+
+TEST(SaveE2eTest, ConcurrentPostersKeepKeysAndCountsExact) {
+  TempFolder folder;
+  ServerProcess server(folder.path());
+  constexpr int kClients = 8;
+  constexpr int kPostsEach = 50;
+  {
+    HttpClient seed(server.port());
+    for (int i = 0; i < 4; ++i) {
+      ASSERT_EQ(seed.Post("/sortsave.asp", Form(Post("seed", "s@x", "", "this"))).status, 302);
+    }
+  }
+  std::vector<std::thread> clients;
+  std::atomic<int> failures{0};
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&, c] {
+      HttpClient client(server.port());
+      std::mt19937 random(c);
+      // Two clients share each poster, so their counts race.
+      const std::string name = "poster" + std::to_string(c % 4);
+      int known = 4;  // IDs 1..known exist
+      for (int i = 0; i < kPostsEach; ++i) {
+        const bool new_thread = random() % 4 == 0;
+        const std::string replyid =
+            new_thread ? "" : std::to_string(1 + random() % static_cast<unsigned>(known));
+        HttpReply r = client.Post("/sortsave.asp", Form(Post(name, name + "@x", replyid, "")));
+        if (r.status != 200 || r.body != kClosePage) ++failures;
+        known += 1;  // at least this many rows exist now
+      }
+    });
+  }
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(failures.load(), 0);
+
+  const auto rows = ReadBoard(server.data_dir());
+  ASSERT_EQ(rows.size(), 4u + kClients * kPostsEach);
+  std::set<std::string> keys;
+  std::map<std::string, int> rows_of_poster;
+  std::map<std::string, std::set<std::string>> exper_of_poster;
+  std::map<std::string, int> direct_replies;  // by parent ORDER1
+  for (const auto& row : rows) {
+    EXPECT_TRUE(keys.insert(row["ORDER1"]).second) << "duplicate ORDER1 " << row["ORDER1"];
+    const std::string poster = row["NAME"] + "|" + row["MAIL"];
+    ++rows_of_poster[poster];
+    exper_of_poster[poster].insert(row["EXPER"]);
+    const auto dash = row["ORDER1"].rfind('-');
+    if (dash != std::string::npos) ++direct_replies[row["ORDER1"].substr(0, dash)];
+  }
+  for (const auto& [poster, count] : rows_of_poster) {
+    ASSERT_EQ(exper_of_poster[poster].size(), 1u) << poster;
+    EXPECT_EQ(*exper_of_poster[poster].begin(), std::to_string(count)) << poster;
+  }
+  for (const auto& row : rows) {
+    EXPECT_EQ(row["ORDER3"], std::to_string(direct_replies[row["ORDER1"]])) << row["ORDER1"];
+  }
+}
+
+}  // namespace
+}  // namespace vorel::testing
