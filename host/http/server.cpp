@@ -1,1 +1,489 @@
-// placeholder until written
+#include "host/http/server.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "host/http/host_pages.h"
+#include "host/http/response_assembly.h"
+
+namespace vorel::http {
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+// How long a connection that is closed after an error reply may go on
+// sending before it is cut, and how much of it is read and dropped.
+constexpr std::chrono::seconds kLingerTimeout{5};
+constexpr std::size_t kLingerBytes = 4 << 20;
+
+std::string_view ToStd(beast::string_view text) { return {text.data(), text.size()}; }
+
+HttpMethod MethodOf(bhttp::verb verb) {
+  switch (verb) {
+    case bhttp::verb::get:
+      return HttpMethod::kGet;
+    case bhttp::verb::head:
+      return HttpMethod::kHead;
+    case bhttp::verb::post:
+      return HttpMethod::kPost;
+    default:
+      return HttpMethod::kOther;
+  }
+}
+
+// The Date header's text, made once a second per worker.
+std::string_view CurrentHttpDate() {
+  thread_local std::time_t made_for = 0;
+  thread_local std::string text;
+  const std::time_t now = std::time(nullptr);
+  if (now != made_for || text.empty()) {
+    made_for = now;
+    text = DateTime::FromUnixSeconds(static_cast<std::int64_t>(now)).ToHttpDate();
+  }
+  return text;
+}
+
+void AppendNumber(long long number, std::string& out) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
+}  // namespace
+
+class Session;
+
+// Everything the server shares between its workers.
+class ServerCore {
+ public:
+  explicit ServerCore(ServerOptions options)
+      : options_(std::move(options)),
+        handler_(SiteFiles(options_.site_dir, options_.data_dir), options_.runner),
+        threads_wanted_(options_.threads > 0
+                            ? options_.threads
+                            : std::max(4, static_cast<int>(std::thread::hardware_concurrency()))),
+        ioc_(threads_wanted_),
+        accept_strand_(asio::make_strand(ioc_)),
+        acceptor_(accept_strand_),
+        accept_retry_(accept_strand_),
+        signals_(accept_strand_) {}
+
+  void Start();
+  void RunUntilSignalled();
+  void BeginStop();
+  void Join();
+  unsigned short port() const { return port_; }
+
+  const ServerOptions& options() const { return options_; }
+  const RequestHandler& handler() const { return handler_; }
+  bool stopping() const { return stopping_.load(); }
+  void Log(std::string_view line) const;
+
+  void Register(Session* session, std::weak_ptr<Session> handle);
+  void Unregister(Session* session);
+
+ private:
+  void DoAccept();
+  void OnAccept(beast::error_code ec, tcp::socket socket);
+
+  // Constant after construction.
+  const ServerOptions options_;
+  const RequestHandler handler_;
+  const int threads_wanted_;
+
+  std::mutex sessions_mu_;
+  std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;  // guarded by sessions_mu_
+
+  asio::io_context ioc_;
+  // Used on accept_strand_ only.
+  asio::strand<asio::io_context::executor_type> accept_strand_;
+  tcp::acceptor acceptor_;
+  asio::steady_timer accept_retry_;
+  asio::signal_set signals_;
+
+  std::atomic<bool> stopping_{false};
+  unsigned short port_ = 0;  // set by Start
+
+  std::mutex join_mu_;
+  std::vector<std::thread> threads_;  // guarded by join_mu_
+};
+
+// One connection: reads a request, answers it, and reads the next while the
+// connection is kept alive. Its steps run on its own strand, one at a time.
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket&& socket, ServerCore& core) : stream_(std::move(socket)), core_(core) {}
+  ~Session() { core_.Unregister(this); }
+
+  void Start() {
+    core_.Register(this, weak_from_this());
+    asio::dispatch(stream_.get_executor(),
+                   beast::bind_front_handler(&Session::DoReadHeader, shared_from_this()));
+  }
+
+  auto get_executor() { return stream_.get_executor(); }
+
+  // Closes the connection when it waits for a request that has not begun.
+  void StopIfIdle() {
+    if (waiting_for_request_ && buffer_.size() == 0) stream_.cancel();
+  }
+
+ private:
+  void DoReadHeader();
+  void OnReadHeader(beast::error_code ec, std::size_t bytes);
+  void DoContinue();
+  void DoReadBody();
+  void OnReadBody(beast::error_code ec, std::size_t bytes);
+  void Respond();
+  void RespondWithHostPage(HttpStatus status, std::string_view message, std::string detail);
+  void DoWrite();
+  void OnWrite(beast::error_code ec, std::size_t bytes);
+  void DoLinger();
+  void OnLinger(beast::error_code ec, std::size_t bytes);
+  void Close();
+  // The one funnel for a failed read or write.
+  void Fail(beast::error_code ec);
+  void LogRequest();
+
+  beast::tcp_stream stream_;
+  ServerCore& core_;
+  beast::flat_buffer buffer_;
+  std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+  std::string joined_cookies_;
+  Reply reply_;
+  std::string head_;
+  bool keep_alive_ = false;
+  bool head_only_ = false;
+  bool linger_after_write_ = false;
+  bool waiting_for_request_ = false;
+  std::size_t lingered_ = 0;
+  std::chrono::steady_clock::time_point started_;
+  std::array<char, 4096> discard_{};
+};
+
+void Session::DoReadHeader() {
+  if (core_.stopping()) return Close();
+  parser_.emplace();
+  parser_->header_limit(static_cast<std::uint32_t>(core_.options().max_header_bytes));
+  parser_->body_limit(core_.options().max_body_bytes);
+  stream_.expires_after(core_.options().read_timeout);
+  waiting_for_request_ = true;
+  bhttp::async_read_header(stream_, buffer_, *parser_,
+                           beast::bind_front_handler(&Session::OnReadHeader, shared_from_this()));
+}
+
+void Session::OnReadHeader(beast::error_code ec, std::size_t) {
+  waiting_for_request_ = false;
+  started_ = std::chrono::steady_clock::now();
+  if (ec) return Fail(ec);
+  if (parser_->is_done()) return Respond();
+  const auto& request = parser_->get();
+  if (beast::iequals(request[bhttp::field::expect], "100-continue")) return DoContinue();
+  DoReadBody();
+}
+
+void Session::DoContinue() {
+  static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+  asio::async_write(stream_, asio::buffer(kContinue.data(), kContinue.size()),
+                    [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                      if (ec) return self->Fail(ec);
+                      self->DoReadBody();
+                    });
+}
+
+void Session::DoReadBody() {
+  bhttp::async_read(stream_, buffer_, *parser_,
+                    beast::bind_front_handler(&Session::OnReadBody, shared_from_this()));
+}
+
+void Session::OnReadBody(beast::error_code ec, std::size_t) {
+  if (ec) return Fail(ec);
+  Respond();
+}
+
+void Session::Respond() {
+  const auto& request = parser_->get();
+  IncomingRequest incoming;
+  incoming.method = MethodOf(request.method());
+  incoming.target = ToStd(request.target());
+  incoming.content_type = ToStd(request[bhttp::field::content_type]);
+  const auto cookies = request.equal_range(bhttp::field::cookie);
+  if (cookies.first != cookies.second && std::next(cookies.first) != cookies.second) {
+    joined_cookies_.clear();
+    for (auto it = cookies.first; it != cookies.second; ++it) {
+      if (!joined_cookies_.empty()) joined_cookies_.append("; ");
+      joined_cookies_.append(ToStd(it->value()));
+    }
+    incoming.cookie = joined_cookies_;
+  } else if (cookies.first != cookies.second) {
+    incoming.cookie = ToStd(cookies.first->value());
+  }
+  incoming.body = request.body();
+
+  reply_ = core_.handler().Handle(incoming);
+  keep_alive_ = request.keep_alive() && !core_.stopping();
+  head_only_ = incoming.method == HttpMethod::kHead;
+  linger_after_write_ = false;
+  DoWrite();
+}
+
+void Session::RespondWithHostPage(HttpStatus status, std::string_view message, std::string detail) {
+  reply_ = HostPage(status, message);
+  reply_.log_detail = std::move(detail);
+  keep_alive_ = false;
+  head_only_ = false;
+  linger_after_write_ = true;  // the rest of the request may still be on its way
+  DoWrite();
+}
+
+void Session::DoWrite() {
+  head_.clear();
+  AppendResponseHead(reply_, keep_alive_, CurrentHttpDate(), head_);
+  stream_.expires_after(core_.options().read_timeout);
+  auto on_write = beast::bind_front_handler(&Session::OnWrite, shared_from_this());
+  if (head_only_) {
+    asio::async_write(stream_, asio::buffer(head_), std::move(on_write));
+  } else {
+    const std::array<asio::const_buffer, 2> parts{asio::buffer(head_), asio::buffer(reply_.body)};
+    asio::async_write(stream_, parts, std::move(on_write));
+  }
+}
+
+void Session::OnWrite(beast::error_code ec, std::size_t) {
+  LogRequest();
+  if (ec) return Fail(ec);
+  if (linger_after_write_) return DoLinger();
+  if (!keep_alive_) return Close();
+  reply_ = Reply();
+  DoReadHeader();
+}
+
+// Closing at once with unread bytes from the client would reset the
+// connection and could lose the reply it has not read yet; so the sending
+// side is shut, and what the client still sends is read and dropped for a
+// while.
+void Session::DoLinger() {
+  beast::error_code ignored;
+  stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  stream_.expires_after(
+      std::min<std::chrono::steady_clock::duration>(kLingerTimeout, core_.options().read_timeout));
+  stream_.async_read_some(asio::buffer(discard_),
+                          beast::bind_front_handler(&Session::OnLinger, shared_from_this()));
+}
+
+void Session::OnLinger(beast::error_code ec, std::size_t bytes) {
+  lingered_ += bytes;
+  if (ec || lingered_ > kLingerBytes) return Close();
+  stream_.async_read_some(asio::buffer(discard_),
+                          beast::bind_front_handler(&Session::OnLinger, shared_from_this()));
+}
+
+void Session::Close() {
+  beast::error_code ignored;
+  stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+  stream_.socket().close(ignored);
+}
+
+void Session::Fail(beast::error_code ec) {
+  if (ec == bhttp::error::header_limit) {
+    return RespondWithHostPage(
+        HttpStatus::kHeaderFieldsTooLarge, kHeaderTooLargeMessage,
+        "request header exceeds " + std::to_string(core_.options().max_header_bytes) + " bytes");
+  }
+  if (ec == bhttp::error::body_limit) {
+    return RespondWithHostPage(
+        HttpStatus::kPayloadTooLarge, kBodyTooLargeMessage,
+        "request body exceeds " + std::to_string(core_.options().max_body_bytes) + " bytes");
+  }
+  const bool ended = ec == bhttp::error::end_of_stream || ec == bhttp::error::partial_message ||
+                     ec == asio::error::eof || ec == beast::error::timeout ||
+                     ec == asio::error::operation_aborted || ec == asio::error::connection_reset ||
+                     ec == asio::error::broken_pipe;
+  if (ended) return Close();
+  // A request that could not be parsed gets a 400; any other failure of the
+  // connection just closes it.
+  if (ec.category() == bhttp::make_error_code(bhttp::error::bad_target).category()) {
+    return RespondWithHostPage(HttpStatus::kBadRequest, kUnreadableRequestMessage,
+                               "unreadable request: " + ec.message());
+  }
+  core_.Log("connection error: " + ec.message());
+  Close();
+}
+
+void Session::LogRequest() {
+  // Method and target are known once the request line was read, even when
+  // the header then failed.
+  std::string_view method = "-";
+  std::string_view target = "-";
+  if (parser_) {
+    const auto& request = parser_->get();
+    if (!request.method_string().empty()) method = ToStd(request.method_string());
+    if (!request.target().empty()) target = ToStd(request.target());
+  }
+  std::string line;
+  line.reserve(96);
+  line.append(method);
+  line.push_back(' ');
+  line.append(target);
+  line.push_back(' ');
+  AppendNumber(static_cast<int>(reply_.status), line);
+  line.push_back(' ');
+  AppendNumber(static_cast<long long>(head_only_ ? 0 : reply_.body.size()), line);
+  line.append(" bytes ");
+  AppendNumber(std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - started_)
+                   .count(),
+               line);
+  line.append(" ms");
+  core_.Log(line);
+  if (!reply_.log_detail.empty()) {
+    std::string error = "error: ";
+    error.append(method);
+    error.push_back(' ');
+    error.append(target);
+    error.append(": ");
+    error.append(reply_.log_detail);
+    core_.Log(error);
+  }
+}
+
+void ServerCore::Log(std::string_view line) const {
+  if (options_.log) return options_.log(line);
+  std::string out;
+  out.reserve(line.size() + 1);
+  out.append(line);
+  out.push_back('\n');
+  std::fwrite(out.data(), 1, out.size(), stderr);
+}
+
+void ServerCore::Register(Session* session, std::weak_ptr<Session> handle) {
+  std::lock_guard lock(sessions_mu_);
+  sessions_.emplace(session, std::move(handle));
+}
+
+void ServerCore::Unregister(Session* session) {
+  std::lock_guard lock(sessions_mu_);
+  sessions_.erase(session);
+}
+
+void ServerCore::Start() {
+  const tcp::endpoint endpoint(asio::ip::make_address(options_.address), options_.port);
+  acceptor_.open(endpoint.protocol());
+  acceptor_.set_option(asio::socket_base::reuse_address(true));
+  acceptor_.bind(endpoint);
+  acceptor_.listen(asio::socket_base::max_listen_connections);
+  port_ = acceptor_.local_endpoint().port();
+  asio::dispatch(accept_strand_, [this] { DoAccept(); });
+  std::lock_guard lock(join_mu_);
+  threads_.reserve(static_cast<std::size_t>(threads_wanted_));
+  for (int i = 0; i < threads_wanted_; ++i) {
+    threads_.emplace_back([this] {
+      while (true) {
+        try {
+          ioc_.run();
+          return;
+        } catch (const std::exception& e) {
+          Log(std::string("worker error: ") + e.what());
+        }
+      }
+    });
+  }
+}
+
+void ServerCore::DoAccept() {
+  acceptor_.async_accept(asio::make_strand(ioc_),
+                         beast::bind_front_handler(&ServerCore::OnAccept, this));
+}
+
+void ServerCore::OnAccept(beast::error_code ec, tcp::socket socket) {
+  if (stopping() || !acceptor_.is_open()) return;
+  if (ec) {
+    // Out of descriptors and the like: wait a moment rather than spin.
+    Log("accept error: " + ec.message());
+    accept_retry_.expires_after(std::chrono::milliseconds(50));
+    accept_retry_.async_wait([this](beast::error_code wait_ec) {
+      if (!wait_ec && !stopping()) DoAccept();
+    });
+    return;
+  }
+  std::make_shared<Session>(std::move(socket), *this)->Start();
+  DoAccept();
+}
+
+void ServerCore::RunUntilSignalled() {
+  asio::post(accept_strand_, [this] {
+    if (stopping()) return;
+    signals_.add(SIGINT);
+    signals_.add(SIGTERM);
+    signals_.async_wait([this](beast::error_code ec, int) {
+      if (!ec) BeginStop();
+    });
+  });
+  Join();
+}
+
+void ServerCore::BeginStop() {
+  if (stopping_.exchange(true)) return;
+  asio::post(accept_strand_, [this] {
+    beast::error_code ignored;
+    acceptor_.close(ignored);
+    accept_retry_.cancel();
+    signals_.cancel(ignored);
+    signals_.clear(ignored);
+  });
+  // Posted outside the lock: the last reference to a session may go here,
+  // and its destructor takes the lock.
+  std::vector<std::shared_ptr<Session>> live;
+  {
+    std::lock_guard lock(sessions_mu_);
+    live.reserve(sessions_.size());
+    for (const auto& [session, handle] : sessions_) {
+      if (std::shared_ptr<Session> held = handle.lock()) live.push_back(std::move(held));
+    }
+  }
+  for (const std::shared_ptr<Session>& session : live) {
+    asio::post(session->get_executor(), [session] { session->StopIfIdle(); });
+  }
+}
+
+void ServerCore::Join() {
+  std::lock_guard lock(join_mu_);
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
+}
+
+Server::Server(ServerOptions options) : core_(std::make_unique<ServerCore>(std::move(options))) {}
+
+Server::~Server() { Stop(); }
+
+void Server::Start() { core_->Start(); }
+
+unsigned short Server::port() const { return core_->port(); }
+
+void Server::RunUntilSignalled() { core_->RunUntilSignalled(); }
+
+void Server::Stop() {
+  core_->BeginStop();
+  core_->Join();
+}
+
+}  // namespace vorel::http

@@ -1,0 +1,38 @@
+#include "host/http/page_request.h"
+
+#include "host/http/ascii_case.h"
+
+namespace vorel::http {
+namespace {
+
+Value FirstValue(const NameValues& items, std::string_view name) {
+  for (const NameValue& item : items) {
+    if (EqualsIgnoringCase(item.name, name)) return Value(item.value);
+  }
+  return Value();
+}
+
+}  // namespace
+
+PageRequest::PageRequest(NameValues query, NameValues form, std::vector<RequestCookie> cookies)
+    : query_(std::move(query)), form_(std::move(form)), cookies_(std::move(cookies)) {}
+
+Value PageRequest::QueryString(std::string_view name) {
+  RequireOpen();
+  return FirstValue(query_, name);
+}
+
+Value PageRequest::Form(std::string_view name) {
+  RequireOpen();
+  return FirstValue(form_, name);
+}
+
+Value PageRequest::Cookies(std::string_view name, std::string_view key) {
+  RequireOpen();
+  for (const RequestCookie& cookie : cookies_) {
+    if (EqualsIgnoringCase(cookie.name, name)) return FirstValue(cookie.keys, key);
+  }
+  return Value();
+}
+
+}  // namespace vorel::http

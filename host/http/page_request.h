@@ -1,0 +1,29 @@
+// The Request object of one page: the decoded query string, form and
+// cookies of the request, looked up without regard to case. A missing item
+// reads as the empty value; a repeated name reads as its first value.
+// Made by the request handler; used on the request's thread.
+#pragma once
+
+#include <vector>
+
+#include "host/http/host_object.h"
+#include "host/http/request_decoding.h"
+
+namespace vorel::http {
+
+class PageRequest final : public HostObject<IRequest> {
+ public:
+  PageRequest(NameValues query, NameValues form, std::vector<RequestCookie> cookies);
+
+  Value QueryString(std::string_view name) override;
+  Value Form(std::string_view name) override;
+  Value Cookies(std::string_view name, std::string_view key) override;
+
+ private:
+  // Constant after construction.
+  const NameValues query_;
+  const NameValues form_;
+  const std::vector<RequestCookie> cookies_;
+};
+
+}  // namespace vorel::http

@@ -1,0 +1,52 @@
+// The Response object of one page, fully buffered: the body, the redirect
+// and the cookies are only recorded here, and the host sends them when the
+// page ends, so a cookie set or a redirect issued after text was written
+// still takes effect. Made by the request handler; used on the request's
+// thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/http/host_object.h"
+#include "host/http/request_decoding.h"
+
+namespace vorel::http {
+
+// One cookie the page set: its keys in the order first set, and its expiry
+// in the server's local time when the page gave one.
+struct ResponseCookie {
+  std::string name;
+  NameValues keys;
+  std::optional<DateTime> expires;
+};
+
+// Everything a page handed to its response.
+struct ResponseState {
+  std::string body;
+  std::optional<std::string> redirect;
+  std::vector<ResponseCookie> cookies;
+};
+
+class PageResponse final : public HostObject<IResponse> {
+ public:
+  void Write(std::string_view text) override;
+  // The first redirect of a page stands: the platform ended the page there.
+  void Redirect(std::string_view url) override;
+  // Cookie names and keys match without regard to case; setting a key again
+  // replaces its value in place.
+  void SetCookie(std::string_view name, std::string_view key, std::string_view value) override;
+  void SetCookieExpires(std::string_view name, const DateTime& when) override;
+
+  const ResponseState& state() const { return state_; }
+  // For the host when the page has ended: closes the response and hands over what it holds.
+  ResponseState TakeState();
+
+ private:
+  ResponseCookie& FindOrAddCookie(std::string_view name);
+
+  ResponseState state_;
+};
+
+}  // namespace vorel::http

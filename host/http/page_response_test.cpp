@@ -1,0 +1,67 @@
+#include "host/http/page_response.h"
+
+#include <gtest/gtest.h>
+
+namespace vorel::http {
+namespace {
+
+// The cookie's keys as "key=value" pairs joined by " | ", for whole comparison.
+std::string KeysOf(const ResponseCookie& cookie) {
+  std::string out;
+  for (const NameValue& key : cookie.keys) {
+    if (!out.empty()) out += " | ";
+    out += key.name + "=" + key.value;
+  }
+  return out;
+}
+
+class PageResponseTest : public ::testing::Test {
+ protected:
+  com::ComPtr<PageResponse> response_ = MakeHostObject<PageResponse>();
+};
+
+TEST_F(PageResponseTest, BuffersWritesInOrder) {
+  response_->Write("<html><body onload=\"javascript:window.close()\">");
+  response_->Write("");
+  response_->Write("</body></html>");
+  EXPECT_EQ(response_->state().body,
+            "<html><body onload=\"javascript:window.close()\"></body></html>");
+}
+
+TEST_F(PageResponseTest, CookiesSetAfterWritingAreKeptWithKeysInFirstSetOrder) {
+  response_->Write("text first");
+  response_->SetCookie("talven", "Name", "Kim");
+  response_->SetCookie("talven", "E-Mail", "kim@x.tw");
+  response_->SetCookie("talven", "icq", "");
+  response_->SetCookie("TALVEN", "name", "Lee");  // same cookie, same key
+  response_->SetCookieExpires("talven", DateTime{2005, 9, 9});
+  ASSERT_EQ(response_->state().cookies.size(), 1u);
+  const ResponseCookie& cookie = response_->state().cookies.front();
+  EXPECT_EQ(cookie.name, "talven");
+  EXPECT_EQ(KeysOf(cookie), "Name=Lee | E-Mail=kim@x.tw | icq=");
+  EXPECT_EQ(cookie.expires, (DateTime{2005, 9, 9}));
+  EXPECT_EQ(response_->state().body, "text first");
+}
+
+TEST_F(PageResponseTest, RedirectAfterWritingIsRecordedAndTheFirstStands) {
+  response_->Write("<html>");
+  response_->Redirect("sort.asp?nextrecord=30");
+  response_->Redirect("elsewhere.asp");
+  response_->Write("</html>");
+  EXPECT_EQ(response_->state().redirect, "sort.asp?nextrecord=30");
+}
+
+TEST_F(PageResponseTest, TakingTheStateEndsThePage) {
+  response_->Write("abc");
+  response_->SetCookie("talven", "Name", "Kim");
+  ResponseState state = response_->TakeState();
+  EXPECT_EQ(state.body, "abc");
+  EXPECT_EQ(state.cookies.size(), 1u);
+  EXPECT_THROW(response_->Write("late"), HostError);
+  EXPECT_THROW(response_->Redirect("x"), HostError);
+  EXPECT_THROW(response_->SetCookie("talven", "Name", "x"), HostError);
+  EXPECT_THROW(response_->SetCookieExpires("talven", DateTime{}), HostError);
+}
+
+}  // namespace
+}  // namespace vorel::http

@@ -1,0 +1,29 @@
+#include "host/http/reply.h"
+
+namespace vorel::http {
+
+std::string_view ReasonPhrase(HttpStatus status) {
+  switch (status) {
+    case HttpStatus::kOk:
+      return "OK";
+    case HttpStatus::kFound:
+      return "Found";
+    case HttpStatus::kBadRequest:
+      return "Bad Request";
+    case HttpStatus::kNotFound:
+      return "Not Found";
+    case HttpStatus::kMethodNotAllowed:
+      return "Method Not Allowed";
+    case HttpStatus::kPayloadTooLarge:
+      return "Payload Too Large";
+    case HttpStatus::kUnsupportedMediaType:
+      return "Unsupported Media Type";
+    case HttpStatus::kHeaderFieldsTooLarge:
+      return "Request Header Fields Too Large";
+    case HttpStatus::kInternalServerError:
+      return "Internal Server Error";
+  }
+  return "Unknown";
+}
+
+}  // namespace vorel::http

@@ -1,0 +1,40 @@
+// What the host answers one request with, before it meets a socket: the
+// status, the content type, the headers a page can cause and the body, plus
+// the detail of a failure for the log. Plain value type.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorel::http {
+
+enum class HttpStatus {
+  kOk = 200,
+  kFound = 302,
+  kBadRequest = 400,
+  kNotFound = 404,
+  kMethodNotAllowed = 405,
+  kPayloadTooLarge = 413,
+  kUnsupportedMediaType = 415,
+  kHeaderFieldsTooLarge = 431,
+  kInternalServerError = 500,
+};
+
+// "OK", "Found", "Not Found", ...
+std::string_view ReasonPhrase(HttpStatus status);
+
+inline constexpr std::string_view kHtmlContentType = "text/html; charset=utf-8";
+
+struct Reply {
+  HttpStatus status = HttpStatus::kOk;
+  // Always a literal with static storage (see content_types.h).
+  std::string_view content_type = kHtmlContentType;
+  std::string location;                  // sent as Location when not empty
+  std::string_view allow;                // sent as Allow when not empty (a literal)
+  std::vector<std::string> set_cookies;  // one Set-Cookie each
+  std::string body;
+  std::string log_detail;  // for the operator's log when not empty; never sent
+};
+
+}  // namespace vorel::http

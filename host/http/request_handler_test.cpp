@@ -1,0 +1,195 @@
+#include "host/http/request_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "host/http/scratch_folder.h"
+
+namespace vorel::http {
+namespace {
+
+// The opening and closing pieces of the save's close page.
+constexpr std::string_view kCloseOpening = "<html><body onload=\"javascript:window.close()\">";
+constexpr std::string_view kCloseEnd = "</body></html>";
+
+// A handler over a small site whose page runner is a fake: it records which
+// method it was asked to run and lets the test's script act on the context.
+class RequestHandlerTest : public ::testing::Test {
+ protected:
+  using Script = std::function<PageScriptOutcome(IScriptingContext&)>;
+
+  RequestHandlerTest() { site_.Put("images/LEVEL3.gif", "GIF89a"); }
+
+  Reply Handle(HttpMethod method, std::string_view target, std::string_view body = {},
+               std::string_view content_type = {}, std::string_view cookie = {}) {
+    IncomingRequest request;
+    request.method = method;
+    request.target = target;
+    request.body = body;
+    request.content_type = content_type;
+    request.cookie = cookie;
+    return handler_.Handle(request);
+  }
+
+  ScratchFolder site_;
+  std::vector<std::string> calls_;  // "progid.method"
+  Script script_ = [](IScriptingContext&) { return PageScriptOutcome{}; };
+  RequestHandler handler_{
+      SiteFiles(site_.path(), {}),
+      [this](std::string_view progid, std::string_view method, IScriptingContext& context) {
+        calls_.push_back(std::string(progid) + "." + std::string(method));
+        return script_(context);
+      }};
+};
+
+TEST_F(RequestHandlerTest, EachBoardPageRunsItsMethodWhateverTheCase) {
+  struct Case {
+    const char* label;
+    HttpMethod method;
+    std::string_view target;
+    std::string expected_call;
+  };
+  const Case cases[] = {
+      {"board", HttpMethod::kGet, "/sort.asp", "vorel.book.book"},
+      {"board upper case with query", HttpMethod::kGet, "/SORT.ASP?nextrecord=60",
+       "vorel.book.book"},
+      {"board posted", HttpMethod::kPost, "/Sort.asp", "vorel.book.book"},
+      {"entry form", HttpMethod::kGet, "/SortInput.asp?windows=this", "vorel.book.into"},
+      {"save", HttpMethod::kPost, "/sortsave.asp", "vorel.book.Savetodb"},
+      {"save by GET", HttpMethod::kGet, "/SORTSAVE.asp", "vorel.book.Savetodb"},
+  };
+  for (const Case& c : cases) {
+    calls_.clear();
+    const Reply reply = Handle(c.method, c.target);
+    EXPECT_EQ(reply.status, HttpStatus::kOk) << c.label;
+    EXPECT_EQ(calls_, std::vector<std::string>{c.expected_call}) << c.label;
+  }
+}
+
+TEST_F(RequestHandlerTest, RootRedirectsToTheBoardAndOtherSitePagesAreNotHere) {
+  const Reply root = Handle(HttpMethod::kGet, "/");
+  EXPECT_EQ(root.status, HttpStatus::kFound);
+  EXPECT_EQ(root.location, "/sort.asp");
+  for (const std::string_view target :
+       {"/talvensend.asp", "/ICQ.asp?ICQ=12345", "/talvenshow.asp?answer=no"}) {
+    const Reply reply = Handle(HttpMethod::kPost, target);
+    EXPECT_EQ(reply.status, HttpStatus::kNotFound) << target;
+    EXPECT_NE(reply.body.find("not part of this board"), std::string::npos) << target;
+  }
+  EXPECT_TRUE(calls_.empty());
+}
+
+TEST_F(RequestHandlerTest, PageReadsTheDecodedQueryFormAndCookie) {
+  script_ = [](IScriptingContext& context) {
+    com::ComPtr<IRequest> request = context.Request();
+    context.Response()->Write(
+        request->QueryString("TOPIC").ToText() + "|" + request->Form("e-mail").ToText() + "|" +
+        request->Cookies("talven", "E-MAIL").ToText() + "|" + request->Form("missing").ToText());
+    return PageScriptOutcome{};
+  };
+  const Reply reply =
+      Handle(HttpMethod::kPost, "/sortsave.asp?topic=%E5%9B%9E+x", "Name=Kim&E-Mail=kim%40x.tw",
+             "application/x-www-form-urlencoded", "talven=Name=Kim&E%2DMail=old%40x%2Etw");
+  EXPECT_EQ(reply.body, "\xE5\x9B\x9E x|kim@x.tw|old@x.tw|");
+  const Reply with_charset = Handle(HttpMethod::kPost, "/sortsave.asp", "E-Mail=a",
+                                    "Application/X-WWW-Form-Urlencoded; charset=UTF-8");
+  EXPECT_EQ(with_charset.body, "|a||");
+}
+
+TEST_F(RequestHandlerTest, BadlyEncodedInputIsRefusedBeforeThePageRuns) {
+  struct Case {
+    const char* label;
+    std::string_view target;
+    std::string_view body;
+    HttpStatus expected;
+  };
+  const Case cases[] = {
+      {"malformed query escape", "/sort.asp?nextrecord=%3", "", HttpStatus::kBadRequest},
+      {"query not UTF-8", "/sortinput.asp?topic=%AF%64", "", HttpStatus::kBadRequest},
+      {"malformed form escape", "/sortsave.asp", "Name=%zz", HttpStatus::kBadRequest},
+      {"form not UTF-8", "/sortsave.asp", "message=%C0%AF", HttpStatus::kBadRequest},
+  };
+  for (const Case& c : cases) {
+    const Reply reply =
+        Handle(HttpMethod::kPost, c.target, c.body, "application/x-www-form-urlencoded");
+    EXPECT_EQ(reply.status, c.expected) << c.label;
+    EXPECT_EQ(reply.content_type, "text/html; charset=utf-8") << c.label;
+    EXPECT_FALSE(reply.log_detail.empty()) << c.label;
+  }
+  const Reply multipart =
+      Handle(HttpMethod::kPost, "/sortsave.asp", "--x\r\n", "multipart/form-data; boundary=x");
+  EXPECT_EQ(multipart.status, HttpStatus::kUnsupportedMediaType);
+  EXPECT_TRUE(calls_.empty());
+}
+
+TEST_F(RequestHandlerTest, FailedSaveKeepsItsTextAndCookieAndLosesTheRedirect) {
+  script_ = [](IScriptingContext& context) {
+    com::ComPtr<IResponse> response = context.Response();
+    response->Write(kCloseOpening);
+    response->SetCookie("talven", "Name", "Kim");
+    response->Redirect("sort.asp?nextrecord=30");
+    return PageScriptOutcome{PageScriptOutcome::Status::kBadInput, "No entry answers <id 9>.",
+                             "replyid 9 names no row"};
+  };
+  const Reply reply = Handle(HttpMethod::kPost, "/sortsave.asp", "replyid=9&windows=this",
+                             "application/x-www-form-urlencoded");
+  EXPECT_EQ(reply.status, HttpStatus::kBadRequest);
+  EXPECT_EQ(reply.body,
+            std::string(kCloseOpening) + "<p><b>Error</b>: No entry answers &lt;id 9&gt;.</p>");
+  EXPECT_EQ(reply.location, "");
+  EXPECT_EQ(reply.set_cookies, std::vector<std::string>{"talven=Name=Kim; path=/"});
+  EXPECT_EQ(reply.log_detail, "replyid 9 names no row");
+}
+
+TEST_F(RequestHandlerTest, RunnerThatThrowsGivesA500WithoutItsDetail) {
+  script_ = [](IScriptingContext& context) -> PageScriptOutcome {
+    context.Response()->Write(kCloseOpening);
+    throw std::runtime_error("cannot open /srv/vorel/data/book.db");
+  };
+  const Reply reply = Handle(HttpMethod::kGet, "/sortsave.asp");
+  EXPECT_EQ(reply.status, HttpStatus::kInternalServerError);
+  EXPECT_EQ(reply.body.rfind(kCloseOpening, 0), 0u);
+  EXPECT_EQ(reply.body.find("/srv/vorel"), std::string::npos);
+  EXPECT_NE(reply.log_detail.find("cannot open /srv/vorel/data/book.db"), std::string::npos);
+}
+
+TEST_F(RequestHandlerTest, RedirectAfterWritingSendsTheBrowserOnAndObjectsCloseAtTheEnd) {
+  com::ComPtr<IResponse> kept;
+  script_ = [&kept](IScriptingContext& context) {
+    kept = context.Response();
+    kept->Write(kCloseOpening);
+    kept->Redirect("sort.asp?nextrecord=30");
+    kept->Write(kCloseEnd);
+    return PageScriptOutcome{};
+  };
+  const Reply reply = Handle(HttpMethod::kPost, "/sortsave.asp", "windows=this",
+                             "application/x-www-form-urlencoded");
+  EXPECT_EQ(reply.status, HttpStatus::kFound);
+  EXPECT_EQ(reply.location, "sort.asp?nextrecord=30");
+  EXPECT_EQ(reply.body, "");
+  EXPECT_THROW(kept->Write("after the page"), HostError);
+}
+
+TEST_F(RequestHandlerTest, StaticFilesAndMethods) {
+  const Reply image = Handle(HttpMethod::kGet, "/Images/level3.GIF?v=2");
+  EXPECT_EQ(image.status, HttpStatus::kOk);
+  EXPECT_EQ(image.content_type, "image/gif");
+  EXPECT_EQ(image.body, "GIF89a");
+  EXPECT_EQ(Handle(HttpMethod::kHead, "/images/LEVEL3.gif").body, "GIF89a");
+  EXPECT_EQ(Handle(HttpMethod::kGet, "/images/level4.gif").status, HttpStatus::kNotFound);
+  EXPECT_EQ(Handle(HttpMethod::kGet, "/images/%2e%2e/images/LEVEL3.gif").status,
+            HttpStatus::kNotFound);
+
+  const Reply posted_file = Handle(HttpMethod::kPost, "/images/LEVEL3.gif");
+  EXPECT_EQ(posted_file.status, HttpStatus::kMethodNotAllowed);
+  EXPECT_EQ(posted_file.allow, "GET, HEAD");
+  const Reply put_page = Handle(HttpMethod::kOther, "/sort.asp");
+  EXPECT_EQ(put_page.status, HttpStatus::kMethodNotAllowed);
+  EXPECT_EQ(put_page.allow, "GET, HEAD, POST");
+  EXPECT_EQ(Handle(HttpMethod::kGet, "http://example.com/").status, HttpStatus::kBadRequest);
+  EXPECT_TRUE(calls_.empty());
+}
+
+}  // namespace
+}  // namespace vorel::http

@@ -1,0 +1,129 @@
+#include "host/http/response_assembly.h"
+
+#include <charconv>
+#include <ctime>
+
+#include "host/http/host_pages.h"
+#include "host/http/percent_coding.h"
+
+namespace vorel::http {
+namespace {
+
+void AppendNumber(std::size_t number, std::string& out) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
+void AppendHeader(std::string_view name, std::string_view value, std::string& out) {
+  out.append(name);
+  out.append(": ");
+  out.append(value);
+  out.append("\r\n");
+}
+
+}  // namespace
+
+std::string LocalTimeToHttpDate(const DateTime& local) {
+  std::tm parts{};
+  parts.tm_year = local.year - 1900;
+  parts.tm_mon = local.month - 1;
+  parts.tm_mday = local.day;
+  parts.tm_hour = local.hour;
+  parts.tm_min = local.minute;
+  parts.tm_sec = local.second;
+  parts.tm_isdst = -1;  // let the zone's rules decide
+  const std::time_t moment = std::mktime(&parts);
+  if (moment == static_cast<std::time_t>(-1)) return local.ToHttpDate();  // beyond the zone data
+  return DateTime::FromUnixSeconds(static_cast<std::int64_t>(moment)).ToHttpDate();
+}
+
+std::string SetCookieHeaderValue(const ResponseCookie& cookie) {
+  std::string out;
+  AppendPercentEncoded(cookie.name, out);
+  out.push_back('=');
+  if (cookie.keys.size() == 1 && cookie.keys.front().name.empty()) {
+    AppendPercentEncoded(cookie.keys.front().value, out);
+  } else {
+    bool first = true;
+    for (const NameValue& key : cookie.keys) {
+      if (!first) out.push_back('&');
+      first = false;
+      AppendPercentEncoded(key.name, out);
+      out.push_back('=');
+      AppendPercentEncoded(key.value, out);
+    }
+  }
+  if (cookie.expires) {
+    out.append("; expires=");
+    out.append(LocalTimeToHttpDate(*cookie.expires));
+  }
+  out.append("; path=/");
+  return out;
+}
+
+std::string LocationHeaderValue(std::string_view url) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(url.size());
+  for (const char c : url) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F) {
+      out.push_back('%');
+      out.push_back(kHex[byte >> 4]);
+      out.push_back(kHex[byte & 0x0F]);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+Reply AssemblePageReply(ResponseState state, const PageScriptOutcome& outcome) {
+  Reply reply;
+  reply.set_cookies.reserve(state.cookies.size());
+  for (const ResponseCookie& cookie : state.cookies) {
+    reply.set_cookies.push_back(SetCookieHeaderValue(cookie));
+  }
+  switch (outcome.status) {
+    case PageScriptOutcome::Status::kOk:
+      if (state.redirect) {
+        reply.status = HttpStatus::kFound;
+        reply.location = LocationHeaderValue(*state.redirect);
+      } else {
+        reply.body = std::move(state.body);
+      }
+      return reply;
+    case PageScriptOutcome::Status::kBadInput:
+    case PageScriptOutcome::Status::kFailure:
+      break;
+  }
+  reply.status = outcome.status == PageScriptOutcome::Status::kBadInput
+                     ? HttpStatus::kBadRequest
+                     : HttpStatus::kInternalServerError;
+  reply.body = std::move(state.body);
+  reply.body += ErrorReport(outcome.message.empty() ? kPageFailedMessage : outcome.message);
+  reply.log_detail = outcome.detail.empty() ? outcome.message : outcome.detail;
+  return reply;
+}
+
+void AppendResponseHead(const Reply& reply, bool keep_alive, std::string_view date,
+                        std::string& out) {
+  out.append("HTTP/1.1 ");
+  AppendNumber(static_cast<std::size_t>(reply.status), out);
+  out.push_back(' ');
+  out.append(ReasonPhrase(reply.status));
+  out.append("\r\n");
+  if (!date.empty()) AppendHeader("Date", date, out);
+  AppendHeader("Server", "vorel", out);
+  AppendHeader("Content-Type", reply.content_type, out);
+  out.append("Content-Length: ");
+  AppendNumber(reply.body.size(), out);
+  out.append("\r\n");
+  if (!reply.location.empty()) AppendHeader("Location", reply.location, out);
+  if (!reply.allow.empty()) AppendHeader("Allow", reply.allow, out);
+  for (const std::string& cookie : reply.set_cookies) AppendHeader("Set-Cookie", cookie, out);
+  AppendHeader("Connection", keep_alive ? "keep-alive" : "close", out);
+  out.append("\r\n");
+}
+
+}  // namespace vorel::http

@@ -1,0 +1,62 @@
+// The HTTP/1.1 page host: listens on one address, reads requests with
+// keep-alive, size limits and timeouts, answers each through the request
+// handler on a fixed pool of worker threads, logs a line per request to
+// standard error, and stops gracefully. Start, Stop, port and
+// RunUntilSignalled may be called from any thread but a worker's.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/http/request_handler.h"
+
+namespace vorel::http {
+
+struct ServerOptions {
+  std::string address = "127.0.0.1";
+  unsigned short port = 8080;  // 0 takes a free port; see Server::port()
+  std::filesystem::path site_dir;
+  std::filesystem::path data_dir;  // never served, even inside the site folder
+  int threads = 0;                 // 0: max(4, hardware threads)
+  std::size_t max_header_bytes = 16 * 1024;
+  std::size_t max_body_bytes = 1 << 20;
+  // The longest a connection may take to send one request, waiting included:
+  // an idle keep-alive connection is closed after it, as is a slow one.
+  std::chrono::seconds read_timeout{30};
+  PageRunner runner = RunPageScript;
+  // Where log lines go (without line end); empty: standard error.
+  std::function<void(std::string_view line)> log;
+};
+
+class ServerCore;
+
+class Server {
+ public:
+  // Throws std::runtime_error when the site folder does not exist.
+  explicit Server(ServerOptions options);
+  ~Server();  // stops first when running
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Binds, listens and starts the workers; throws std::system_error when
+  // the address can't be used. REQUIRES: called once.
+  void Start();
+  // The port listened on. REQUIRES: Start() returned.
+  unsigned short port() const;
+  // Blocks until Stop() is called or the process gets SIGINT or SIGTERM,
+  // then stops as Stop() does.
+  void RunUntilSignalled();
+  // Stops accepting, closes idle connections, lets the requests under way
+  // finish, and returns when the workers have ended.
+  void Stop();
+
+ private:
+  std::unique_ptr<ServerCore> core_;
+};
+
+}  // namespace vorel::http
