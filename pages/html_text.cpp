@@ -1,30 +1,10 @@
 #include "pages/html_text.h"
 
+#include "host/html_escape.h"
+
 namespace vorel::pages {
 
-std::string HtmlEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
+std::string HtmlEscape(std::string_view text) { return vorel::HtmlEscape(text); }
 
 std::string QuotedAttribute(std::string_view text) {
   std::string out = "\"";

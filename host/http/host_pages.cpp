@@ -1,35 +1,13 @@
 #include "host/http/host_pages.h"
 
+#include "host/html_escape.h"
+
 #include <cstdio>
 
 namespace vorel::http {
 
-std::string EscapeHtml(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
-  return out;
-}
-
 std::string ErrorReport(std::string_view message) {
-  return "<p><b>Error</b>: " + EscapeHtml(message) + "</p>";
+  return "<p><b>Error</b>: " + HtmlEscape(message) + "</p>";
 }
 
 Reply HostPage(HttpStatus status, std::string_view message) {
@@ -39,7 +17,7 @@ Reply HostPage(HttpStatus status, std::string_view message) {
   Reply reply;
   reply.status = status;
   reply.body = "<html><head><title>" + title + "</title></head><body><h1>" + title + "</h1><p>" +
-               EscapeHtml(message) + "</p></body></html>";
+               HtmlEscape(message) + "</p></body></html>";
   return reply;
 }
 

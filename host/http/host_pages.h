@@ -11,9 +11,6 @@
 
 namespace vorel::http {
 
-// The message with "&", "<", ">" and '"' as character entities.
-std::string EscapeHtml(std::string_view text);
-
 // "<p><b>Error</b>: " escaped message "</p>"
 std::string ErrorReport(std::string_view message);
 
