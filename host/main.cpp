@@ -146,6 +146,12 @@ int main(int argc, char** argv) {
   CLI::App* unregister_cmd = app.add_subcommand("unregister", "Unregister the component module");
   unregister_cmd->add_option("--module", module, "The module file")->capture_default_str();
 
+  // The registry may be named before or after the subcommand.
+  for (CLI::App* cmd : {serve_cmd, register_cmd, unregister_cmd}) {
+    cmd->add_option("--registry", registry, "The class registry file")
+        ->default_str(vorel::com::registry::Location().string());
+  }
+
   CLI11_PARSE(app, argc, argv);
   if (!registry.empty()) {
     vorel::settings::Set(vorel::com::registry::kRegistryFileSetting, registry);
