@@ -121,7 +121,7 @@ CardText FillerText(int i, const std::string& name = "Amy") {
   t.pro = "SQL";
   t.exper = "1";
   t.message = "message " + std::to_string(i);
-  t.topic_in_link = "entry%20" + std::to_string(i);
+  t.topic_in_link = "entry%2520" + std::to_string(i);
   t.id_in_link = std::to_string(i);
   t.name_attr = "\"" + name + "\"";
   t.mail_attr = "\"amy@example.com\"";
@@ -365,9 +365,9 @@ struct Topic {
   std::string raw, shown, in_link;
 };
 const Topic kQuoted{R"(Q & A "<one>")", "Q &amp; A &quot;&lt;one&gt;&quot;",
-                    "Q%20%26%20A%20%22%3Cone%3E%22"};
-const Topic kPlain{"Hello board", "Hello board", "Hello%20board"};
-const Topic kChinese{"回應:問題", "回應:問題", "%E5%9B%9E%E6%87%89%3A%E5%95%8F%E9%A1%8C"};
+                    "Q%2520%2526%2520A%2520%2522%253Cone%253E%2522"};
+const Topic kPlain{"Hello board", "Hello board", "Hello%2520board"};
+const Topic kChinese{"回應:問題", "回應:問題", "%25E5%259B%259E%25E6%2587%2589%253A%25E5%2595%258F%25E9%25A1%258C"};
 
 // A row of the full page, in thread order, with what its card must carry.
 struct PageRow {

@@ -33,4 +33,6 @@ std::string UrlEncode(std::string_view text) {
   return out;
 }
 
+std::string ScriptLinkEncode(std::string_view text) { return UrlEncode(UrlEncode(text)); }
+
 }  // namespace vorel::pages

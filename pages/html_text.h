@@ -18,4 +18,10 @@ std::string QuotedAttribute(std::string_view text);
 // reaches its page whole and no quote ends the script string around a link.
 std::string UrlEncode(std::string_view text);
 
+// A value in the query string of a "Javascript:" link's address. The browser
+// percent-decodes such a link once before it runs the script, so the value is
+// URL-encoded twice: the script then holds the once-encoded value, no quote
+// ends its string, and "&", "+", "%" or "#" in the value reach the page whole.
+std::string ScriptLinkEncode(std::string_view text);
+
 }  // namespace vorel::pages

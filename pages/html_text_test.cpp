@@ -49,5 +49,21 @@ TEST(UrlEncodeTest, KeepsUnreservedBytesAndEncodesEveryOtherAsUppercaseHex) {
   }
 }
 
+// A browser percent-decodes a "Javascript:" link once before it runs the
+// script: a once-encoded quote would end the script's string there, and an
+// encoded "&" would split the reply form's query.
+TEST(ScriptLinkEncodeTest, ValueSurvivesTheBrowsersDecodingOfTheLink) {
+  const TextCase cases[] = {
+      {"quote", "it's", "it%2527s"},
+      {"ampersand and blank", "A & B", "A%2520%2526%2520B"},
+      {"percent, plus and hash", "100%+#", "100%2525%252B%2523"},
+      {"digits stay", "42", "42"},
+      {"utf-8 bytes", "主", "%25E4%25B8%25BB"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(ScriptLinkEncode(c.input), c.expected) << c.label;
+  }
+}
+
 }  // namespace
 }  // namespace vorel::pages

@@ -38,7 +38,7 @@ std::string Stars(std::int64_t count) {
 std::string IcqCell(const Value& icq) {
   if (icq.IsBlank()) return "<img src=smile.gif>";
   std::string cell = R"(<a href="Javascript:openWindow('ICQ.asp?ICQ=)";
-  cell += UrlEncode(icq.ToText());
+  cell += ScriptLinkEncode(icq.ToText());
   cell += R"~(')"><img border=0 src=icq.gif width=18 height=16></a>)~";
   return cell;
 }
@@ -108,9 +108,9 @@ void AppendStarterCard(const store::MessageRow& row, const Experience& experienc
       R"(</font></p></td><td style="border-right: 1 solid #000000; border-top: 1 solid #000000" )"
       R"(width=28 valign=bottom bgcolor=#FFFAE6><center><a )"
       R"(href="Javascript:openWindow('sortinput.asp?topic=)";
-  out += UrlEncode(row.topic.ToText());
+  out += ScriptLinkEncode(row.topic.ToText());
   out += "&replyid=";
-  out += UrlEncode(row.id.ToText());
+  out += ScriptLinkEncode(row.id.ToText());
   out += R"~(')"><image src=response.gif border=0 width=21 height=31></a>)~";
   out += "<br><form method=post action=talvensend.asp><input type=hidden name=author value=";
   out += QuotedAttribute(row.name.ToText());
@@ -192,9 +192,9 @@ void AppendReplyCard(const store::MessageRow& row, const Experience& experience,
   out += R"(<td style="border-right: 1 solid #000000; border-top: 1 solid #000000" width=28 )"
          R"(valign=bottom bgcolor=#ECF7FF><center><a )"
          R"(href="Javascript:openWindow('sortinput.asp?topic=)";
-  out += UrlEncode(row.topic.ToText());
+  out += ScriptLinkEncode(row.topic.ToText());
   out += "&replyid=";
-  out += UrlEncode(row.id.ToText());
+  out += ScriptLinkEncode(row.id.ToText());
   out += R"~(')"><image src=response.gif border=0 width=21 height=31></a><br><form method=post )~"
          R"~(action=talvensend.asp><input type=hidden name=author value=)~";
   out += reply_card.author_name;

@@ -192,7 +192,7 @@ TEST(MessageCardTest, IcqCellIsTheSmileOrAnEncodedLink) {
       {"null", Value::Null(), kSmile},
       {"empty text", Value(""), kSmile},
       {"number", Value(std::int64_t{12345678}), ExpectedIcqLink("12345678")},
-      {"text with a quote", Value("1'); x('"), ExpectedIcqLink("1%27%29%3B%20x%28%27")},
+      {"text with a quote", Value("1'); x('"), ExpectedIcqLink("1%2527%2529%253B%2520x%2528%2527")},
   };
   for (const auto& c : cases) {
     store::MessageRow row = Starter();
@@ -216,7 +216,7 @@ TEST(MessageCardTest, InsertedTextIsEscapedAndTheMessageWrittenAsStored) {
   text.name = "Tom &quot;T&quot; &amp; &lt;b&gt;";
   text.name_attr = "\"Tom &quot;T&quot; &amp; &lt;b&gt;\"";
   text.topic = "Q &amp; A &quot;&lt;one&gt;&quot; it's";
-  text.topic_in_link = "Q%20%26%20A%20%22%3Cone%3E%22%20it%27s";
+  text.topic_in_link = "Q%2520%2526%2520A%2520%2522%253Cone%253E%2522%2520it%2527s";
   text.id_in_link = "42";
   text.line = "&lt;i&gt;ASP&lt;/i&gt;";
   text.pro = "S&amp;L";

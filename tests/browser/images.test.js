@@ -3,9 +3,9 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { describe, test, before } = require('node:test');
-const { UseBoard, NewPage } = require('./lib/fixture');
-const { Seed, kPageCount } = require('./lib/three_page_board');
+const {describe, test, before} = require('node:test');
+const {UseBoard, NewPage} = require('./lib/fixture');
+const {Seed, kPageCount} = require('./lib/three_page_board');
 const texts = require('./lib/board_texts');
 
 // Every image address the page names: img (and the cards' "image") sources, image buttons of
@@ -23,12 +23,13 @@ async function NamedImages(page) {
 
 // The img elements that the browser could not draw.
 async function BrokenImages(page) {
-  return page.evaluate(() => [...new Set(Array.from(document.images)
-      .filter((img) => !img.complete || img.naturalWidth === 0)
-      .map((img) => img.getAttribute('src')))]);
+  return page.evaluate(
+      () => [...new Set(Array.from(document.images)
+                            .filter((img) => !img.complete || img.naturalWidth === 0)
+                            .map((img) => img.getAttribute('src')))]);
 }
 
-describe('the images of the board pages', { timeout: 120000 }, () => {
+describe('the images of the board pages', {timeout: 120000}, () => {
   const board = UseBoard();
   before(() => Seed(board.server));
 
@@ -36,14 +37,15 @@ describe('the images of the board pages', { timeout: 120000 }, () => {
     const page = await NewPage(board, t);
     const named = new Set();
     for (let p = 1; p <= kPageCount; p++) {
-      await page.goto(board.server.Url(texts.PageAddress(p)), { waitUntil: 'load' });
+      await page.goto(board.server.Url(texts.PageAddress(p)), {waitUntil: 'load'});
       assert.deepEqual(await BrokenImages(page), [], `broken images on page ${p}`);
       for (const url of await NamedImages(page)) named.add(url);
     }
     // The pages together name the banner's, the cards', the navigation's and the ranking's.
     const files = [...named].map((url) => new URL(url).pathname.slice(1));
-    for (const file of ['title.png', 'b_1.gif', 'up_b.gif', 'response.gif', 'remail.gif',
-      'poststar.gif', 'icq.gif', 'smile.gif', 'next.gif', 'back.gif', 'dn_b.gif', 'rank.gif']) {
+    for (const file
+             of ['title.png', 'b_1.gif', 'up_b.gif', 'response.gif', 'remail.gif', 'poststar.gif',
+                 'icq.gif', 'smile.gif', 'next.gif', 'back.gif', 'dn_b.gif', 'rank.gif']) {
       assert.ok(files.includes(file), `no page names ${file}`);
     }
     assert.ok(files.some((file) => /^LEVEL\d+\.gif$/.test(file)), 'no card level image');

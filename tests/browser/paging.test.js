@@ -3,12 +3,16 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { describe, test, before } = require('node:test');
-const { UseBoard, NewPage, SaveScreenshot } = require('./lib/fixture');
+const {describe, test, before} = require('node:test');
+const {UseBoard, NewPage, SaveScreenshot} = require('./lib/fixture');
 const {
-  ReadCards, ReadCountLine, ReadNavigation, ReadJumpList, ReadContinuationTarget,
+  ReadCards,
+  ReadCountLine,
+  ReadNavigation,
+  ReadJumpList,
+  ReadContinuationTarget,
 } = require('./lib/board_page');
-const { Seed, ExpectedPages, kEntryCount, kPageCount } = require('./lib/three_page_board');
+const {Seed, ExpectedPages, kEntryCount, kPageCount} = require('./lib/three_page_board');
 const texts = require('./lib/board_texts');
 
 // What page p shows around its listing: the count line, the navigation images (each stands
@@ -16,31 +20,35 @@ const texts = require('./lib/board_texts');
 function ExpectedFrame(p) {
   const image = (target) => `${texts.PageAddress(target)} 到第${target}頁`;
   const twice = (text) => [text, text];
-  const others = [1, 2, 3].filter((other) => other !== p);
+  const others = Array.from({length: kPageCount}, (_, i) => i + 1).filter((other) => other !== p);
   return {
     countLine: texts.CountLine(kEntryCount, kPageCount, p),
     navigation: {
       next: p < kPageCount ? twice(image(p + 1)) : [],
       back: p > 1 ? twice(image(p - 1)) : [],
     },
-    jumpList: [[texts.kJumpPrompt, ''],
-      ...others.map((other) => [texts.JumpOption(other), texts.PageAddress(other)])],
+    jumpList: [
+      [texts.kJumpPrompt, ''],
+      ...others.map((other) => [texts.JumpOption(other), texts.PageAddress(other)])
+    ],
   };
 }
 
 async function AssertShowsPage(page, board, p) {
   await page.waitForURL(board.server.Url(texts.PageAddress(p)));
-  assert.deepEqual({
-    countLine: await ReadCountLine(page),
-    navigation: await ReadNavigation(page),
-    jumpList: await ReadJumpList(page),
-  }, ExpectedFrame(p), `page ${p}`);
+  assert.deepEqual(
+      {
+        countLine: await ReadCountLine(page),
+        navigation: await ReadNavigation(page),
+        jumpList: await ReadJumpList(page),
+      },
+      ExpectedFrame(p), `page ${p}`);
   const cards = await ReadCards(page);
   assert.deepEqual(cards.map((c) => c.topic), ExpectedPages()[p - 1], `page ${p} entries`);
   return cards;
 }
 
-describe('a board of three pages', { timeout: 120000 }, () => {
+describe('a board of three pages', {timeout: 120000}, () => {
   const board = UseBoard();
   before(() => Seed(board.server));
 
@@ -63,9 +71,9 @@ describe('a board of three pages', { timeout: 120000 }, () => {
     await AssertShowsPage(page, board, 3);
     await back.click();
     await AssertShowsPage(page, board, 2);
-    await jump.selectOption({ label: texts.JumpOption(1) });
+    await jump.selectOption({label: texts.JumpOption(1)});
     await AssertShowsPage(page, board, 1);
-    await jump.selectOption({ label: texts.JumpOption(3) });
+    await jump.selectOption({label: texts.JumpOption(3)});
     await AssertShowsPage(page, board, 3);
     assert.deepEqual(page.scriptErrors, []);
   });
@@ -75,7 +83,8 @@ describe('a board of three pages', { timeout: 120000 }, () => {
     const expected = [texts.PageAddress(2), null, null];
     for (let p = 1; p <= kPageCount; p++) {
       await page.goto(board.server.Url(texts.PageAddress(p)));
-      assert.equal(await ReadContinuationTarget(page, texts.kContinuationNotice), expected[p - 1],
+      assert.equal(
+          await ReadContinuationTarget(page, texts.kContinuationNotice), expected[p - 1],
           `page ${p}`);
     }
   });

@@ -22,7 +22,7 @@ async function PostEntry(server, fields) {
   };
   const response = await fetch(server.Url('sortsave.asp'), {
     method: 'POST',
-    headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+    headers: {'Content-Type': 'application/x-www-form-urlencoded'},
     body: new URLSearchParams(form).toString(),
     redirect: 'manual',
   });
@@ -44,8 +44,12 @@ async function NewestThreadId(server) {
 
 // Posts a new thread and returns its entry number.
 async function PostThread(server, fields) {
-  await PostEntry(server, { ...fields, replyid: '' });
+  await PostEntry(server, {...fields, replyid: ''});
   return NewestThreadId(server);
 }
 
-module.exports = { PostEntry, PostThread, NewestThreadId };
+module.exports = {
+  PostEntry,
+  PostThread,
+  NewestThreadId
+};

@@ -5,7 +5,7 @@
 
 const fs = require('node:fs');
 const path = require('node:path');
-const { chromium } = require('playwright-core');
+const {chromium} = require('playwright-core');
 
 const kArgs = [
   '--headless',
@@ -43,7 +43,7 @@ function ChromiumExecutable() {
 }
 
 async function LaunchChromium() {
-  return chromium.launch({ executablePath: ChromiumExecutable(), args: kArgs });
+  return chromium.launch({executablePath: ChromiumExecutable(), args: kArgs});
 }
 
-module.exports = { LaunchChromium };
+module.exports = {LaunchChromium};

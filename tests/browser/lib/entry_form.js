@@ -16,7 +16,7 @@ async function ReadForm(page) {
       values[element.name] = element.value;
       types[element.name] = element.type;
     }
-    return { values, types };
+    return {values, types};
   });
 }
 
@@ -38,4 +38,8 @@ async function Submit(page) {
   await page.locator(`${kForm} input[type=submit][value="${texts.kSubmitLabel}"]`).click();
 }
 
-module.exports = { ReadForm, FillForm, Submit };
+module.exports = {
+  ReadForm,
+  FillForm,
+  Submit
+};

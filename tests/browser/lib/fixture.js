@@ -4,9 +4,9 @@
 
 const fs = require('node:fs');
 const path = require('node:path');
-const { before, after } = require('node:test');
-const { StartServer, kRepoDir } = require('./vorel_server');
-const { LaunchChromium } = require('./chromium');
+const {before, after} = require('node:test');
+const {StartServer, kRepoDir} = require('./vorel_server');
+const {LaunchChromium} = require('./chromium');
 
 const kArtifactsDir = path.join(kRepoDir, 'test-artifacts');
 // How long one browser step (a click, a navigation, a wait for a page) may take before the
@@ -15,7 +15,7 @@ const kStepLimitMs = 15000;
 
 // Returns { server, browser }, filled in once the suite's `before` has run.
 function UseBoard() {
-  const board = { server: null, browser: null };
+  const board = {server: null, browser: null};
   before(async () => {
     board.server = await StartServer();
     board.browser = await LaunchChromium();
@@ -41,8 +41,12 @@ async function NewPage(board, t) {
 
 // Saves a full-page screenshot as test-artifacts/NAME.png.
 async function SaveScreenshot(page, name) {
-  fs.mkdirSync(kArtifactsDir, { recursive: true });
-  await page.screenshot({ path: path.join(kArtifactsDir, `${name}.png`), fullPage: true });
+  fs.mkdirSync(kArtifactsDir, {recursive: true});
+  await page.screenshot({path: path.join(kArtifactsDir, `${name}.png`), fullPage: true});
 }
 
-module.exports = { UseBoard, NewPage, SaveScreenshot };
+module.exports = {
+  UseBoard,
+  NewPage,
+  SaveScreenshot
+};

@@ -4,13 +4,13 @@
 // Seed() posts them; ExpectedPages() says which topics each page lists, in order.
 'use strict';
 
-const { PostEntry, PostThread } = require('./board_client');
+const {PostEntry, PostThread} = require('./board_client');
 
 const kThreadSizes = [10, 17, 6, 27, 10];  // from the top of page 1
 const kPosters = [
-  { Name: '阿德', 'E-Mail': 'de@example.com', icq: '10203040' },
-  { Name: 'Betty', 'E-Mail': 'betty@example.com', icq: '' },
-  { Name: '小馬', 'E-Mail': 'ma@example.com', icq: '556677' },
+  {Name: '阿德', 'E-Mail': 'de@example.com', icq: '10203040'},
+  {Name: 'Betty', 'E-Mail': 'betty@example.com', icq: ''},
+  {Name: '小馬', 'E-Mail': 'ma@example.com', icq: '556677'},
 ];
 
 function StarterTopic(thread) {
@@ -26,11 +26,16 @@ async function Seed(server) {
   const poster = () => kPosters[posted++ % kPosters.length];
   for (let thread = kThreadSizes.length; thread >= 1; thread--) {
     const id = await PostThread(server, {
-      ...poster(), topic: StarterTopic(thread), message: `第${thread}串的開頭`,
+      ...poster(),
+      topic: StarterTopic(thread),
+      message: `第${thread}串的開頭`,
     });
     for (let number = 0; number < kThreadSizes[thread - 1] - 1; number++) {
       await PostEntry(server, {
-        ...poster(), replyid: id, topic: ReplyTopic(thread, number), message: `回應第${thread}串`,
+        ...poster(),
+        replyid: id,
+        topic: ReplyTopic(thread, number),
+        message: `回應第${thread}串`,
       });
     }
   }
@@ -43,7 +48,7 @@ function ExpectedPages() {
   kThreadSizes.forEach((size, index) => {
     const thread = index + 1;
     order.push(StarterTopic(thread));
-    const numbers = Array.from({ length: size - 1 }, (_, n) => String(n)).sort();
+    const numbers = Array.from({length: size - 1}, (_, n) => String(n)).sort();
     for (const number of numbers) order.push(ReplyTopic(thread, number));
   });
   const pages = [];
@@ -51,4 +56,9 @@ function ExpectedPages() {
   return pages;
 }
 
-module.exports = { Seed, ExpectedPages, kEntryCount: 70, kPageCount: 3 };
+module.exports = {
+  Seed,
+  ExpectedPages,
+  kEntryCount : 70,
+  kPageCount : 3
+};

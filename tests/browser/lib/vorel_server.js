@@ -3,7 +3,7 @@
 // Called from a test file's before/after hooks; one server per call, nothing shared.
 'use strict';
 
-const { spawn } = require('node:child_process');
+const {spawn} = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -75,7 +75,7 @@ class VorelServer {
       clearTimeout(timer);
     }
     running.delete(child);
-    fs.rmSync(this.folder_, { recursive: true, force: true });
+    fs.rmSync(this.folder_, {recursive: true, force: true});
   }
 }
 
@@ -87,9 +87,11 @@ async function StartServer() {
   const errorFile = fs.openSync(path.join(folder, 'server.err'), 'w');
   const child = spawn(
       executable,
-      ['--registry', registry, 'serve', '--port', '0', '--data', path.join(folder, 'data'),
-       '--site', site],
-      { env: { ...process.env, VOREL_REGISTRY: registry }, stdio: ['ignore', 'pipe', errorFile] });
+      [
+        '--registry', registry, 'serve', '--port', '0', '--data', path.join(folder, 'data'),
+        '--site', site
+      ],
+      {env: {...process.env, VOREL_REGISTRY: registry}, stdio: ['ignore', 'pipe', errorFile]});
   fs.closeSync(errorFile);
   running.add(child);
 
@@ -134,4 +136,7 @@ async function StartServer() {
   return server;
 }
 
-module.exports = { StartServer, kRepoDir };
+module.exports = {
+  StartServer,
+  kRepoDir
+};
