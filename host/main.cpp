@@ -95,10 +95,15 @@ int Serve(const ServeOptions& o) {
   options.site_dir = o.site;
   options.data_dir = data;
   options.threads = o.threads;
-  vorel::http::Server server(std::move(options));
-  server.Start();
-  std::cout << "listening on http://" << o.address << ":" << server.port() << "/" << std::endl;
-  server.RunUntilSignalled();
+  try {
+    vorel::http::Server server(std::move(options));
+    server.Start();
+    std::cout << "listening on http://" << o.address << ":" << server.port() << "/" << std::endl;
+    server.RunUntilSignalled();
+  } catch (const std::exception& e) {
+    std::cerr << "vorel: cannot serve: " << e.what() << "\n";
+    return 1;
+  }
   vorel::com::FreeUnusedModules();
   return 0;
 }
