@@ -1,10 +1,12 @@
 #include "component/board_page.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "component/board_page_cache.h"
 #include "host/db/connection.h"
 #include "host/db/recordset.h"
 #include "host/page_errors.h"
@@ -14,7 +16,9 @@
 #include "store/decimal_digits.h"
 #include "store/message_row.h"
 #include "store/message_table.h"
+#include "store/ranking_groups.h"
 #include "store/statements.h"
+#include "store/table_version.h"
 
 namespace vorel::component {
 namespace {
@@ -72,30 +76,61 @@ store::MessageRow ReadMessageRow(db::Recordset& rs) {
   return row;
 }
 
-// What the entries up to one past the page tell: whether an entry follows
-// the page, and the thread that entry belongs to.
-struct LookAhead {
-  std::int64_t count = 0;
-  std::string last_thread_head;
-};
+// Works out everything the page writes after its head, from the page's
+// entries and the one after them (one indexed read), the entry count and
+// the leading groups of the ranking. A cursor past the table's last page
+// came from the request, not from the board's own links.
+RenderedBoard RenderBoard(db::Connection& connection, std::int64_t nextrecord,
+                          std::int64_t entry_count, const pages::ReplyCardSettings& reply_card) {
+  const std::int64_t skipped = pages::EntriesBeforePage(nextrecord);
+  if (skipped > entry_count) throw BadInputError("There is no such page of the board.");
+  const std::int64_t page_rows = nextrecord - skipped;
 
-LookAhead PassLookAhead(db::Recordset& rs) {
-  LookAhead ahead;
-  while (!rs.Eof()) {
-    ahead.last_thread_head = ThreadHead(rs.Fields(store::sort_column::kOrder1).value());
-    ++ahead.count;
-    rs.MoveNext();
+  std::vector<store::MessageRow> rows;
+  {
+    db::Recordset listing;
+    OpenReadOnly(listing, store::kSelectPageEntries, connection,
+                 {Value(page_rows + 1), Value(skipped)});
+    for (; !listing.Eof(); listing.MoveNext()) rows.push_back(ReadMessageRow(listing));
   }
-  return ahead;
-}
+  const bool has_next_page = static_cast<std::int64_t>(rows.size()) == page_rows + 1;
+  std::string next_thread_head;  // of the next page's first entry
+  if (has_next_page) {
+    next_thread_head = ThreadHead(rows.back().order1);
+    rows.pop_back();
+  }
 
-// Steps over the entries of earlier pages; a cursor past the table's last
-// page came from the request, not from the board's own links.
-void SkipEarlierPages(db::Recordset& rs, std::int64_t nextrecord) {
-  for (std::int64_t i = 0; i < pages::EntriesBeforePage(nextrecord); ++i) {
-    if (rs.Eof()) throw BadInputError("There is no such page of the board.");
-    rs.MoveNext();
+  pages::CardState cards;
+  cards.listing = pages::InitialListing(nextrecord);
+  cards.row_counter = 0;
+  bool thread_continues = false;  // for the page's last entry
+  for (const store::MessageRow& row : rows) {
+    thread_continues = has_next_page && ThreadHead(row.order1) == next_thread_head;
+    pages::AppendCard(row, reply_card, cards);
   }
+
+  // Rows of one group never start a line after the group's first, so the
+  // panel is made from the groups' first rows alone.
+  pages::RankingState panel;
+  store::VisitRankingGroups(connection, [&panel](const store::RankingRow& row) {
+    pages::AppendRankingLine(row, panel);
+    return panel.name_count < pages::kRankingLines;
+  });
+  const std::int64_t page_count = pages::PageCount(entry_count);
+
+  RenderedBoard page;
+  page.count_line = pages::CountLine(entry_count, page_count, nextrecord);
+  const std::string page_jump_list = pages::PageJumpList(nextrecord, page_count);
+  pages::BoardLayout layout;
+  layout.nextrecord = nextrecord;
+  layout.has_next_page = has_next_page;
+  layout.thread_continues = thread_continues;
+  layout.listing = cards.listing;
+  layout.depth_colour = cards.depth_colour;
+  layout.page_jump_list = page_jump_list;
+  layout.ranking = panel.ranking;
+  page.page_text = pages::PageText(layout) + pages::CreditFooter();
+  return page;
 }
 
 }  // namespace
@@ -109,58 +144,23 @@ void WriteBoardPage(IRequest& request, IResponse& response, std::string_view con
   db::Connection connection;
   connection.Open(connect_string);
   store::EnsureMessageTable(connection);
-  db::Recordset listing;
-  db::Recordset ranking;
-  db::Recordset look_ahead;
-  OpenReadOnly(listing, store::kSelectFirstEntries, connection, {Value(nextrecord)});
-  OpenReadOnly(ranking, store::kSelectRanking, connection);
-  OpenReadOnly(look_ahead, store::kSelectFirstEntries, connection, {Value(nextrecord + 1)});
-
-  pages::CardState cards;
-  cards.listing = pages::InitialListing(nextrecord);
-  cards.row_counter = 0;
-
-  const LookAhead ahead = PassLookAhead(look_ahead);
-  look_ahead.Close();
-  const bool has_next_page = ahead.count == nextrecord + 1;
-
-  SkipEarlierPages(listing, nextrecord);
-  bool thread_continues = false;  // for the page's last entry
-  while (!listing.Eof()) {
-    const store::MessageRow row = ReadMessageRow(listing);
-    thread_continues = has_next_page && ThreadHead(row.order1) == ahead.last_thread_head;
-    pages::AppendCard(row, reply_card, cards);
-    listing.MoveNext();
+  // One snapshot: the version read names exactly the rows read after it.
+  connection.BeginReadTrans();
+  const std::optional<store::TableVersion> version = store::ReadTableVersion(connection);
+  BoardPageCache& cache = BoardPageCache::Instance();
+  std::shared_ptr<const RenderedBoard> page;
+  if (version) page = cache.Find(connection.location(), *version, nextrecord);
+  if (!page) {
+    const std::int64_t entry_count = version ? version->entries : store::CountEntries(connection);
+    page = std::make_shared<const RenderedBoard>(
+        RenderBoard(connection, nextrecord, entry_count, reply_card));
+    if (version) cache.Keep(connection.location(), *version, nextrecord, page);
   }
-  listing.Close();
-
-  // Every entry counts, also those of posters the full panel leaves out.
-  pages::RankingState panel;
-  std::int64_t entry_count = 0;
-  while (!ranking.Eof()) {
-    ++entry_count;
-    pages::AppendRankingLine({ranking.Fields("NAME").value(), ranking.Fields("EXPER").value()},
-                             panel);
-    ranking.MoveNext();
-  }
-  ranking.Close();
-  const std::int64_t page_count = pages::PageCount(entry_count);
-
-  response.Write(pages::CountLine(entry_count, page_count, nextrecord));
-
-  const std::string page_jump_list = pages::PageJumpList(nextrecord, page_count);
-  pages::BoardLayout layout;
-  layout.nextrecord = nextrecord;
-  layout.has_next_page = has_next_page;
-  layout.thread_continues = thread_continues;
-  layout.listing = cards.listing;
-  layout.depth_colour = cards.depth_colour;
-  layout.page_jump_list = page_jump_list;
-  layout.ranking = panel.ranking;
-  const std::string page_text = pages::PageText(layout);
-
+  connection.CommitTrans();
   connection.Close();
-  response.Write(page_text + pages::CreditFooter());
+
+  response.Write(page->count_line);
+  response.Write(page->page_text);
 }
 
 }  // namespace vorel::component

@@ -1,8 +1,10 @@
 // The board page "sort.asp", as the class's `book` method writes it: reads
 // the cursor `nextrecord`, has the head written, then walks the table (the
 // page's entries into cards, every entry into the ranking) and writes the
-// count line and the rest of the page. Runs on the page's thread; opens and
-// closes its own connection. Throws BadInputError, DatabaseError, HostError.
+// count line and the rest of the page. A page is worked out once per state
+// of the table and then served from BoardPageCache. Runs on the page's
+// thread; opens and closes its own connection. Throws BadInputError,
+// DatabaseError, HostError.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 
 #include "host/db/recordset.h"
 #include "store/statements.h"
+#include "store/table_version.h"
 #include "store/transaction.h"
 
 namespace vorel::store {
@@ -39,6 +40,7 @@ void EnsureMessageTable(db::Connection& db) {
       Run(db, statement);
     }
   }
+  EnsureVersionRow(db);
   if (transaction) transaction->Commit();
   std::lock_guard lock(ready_mu);
   ready.insert(location);

@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "host/db/database_error.h"
 #include "host/db/recordset.h"
 #include "host/testing/fake_page.h"
 #include "store/save_post.h"
@@ -71,6 +72,10 @@ TEST(SavePostConcurrencyTest, SimultaneousSavesNeitherShareKeysNorLoseCounts) {
         try {
           SavePost(request, response, connect_string, SaveSettings{});
           ++stored;
+        } catch (const db::DatabaseError& e) {
+          ++failed;
+          ADD_FAILURE() << "thread " << t << " save " << i << ": " << e.what() << " "
+                        << e.detail();
         } catch (const std::exception& e) {
           ++failed;
           ADD_FAILURE() << "thread " << t << " save " << i << ": " << e.what();

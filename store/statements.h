@@ -52,6 +52,64 @@ inline constexpr std::string_view kCreateRankingIndex =
 inline constexpr std::string_view kCreatePosterIndex =
     "CREATE INDEX IF NOT EXISTS sort_name_mail ON sort (NAME, MAIL)";
 
+// The table's version row: `stamp` tells this database from one made
+// afresh at the same place, `version` grows with every change to `sort`
+// and `entries` is its number of rows. Triggers keep both right for every
+// insert, update and delete, also those made with other tools.
+inline constexpr std::string_view kVersionTable = "sort_version";
+inline constexpr std::string_view kCreateVersionTable =
+    "CREATE TABLE IF NOT EXISTS sort_version ("
+    "ID INTEGER PRIMARY KEY CHECK (ID = 1), "
+    "STAMP INTEGER NOT NULL, "
+    "VERSION INTEGER NOT NULL, "
+    "ENTRIES INTEGER NOT NULL)";
+inline constexpr std::string_view kFillVersionRow =
+    "INSERT INTO sort_version (ID, STAMP, VERSION, ENTRIES) "
+    "SELECT 1, random(), 1, (SELECT count(*) FROM sort) "
+    "WHERE NOT EXISTS (SELECT 1 FROM sort_version WHERE ID = 1)";
+inline constexpr std::string_view kDropVersionRow = "DELETE FROM sort_version";
+inline constexpr std::string_view kCountVersionTriggers =
+    "SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = 'sort' AND name IN "
+    "('sort_version_insert', 'sort_version_update', 'sort_version_delete')";
+inline constexpr std::string_view kCreateInsertTrigger =
+    "CREATE TRIGGER IF NOT EXISTS sort_version_insert AFTER INSERT ON sort BEGIN "
+    "UPDATE sort_version SET VERSION = VERSION + 1, ENTRIES = ENTRIES + 1 WHERE ID = 1; END";
+inline constexpr std::string_view kCreateUpdateTrigger =
+    "CREATE TRIGGER IF NOT EXISTS sort_version_update AFTER UPDATE ON sort BEGIN "
+    "UPDATE sort_version SET VERSION = VERSION + 1 WHERE ID = 1; END";
+inline constexpr std::string_view kCreateDeleteTrigger =
+    "CREATE TRIGGER IF NOT EXISTS sort_version_delete AFTER DELETE ON sort BEGIN "
+    "UPDATE sort_version SET VERSION = VERSION + 1, ENTRIES = ENTRIES - 1 WHERE ID = 1; END";
+inline constexpr std::string_view kSelectVersion =
+    "SELECT STAMP, VERSION, ENTRIES FROM sort_version WHERE ID = 1";
+inline constexpr std::string_view kCountEntries = "SELECT count(*) FROM sort";
+
+// The board page's own reads, each by an index: the page's entries and
+// the one after them (LIMIT, OFFSET bound), all columns.
+inline constexpr std::string_view kSelectPageEntries =
+    "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "
+    "FROM sort ORDER BY ORDER1 ASC LIMIT ? OFFSET ?";
+// The ranking's first row, and the first row of the next (EXPER, NAME)
+// group after a known one; a null EXPER sorts last, a null NAME first.
+inline constexpr std::string_view kRankingFirst =
+    "SELECT NAME, EXPER FROM sort ORDER BY EXPER DESC, NAME ASC LIMIT 1";
+inline constexpr std::string_view kRankingNextName =
+    "SELECT NAME, EXPER FROM sort WHERE EXPER = ? AND NAME > ? ORDER BY EXPER DESC, NAME ASC "
+    "LIMIT 1";
+inline constexpr std::string_view kRankingFirstNamed =
+    "SELECT NAME, EXPER FROM sort WHERE EXPER = ? AND NAME IS NOT NULL "
+    "ORDER BY EXPER DESC, NAME ASC LIMIT 1";
+inline constexpr std::string_view kRankingLowerExper =
+    "SELECT NAME, EXPER FROM sort WHERE EXPER < ? ORDER BY EXPER DESC, NAME ASC LIMIT 1";
+inline constexpr std::string_view kRankingNullExper =
+    "SELECT NAME, EXPER FROM sort WHERE EXPER IS NULL ORDER BY EXPER DESC, NAME ASC LIMIT 1";
+inline constexpr std::string_view kRankingNullExperNextName =
+    "SELECT NAME, EXPER FROM sort WHERE EXPER IS NULL AND NAME > ? "
+    "ORDER BY EXPER DESC, NAME ASC LIMIT 1";
+inline constexpr std::string_view kRankingNullExperFirstNamed =
+    "SELECT NAME, EXPER FROM sort WHERE EXPER IS NULL AND NAME IS NOT NULL "
+    "ORDER BY EXPER DESC, NAME ASC LIMIT 1";
+
 // The board: the first N entries in thread order (N bound), all columns.
 inline constexpr std::string_view kSelectFirstEntries =
     "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "

@@ -1,10 +1,13 @@
 #include "host/com/object_factory.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "host/com/registry.h"
@@ -39,11 +42,71 @@ HResult ModuleFor(const std::filesystem::path& file, std::shared_ptr<ModuleHandl
   return HResult::kOk;
 }
 
+// Which registry file is in place: it is replaced whole on every write, so
+// a write shows as another file, size or modification time.
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modified_s = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_s = 0;
+  std::int64_t changed_ns = 0;
+
+  static FileIdentity Of(const std::filesystem::path& file) {
+    struct stat status {};
+    FileIdentity identity;
+    if (::stat(file.c_str(), &status) != 0) return identity;
+    identity.exists = true;
+    identity.device = status.st_dev;
+    identity.inode = status.st_ino;
+    identity.size = status.st_size;
+    identity.modified_s = status.st_mtim.tv_sec;
+    identity.modified_ns = status.st_mtim.tv_nsec;
+    identity.changed_s = status.st_ctim.tv_sec;
+    identity.changed_ns = status.st_ctim.tv_nsec;
+    return identity;
+  }
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The registry values object creation has read, kept until the file changes,
+// so making an object costs no file read; guarded by mu.
+struct RegistryLookups {
+  std::mutex mu;
+  std::filesystem::path file;
+  FileIdentity identity;
+  std::map<std::pair<std::string, std::string>, std::optional<std::string>> values;
+};
+
+std::optional<std::string> RegistryValue(const std::string& key, std::string_view name) {
+  static RegistryLookups* lookups = new RegistryLookups;  // lives as long as the process
+  const std::filesystem::path file = registry::Location();
+  // Looked at before the file is read: a change after this look is seen
+  // by the next call, which finds another identity.
+  const FileIdentity identity = FileIdentity::Of(file);
+  std::pair<std::string, std::string> item(key, name);
+  {
+    std::lock_guard lock(lookups->mu);
+    if (lookups->file != file || !(lookups->identity == identity)) {
+      lookups->values.clear();
+      lookups->file = file;
+      lookups->identity = identity;
+    }
+    if (auto it = lookups->values.find(item); it != lookups->values.end()) return it->second;
+  }
+  std::optional<std::string> value = registry::GetValue(key, name);
+  std::lock_guard lock(lookups->mu);
+  if (lookups->file == file && lookups->identity == identity) lookups->values[item] = value;
+  return value;
+}
+
 }  // namespace
 
 HResult ClassIdFromProgId(std::string_view progid, Guid* clsid) {
   if (clsid == nullptr) return HResult::kPointer;
-  auto text = registry::GetValue(std::string(progid) + "\\CLSID", registry::kDefaultValue);
+  auto text = RegistryValue(std::string(progid) + "\\CLSID", registry::kDefaultValue);
   if (!text) return HResult::kClassNotRegistered;
   auto parsed = Guid::Parse(*text);
   if (!parsed) return HResult::kClassNotRegistered;
@@ -53,8 +116,8 @@ HResult ClassIdFromProgId(std::string_view progid, Guid* clsid) {
 
 HResult ModulePathOf(const Guid& clsid, std::filesystem::path* module) {
   if (module == nullptr) return HResult::kPointer;
-  auto path = registry::GetValue("CLSID\\" + clsid.ToString() + "\\InprocServer32",
-                                 registry::kDefaultValue);
+  auto path =
+      RegistryValue("CLSID\\" + clsid.ToString() + "\\InprocServer32", registry::kDefaultValue);
   if (!path || path->empty()) return HResult::kClassNotRegistered;
   *module = *path;
   return HResult::kOk;
@@ -107,8 +170,7 @@ HResult ModuleHandle::Load(const std::filesystem::path& file, ModuleHandle* out)
   m.handle_ = handle;
   m.register_ = reinterpret_cast<DllRegisterServerFn>(::dlsym(handle, kDllRegisterServer));
   m.unregister_ = reinterpret_cast<DllUnregisterServerFn>(::dlsym(handle, kDllUnregisterServer));
-  m.get_class_object_ =
-      reinterpret_cast<DllGetClassObjectFn>(::dlsym(handle, kDllGetClassObject));
+  m.get_class_object_ = reinterpret_cast<DllGetClassObjectFn>(::dlsym(handle, kDllGetClassObject));
   m.can_unload_now_ = reinterpret_cast<DllCanUnloadNowFn>(::dlsym(handle, kDllCanUnloadNow));
   if (!m.register_ || !m.unregister_ || !m.get_class_object_ || !m.can_unload_now_) {
     return HResult::kClassNotAvailable;  // m closes the handle

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "host/db/connection_pool.h"
@@ -16,6 +17,15 @@ namespace vorel::db {
 namespace {
 
 DatabaseError NotOpen() { return DatabaseError("The database connection is not open."); }
+
+// One mutex per database for this process's writers, so they take turns
+// here instead of sleeping in the engine's busy handler.
+std::mutex& WriterMutexFor(const std::string& location) {
+  static std::mutex* guard = new std::mutex;
+  static auto* by_location = new std::map<std::string, std::mutex, std::less<>>;
+  std::lock_guard lock(*guard);
+  return (*by_location)[location];  // map nodes never move
+}
 
 }  // namespace
 
@@ -58,17 +68,37 @@ void Connection::Close() {
       driver_->Rollback();
     } catch (const DatabaseError&) {
       driver_.reset();  // a connection that can't roll back is not pooled
+      EndWriterTurn();
       return;
     }
   }
+  EndWriterTurn();
   ConnectionPool::Instance().Release(std::move(driver_));
 }
 
 void Connection::BeginTrans() {
   DriverConnection& engine = driver();
   if (in_transaction_) throw DatabaseError("A database transaction is already under way.");
-  engine.BeginImmediate();
+  writer_turn_ = std::unique_lock(WriterMutexFor(engine.location()));
+  try {
+    engine.BeginImmediate();
+  } catch (const DatabaseError&) {
+    EndWriterTurn();
+    throw;
+  }
   in_transaction_ = true;
+}
+
+void Connection::BeginReadTrans() {
+  DriverConnection& engine = driver();
+  if (in_transaction_) throw DatabaseError("A database transaction is already under way.");
+  engine.BeginDeferred();
+  in_transaction_ = true;
+}
+
+void Connection::EndWriterTurn() {
+  if (writer_turn_.owns_lock()) writer_turn_.unlock();
+  writer_turn_.release();
 }
 
 void Connection::CommitTrans() {
@@ -78,9 +108,11 @@ void Connection::CommitTrans() {
     engine.Commit();
   } catch (const DatabaseError&) {
     in_transaction_ = engine.InTransaction();
+    if (!in_transaction_) EndWriterTurn();
     throw;
   }
   in_transaction_ = false;
+  EndWriterTurn();
 }
 
 void Connection::RollbackTrans() {
@@ -90,9 +122,11 @@ void Connection::RollbackTrans() {
     engine.Rollback();
   } catch (const DatabaseError&) {
     in_transaction_ = engine.InTransaction();
+    if (!in_transaction_) EndWriterTurn();
     throw;
   }
   in_transaction_ = false;
+  EndWriterTurn();
 }
 
 bool Connection::HasTable(std::string_view table) { return driver().HasTable(table); }

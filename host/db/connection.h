@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +38,15 @@ class Connection {
   bool IsOpen() const { return driver_ != nullptr; }
 
   // One transaction at a time. BeginTrans takes the write lock at once, so
-  // concurrent writers wait for each other instead of failing halfway.
+  // concurrent writers wait for each other instead of failing halfway:
+  // writers of one database in this process queue on a mutex first (held
+  // until the transaction ends), writers in other processes in the engine.
+  // A thread must not begin a second write transaction on the same database
+  // while it holds one.
   void BeginTrans();
+  // A read-only snapshot: every read until CommitTrans or RollbackTrans sees
+  // the same state of the database; takes no write lock.
+  void BeginReadTrans();
   void CommitTrans();
   void RollbackTrans();
   bool InTransaction() const { return in_transaction_; }
@@ -58,9 +66,11 @@ class Connection {
   // Recordsets opened on this connection; Close closes them first.
   void Attach(Recordset* recordset);
   void Detach(Recordset* recordset);
+  void EndWriterTurn();
 
   std::unique_ptr<DriverConnection> driver_;
   bool in_transaction_ = false;
+  std::unique_lock<std::mutex> writer_turn_;  // held during a write transaction
   std::vector<Recordset*> recordsets_;
 };
 

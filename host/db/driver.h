@@ -54,6 +54,8 @@ class DriverConnection {
   virtual void Exec(std::string_view sql) = 0;
 
   virtual void BeginImmediate() = 0;
+  // A read transaction: its reads see one state of the database.
+  virtual void BeginDeferred() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
   virtual bool InTransaction() const = 0;

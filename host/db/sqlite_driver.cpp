@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <system_error>
+#include <thread>
 
 #include "host/db/database_error.h"
 
@@ -149,19 +151,36 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::filesystem::
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kSqliteBusyTimeoutMs);
   try {
-    auto mode = connection->Prepare("PRAGMA journal_mode=WAL");
-    const bool wal = mode->Step() && mode->ColumnValue(0).ToText() == "wal";
-    mode.reset();
-    if (!wal) {
-      throw DatabaseError("The database could not be opened.",
-                          "sqlite: the file cannot use write-ahead logging");
-    }
+    connection->SwitchToWriteAheadLog();
     connection->Exec("PRAGMA synchronous=FULL");
   } catch (const DatabaseError& e) {
     throw DatabaseError("The database could not be opened.", e.detail());
   }
   if (!existed) std::cerr << "vorel: created database " << file.string() << std::endl;
   return connection;
+}
+
+// Switching a file to write-ahead logging takes an exclusive lock for a
+// moment and, unlike other statements, may answer "locked" at once instead
+// of waiting in the busy handler while another connection opens the same new
+// file; so the switch is retried for as long as the busy timeout.
+void SqliteConnection::SwitchToWriteAheadLog() {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kSqliteBusyTimeoutMs);
+  for (;;) {
+    const int rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) break;
+    if (!IsBusy(rc) || std::chrono::steady_clock::now() >= deadline) {
+      Fail(db_, rc, "The database could not be opened.");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  auto mode = Prepare("PRAGMA journal_mode");
+  const bool wal = mode->Step() && mode->ColumnValue(0).ToText() == "wal";
+  if (!wal) {
+    throw DatabaseError("The database could not be opened.",
+                        "sqlite: the file cannot use write-ahead logging");
+  }
 }
 
 SqliteConnection::~SqliteConnection() {
@@ -207,6 +226,11 @@ void SqliteConnection::Exec(std::string_view sql) {
 
 void SqliteConnection::BeginImmediate() {
   const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) Fail(db_, rc, "The database could not start a transaction.");
+}
+
+void SqliteConnection::BeginDeferred() {
+  const int rc = sqlite3_exec(db_, "BEGIN DEFERRED", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) Fail(db_, rc, "The database could not start a transaction.");
 }
 

@@ -36,6 +36,7 @@ class SqliteConnection : public DriverConnection {
   std::unique_ptr<DriverStatement> Prepare(std::string_view sql) override;
   void Exec(std::string_view sql) override;
   void BeginImmediate() override;
+  void BeginDeferred() override;
   void Commit() override;
   void Rollback() override;
   bool InTransaction() const override;
@@ -48,6 +49,7 @@ class SqliteConnection : public DriverConnection {
 
  private:
   SqliteConnection(sqlite3* db, std::string location) : db_(db), location_(std::move(location)) {}
+  void SwitchToWriteAheadLog();
 
   // Constant after construction.
   sqlite3* const db_;

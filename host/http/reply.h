@@ -3,6 +3,7 @@
 // the detail of a failure for the log. Plain value type.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,14 @@ struct Reply {
   std::string_view allow;                // sent as Allow when not empty (a literal)
   std::vector<std::string> set_cookies;  // one Set-Cookie each
   std::string body;
+  // When set, sent in place of `body` with Content-Encoding (a literal).
+  std::shared_ptr<const std::string> encoded_body;
+  std::string_view content_encoding;
   std::string log_detail;  // for the operator's log when not empty; never sent
+
+  std::string_view SentBody() const {
+    return encoded_body ? std::string_view(*encoded_body) : std::string_view(body);
+  }
 };
 
 }  // namespace vorel::http

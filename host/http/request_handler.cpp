@@ -15,6 +15,14 @@ namespace {
 constexpr std::string_view kProgId = "vorel.book";
 constexpr std::string_view kPageMethods = "GET, HEAD, POST";
 constexpr std::string_view kFileMethods = "GET, HEAD";
+// Bodies below this go as they are: compressing them saves next to nothing.
+constexpr std::size_t kSmallestGzipBody = 1024;
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
 
 struct PageRoute {
   std::string_view path;
@@ -56,7 +64,36 @@ Reply MethodNotAllowed(std::string_view allow) {
 RequestHandler::RequestHandler(SiteFiles site, PageRunner runner)
     : site_(std::move(site)), runner_(std::move(runner)) {}
 
+bool AcceptsGzip(std::string_view accept_encoding) {
+  while (!accept_encoding.empty()) {
+    const std::size_t comma = accept_encoding.find(',');
+    std::string_view item = accept_encoding.substr(0, comma);
+    accept_encoding = comma == std::string_view::npos ? "" : accept_encoding.substr(comma + 1);
+    const std::size_t semicolon = item.find(';');
+    std::string_view coding = TrimBlanks(item.substr(0, semicolon));
+    if (!EqualsIgnoringCase(coding, "gzip") && coding != "*") continue;
+    if (semicolon == std::string_view::npos) return true;
+    std::string_view parameter = TrimBlanks(item.substr(semicolon + 1));
+    if (!StartsWithIgnoringCase(parameter, "q=")) return true;
+    const std::string_view q = TrimBlanks(parameter.substr(2));
+    return q.find_first_not_of("0.") != std::string_view::npos;  // q=0, q=0.000 refuse
+  }
+  return false;
+}
+
 Reply RequestHandler::Handle(const IncomingRequest& request) const {
+  Reply reply = Route(request);
+  if (request.accepts_gzip && reply.status == HttpStatus::kOk &&
+      reply.content_type == kHtmlContentType && reply.body.size() >= kSmallestGzipBody) {
+    if (std::shared_ptr<const std::string> gzip = gzip_->Compressed(reply.body)) {
+      reply.encoded_body = std::move(gzip);
+      reply.content_encoding = "gzip";
+    }
+  }
+  return reply;
+}
+
+Reply RequestHandler::Route(const IncomingRequest& request) const {
   const std::size_t question = request.target.find('?');
   const std::string_view path = request.target.substr(0, question);
   const std::string_view query =

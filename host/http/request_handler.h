@@ -6,8 +6,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string_view>
 
+#include "host/http/gzip_cache.h"
 #include "host/http/reply.h"
 #include "host/http/site_files.h"
 #include "host/page_script.h"
@@ -27,16 +29,23 @@ struct IncomingRequest {
   std::string_view content_type;  // of the body, as sent
   std::string_view cookie;        // the Cookie header, as sent
   std::string_view body;
+  bool accepts_gzip = false;  // Accept-Encoding names gzip
 };
+
+// Whether an Accept-Encoding header value takes gzip (a "gzip" or "*" item
+// without q=0).
+bool AcceptsGzip(std::string_view accept_encoding);
 
 class RequestHandler {
  public:
   RequestHandler(SiteFiles site, PageRunner runner);
 
-  // For HEAD the reply is made as for GET; the caller sends no body.
+  // For HEAD the reply is made as for GET; the caller sends no body. A page
+  // goes in gzip form to a request that takes it.
   Reply Handle(const IncomingRequest& request) const;
 
  private:
+  Reply Route(const IncomingRequest& request) const;
   Reply RunPage(const IncomingRequest& request, std::string_view query,
                 std::string_view method_name) const;
   Reply ServeFile(const IncomingRequest& request, std::string_view path) const;
@@ -44,6 +53,7 @@ class RequestHandler {
   // Constant after construction.
   const SiteFiles site_;
   const PageRunner runner_;
+  const std::shared_ptr<GzipCache> gzip_ = std::make_shared<GzipCache>();  // thread-safe
 };
 
 }  // namespace vorel::http

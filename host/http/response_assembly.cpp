@@ -117,8 +117,12 @@ void AppendResponseHead(const Reply& reply, bool keep_alive, std::string_view da
   AppendHeader("Server", "vorel", out);
   AppendHeader("Content-Type", reply.content_type, out);
   out.append("Content-Length: ");
-  AppendNumber(reply.body.size(), out);
+  AppendNumber(reply.SentBody().size(), out);
   out.append("\r\n");
+  if (reply.encoded_body) {
+    AppendHeader("Content-Encoding", reply.content_encoding, out);
+    AppendHeader("Vary", "Accept-Encoding", out);
+  }
   if (!reply.location.empty()) AppendHeader("Location", reply.location, out);
   if (!reply.allow.empty()) AppendHeader("Allow", reply.allow, out);
   for (const std::string& cookie : reply.set_cookies) AppendHeader("Set-Cookie", cookie, out);

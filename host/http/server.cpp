@@ -238,6 +238,7 @@ void Session::Respond() {
     incoming.cookie = ToStd(cookies.first->value());
   }
   incoming.body = request.body();
+  incoming.accepts_gzip = AcceptsGzip(ToStd(request[bhttp::field::accept_encoding]));
 
   reply_ = core_.handler().Handle(incoming);
   keep_alive_ = request.keep_alive() && !core_.stopping();
@@ -263,7 +264,8 @@ void Session::DoWrite() {
   if (head_only_) {
     asio::async_write(stream_, asio::buffer(head_), std::move(on_write));
   } else {
-    const std::array<asio::const_buffer, 2> parts{asio::buffer(head_), asio::buffer(reply_.body)};
+    const std::array<asio::const_buffer, 2> parts{asio::buffer(head_),
+                                                  asio::buffer(reply_.SentBody())};
     asio::async_write(stream_, parts, std::move(on_write));
   }
 }

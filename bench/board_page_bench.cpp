@@ -1,0 +1,126 @@
+// Building board pages in process, no sockets: the whole page cold (worked
+// out from the table) and warm (kept for the table's version), on boards of
+// 10^3 and 10^5 entries, and the page's database steps one by one.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "bench/board_generator.h"
+#include "component/board_page.h"
+#include "component/board_page_cache.h"
+#include "host/db/connection.h"
+#include "host/db/connection_pool.h"
+#include "host/db/recordset.h"
+#include "host/testing/fake_page.h"
+#include "host/testing/temp_folder.h"
+#include "pages/ranking_panel.h"
+#include "store/message_table.h"
+#include "store/ranking_groups.h"
+#include "store/statements.h"
+#include "store/table_version.h"
+
+namespace vorel::bench {
+namespace {
+
+const pages::ReplyCardSettings kReplyCard{"ZENTAK", "webmaster@example.com"};
+
+// One generated board per size, made on first use, kept for the run.
+const std::string& ConnectStringFor(std::int64_t entries) {
+  static auto* folder = new vorel::testing::TempFolder;
+  static auto* boards = new std::map<std::int64_t, std::string>;
+  auto it = boards->find(entries);
+  if (it != boards->end()) return it->second;
+  const std::filesystem::path file = folder->path() / ("board" + std::to_string(entries) + ".db");
+  WriteBoard(file, entries);
+  return boards->emplace(entries, "Provider=SQLite; Data Source=" + file.string()).first->second;
+}
+
+// range(0): entries; range(1): 0 first page, 1 middle page, 2 last page.
+std::int64_t CursorFor(const benchmark::State& state) {
+  const std::int64_t entries = state.range(0);
+  const std::int64_t last = (entries + 29) / 30 * 30;
+  switch (state.range(1)) {
+    case 0:
+      return 30;
+    case 1:
+      return (entries / 60) * 30 + 30;
+    default:
+      return last;
+  }
+}
+
+void RenderPage(const std::string& connect, std::int64_t nextrecord) {
+  vorel::testing::FakeRequest request;
+  vorel::testing::FakeResponse response;
+  request.SetQuery("nextrecord", std::to_string(nextrecord));
+  component::WriteBoardPage(request, response, connect, kReplyCard, [](std::int64_t) {});
+  benchmark::DoNotOptimize(response.writes);
+}
+
+void BM_BoardPageCold(benchmark::State& state) {
+  const std::string& connect = ConnectStringFor(state.range(0));
+  const std::int64_t nextrecord = CursorFor(state);
+  for (auto _ : state) {
+    component::BoardPageCache::Instance().Clear();
+    RenderPage(connect, nextrecord);
+  }
+}
+
+void BM_BoardPageWarm(benchmark::State& state) {
+  const std::string& connect = ConnectStringFor(state.range(0));
+  const std::int64_t nextrecord = CursorFor(state);
+  RenderPage(connect, nextrecord);
+  for (auto _ : state) RenderPage(connect, nextrecord);
+}
+
+void BM_TableVersion(benchmark::State& state) {
+  db::Connection db;
+  db.Open(ConnectStringFor(state.range(0)));
+  store::EnsureMessageTable(db);
+  for (auto _ : state) benchmark::DoNotOptimize(store::ReadTableVersion(db));
+}
+
+void BM_RankingGroups(benchmark::State& state) {
+  db::Connection db;
+  db.Open(ConnectStringFor(state.range(0)));
+  for (auto _ : state) {
+    pages::RankingState panel;
+    store::VisitRankingGroups(db, [&panel](const store::RankingRow& row) {
+      pages::AppendRankingLine(row, panel);
+      return panel.name_count < pages::kRankingLines;
+    });
+    benchmark::DoNotOptimize(panel.ranking);
+  }
+}
+
+void BM_PageEntries(benchmark::State& state) {
+  db::Connection db;
+  db.Open(ConnectStringFor(state.range(0)));
+  const std::int64_t skipped = CursorFor(state) - 30;
+  for (auto _ : state) {
+    db::Recordset rs;
+    rs.Open(store::kSelectPageEntries, db, db::CursorType::kKeyset, db::LockType::kReadOnly, -1,
+            {Value(std::int64_t{31}), Value(skipped)});
+    for (; !rs.Eof(); rs.MoveNext()) benchmark::DoNotOptimize(rs.Fields(4).value());
+  }
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (std::int64_t entries : {1000, 100000}) {
+    for (std::int64_t page : {0, 1, 2}) b->Args({entries, page});
+  }
+}
+
+BENCHMARK(BM_BoardPageCold)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoardPageWarm)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageEntries)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TableVersion)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RankingGroups)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vorel::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,266 @@
+// The board page as served (indexed reads, a version-keyed page cache)
+// against the board's row-by-row algorithm kept here as the reference: for
+// random tables and cursors both must write the same bytes.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "component/board_page.h"
+#include "component/board_page_cache.h"
+#include "host/db/connection.h"
+#include "host/db/recordset.h"
+#include "host/page_errors.h"
+#include "host/testing/fake_page.h"
+#include "pages/board_layout.h"
+#include "pages/paging.h"
+#include "pages/ranking_panel.h"
+#include "store/decimal_digits.h"
+#include "store/message_row.h"
+#include "store/statements.h"
+#include "store/test_database.h"
+
+namespace vorel::component {
+namespace {
+
+const pages::ReplyCardSettings kReplyCard{"ZENTAK", "webmaster@example.com"};
+
+// ---- the reference: every row read, as the board was first written ----
+
+std::string ReferenceThreadHead(const Value& order1) {
+  const std::string key = order1.ToText();
+  std::size_t end = 0;
+  int characters = 0;
+  for (; end < key.size(); ++end) {
+    if ((static_cast<unsigned char>(key[end]) & 0xC0) == 0x80) continue;
+    if (characters == 6) break;
+    ++characters;
+  }
+  return key.substr(0, end);
+}
+
+void OpenReadOnly(db::Recordset& rs, std::string_view statement, db::Connection& connection,
+                  std::vector<Value> params = {}) {
+  rs.Open(statement, connection, db::CursorType::kKeyset, db::LockType::kReadOnly, -1,
+          std::move(params));
+}
+
+store::MessageRow ReadRow(db::Recordset& rs) {
+  store::MessageRow row;
+  std::vector<Value*> columns{&row.id,     &row.name,   &row.mail,   &row.topic,   &row.message,
+                              &row.order1, &row.order2, &row.order3, &row.adddate, &row.line,
+                              &row.exper,  &row.pro,    &row.icq};
+  for (int i = 0; i < store::sort_column::kCount; ++i) *columns[i] = rs.Fields(i).value();
+  return row;
+}
+
+void ReferenceBoardPage(IRequest& request, IResponse& response, std::string_view connect_string,
+                        const std::function<void(std::int64_t)>& write_head) {
+  const Value value = request.QueryString("nextrecord");
+  std::int64_t nextrecord = pages::kFirstPage;
+  if (!value.IsBlank()) {
+    const std::optional<std::int64_t> number = store::ParseDecimalDigits(value.ToText());
+    if (!number || *number < 1 || *number > kLargestNextrecord) {
+      throw BadInputError("The page number is not valid.");
+    }
+    nextrecord = *number;
+  }
+  write_head(nextrecord);
+
+  db::Connection connection;
+  connection.Open(connect_string);
+  db::Recordset listing;
+  db::Recordset ranking;
+  db::Recordset look_ahead;
+  OpenReadOnly(listing, store::kSelectFirstEntries, connection, {Value(nextrecord)});
+  OpenReadOnly(ranking, store::kSelectRanking, connection);
+  OpenReadOnly(look_ahead, store::kSelectFirstEntries, connection, {Value(nextrecord + 1)});
+
+  pages::CardState cards;
+  cards.listing = pages::InitialListing(nextrecord);
+  cards.row_counter = 0;
+
+  std::int64_t ahead_count = 0;
+  std::string ahead_head;
+  for (; !look_ahead.Eof(); look_ahead.MoveNext()) {
+    ahead_head = ReferenceThreadHead(look_ahead.Fields(store::sort_column::kOrder1).value());
+    ++ahead_count;
+  }
+  look_ahead.Close();
+  const bool has_next_page = ahead_count == nextrecord + 1;
+
+  for (std::int64_t i = 0; i < pages::EntriesBeforePage(nextrecord); ++i) {
+    if (listing.Eof()) throw BadInputError("There is no such page of the board.");
+    listing.MoveNext();
+  }
+  bool thread_continues = false;
+  for (; !listing.Eof(); listing.MoveNext()) {
+    const store::MessageRow row = ReadRow(listing);
+    thread_continues = has_next_page && ReferenceThreadHead(row.order1) == ahead_head;
+    pages::AppendCard(row, kReplyCard, cards);
+  }
+  listing.Close();
+
+  pages::RankingState panel;
+  std::int64_t entry_count = 0;
+  for (; !ranking.Eof(); ranking.MoveNext()) {
+    ++entry_count;
+    pages::AppendRankingLine({ranking.Fields("NAME").value(), ranking.Fields("EXPER").value()},
+                             panel);
+  }
+  ranking.Close();
+  const std::int64_t page_count = pages::PageCount(entry_count);
+  response.Write(pages::CountLine(entry_count, page_count, nextrecord));
+
+  const std::string page_jump_list = pages::PageJumpList(nextrecord, page_count);
+  pages::BoardLayout layout;
+  layout.nextrecord = nextrecord;
+  layout.has_next_page = has_next_page;
+  layout.thread_continues = thread_continues;
+  layout.listing = cards.listing;
+  layout.depth_colour = cards.depth_colour;
+  layout.page_jump_list = page_jump_list;
+  layout.ranking = panel.ranking;
+  const std::string page_text = pages::PageText(layout);
+  connection.Close();
+  response.Write(page_text + pages::CreditFooter());
+}
+
+// ---- random tables ----
+
+struct Written {
+  std::vector<std::string> writes;
+  std::optional<std::string> bad_input;
+  bool operator==(const Written&) const = default;
+};
+
+void PrintTo(const Written& w, std::ostream* os) {
+  *os << (w.bad_input ? "bad input: " + *w.bad_input : "page") << "\n";
+  for (const std::string& write : w.writes) *os << "write: " << write << "\n";
+}
+
+using BoardWriter =
+    std::function<void(IRequest&, IResponse&, const std::function<void(std::int64_t)>&)>;
+
+Written Render(const BoardWriter& writer, const std::string& nextrecord) {
+  vorel::testing::FakeRequest request;
+  vorel::testing::FakeResponse response;
+  request.SetQuery("nextrecord", nextrecord);
+  Written written;
+  try {
+    writer(request, response,
+           [&](std::int64_t n) { response.Write("head " + std::to_string(n) + "\n"); });
+  } catch (const BadInputError& e) {
+    written.bad_input = e.what();
+  }
+  written.writes = response.writes;
+  return written;
+}
+
+class BoardPageEquivalenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { BoardPageCache::Instance().Clear(); }
+
+  // A board of `entries` entries in threads with replies at several depths
+  // and more than ten siblings, a few keys given twice, posters whose names
+  // differ only in case, null names and null counts, equal counts in runs.
+  void Fill(int entries) {
+    std::vector<std::string> names{"ann", "Ann", "ANN", "bob", "", "<b>&\"x\"", "李四"};
+    for (int i = 0; i < 40; ++i) names.push_back("poster" + std::to_string(i));
+    std::vector<std::string> keys;
+    int root = 999999;
+    while (static_cast<int>(keys.size()) < entries) {
+      const std::string head = std::to_string(root--);
+      std::vector<std::string> thread{head};
+      const int replies = static_cast<int>(random_() % 16);
+      for (int r = 0; r < replies; ++r) {
+        const std::string& parent = thread[random_() % thread.size()];
+        int siblings = 0;
+        for (const std::string& k : thread) siblings += k.rfind(parent + "-", 0) == 0 ? 1 : 0;
+        thread.push_back(parent + "-" +
+                         std::to_string(siblings + static_cast<int>(random_() % 12)));
+      }
+      for (const std::string& k : thread) keys.push_back(k);
+    }
+    keys.resize(static_cast<std::size_t>(entries));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const bool twice = random_() % 40 == 0 && i > 0;
+      const std::string& key = twice ? keys[i - 1] : keys[i];
+      const std::size_t pick = random_() % 10 < 6 ? random_() % 7 : random_() % names.size();
+      const Value name = random_() % 25 == 0 ? Value::Null() : Value(names[pick]);
+      const Value exper =
+          random_() % 20 == 0 ? Value::Null() : Value(static_cast<std::int64_t>(random_() % 14));
+      const std::int64_t depth = static_cast<std::int64_t>(std::count(key.begin(), key.end(), '-'));
+      db_.Run(
+          "INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, "
+          "EXPER, PRO, ICQ) VALUES (?, 'm@x', ?, 'body', ?, ?, 0, '2004-01-02 03:04:05', 'ASP', "
+          "?, 'SQL', ?)",
+          {name, Value("topic " + std::to_string(i)), Value(key), Value(depth), exper,
+           random_() % 3 == 0 ? Value(static_cast<std::int64_t>(12345)) : Value::Null()});
+    }
+  }
+
+  // Every page of the board and a few cursors the links never carry.
+  std::vector<std::string> Cursors(int entries) {
+    std::vector<std::string> cursors{"", "30", "1", "29", "31"};
+    for (int n = 60; n <= entries + 90; n += 30) cursors.push_back(std::to_string(n));
+    for (int i = 0; i < 6; ++i) {
+      cursors.push_back(std::to_string(1 + random_() % static_cast<unsigned>(entries + 60)));
+    }
+    return cursors;
+  }
+
+  void ExpectSameAsReference(int entries) {
+    const std::string connect = db_.connect_string();
+    const BoardWriter fast = [&](IRequest& q, IResponse& r, const auto& head) {
+      WriteBoardPage(q, r, connect, kReplyCard, head);
+    };
+    const BoardWriter reference = [&](IRequest& q, IResponse& r, const auto& head) {
+      ReferenceBoardPage(q, r, connect, head);
+    };
+    for (const std::string& cursor : Cursors(entries)) {
+      const Written expected = Render(reference, cursor);
+      EXPECT_EQ(Render(fast, cursor), expected) << entries << " entries, nextrecord " << cursor;
+      EXPECT_EQ(Render(fast, cursor), expected)
+          << entries << " entries, nextrecord " << cursor << ", kept page";
+    }
+  }
+
+  std::mt19937 random_{20040102};
+  store::testing::TestDatabase db_;
+};
+
+TEST_F(BoardPageEquivalenceTest, RandomBoardsOfManySizes) {
+  for (int entries : {0, 1, 29, 30, 31, 59, 61, 137, 400}) {
+    db_.Run("DELETE FROM sort");
+    Fill(entries);
+    ExpectSameAsReference(entries);
+  }
+}
+
+// Changes made beside the board (as with the sqlite3 tool) reach the next
+// page: the table's version moves with every insert, update and delete.
+TEST_F(BoardPageEquivalenceTest, ChangesOutsideTheBoardReachTheNextPage) {
+  Fill(95);
+  ExpectSameAsReference(95);
+  db_.Run("UPDATE sort SET NAME = 'zed', EXPER = 99 WHERE ID = 40");
+  ExpectSameAsReference(95);
+  db_.Run("DELETE FROM sort WHERE ID IN (3, 31, 61)");
+  ExpectSameAsReference(92);
+  db_.Run("INSERT INTO sort (NAME, ORDER1, EXPER) VALUES ('new', '000001', 5)");
+  ExpectSameAsReference(93);
+}
+
+// A database whose version row went missing is read row by row instead.
+TEST_F(BoardPageEquivalenceTest, ABoardWithoutItsVersionRow) {
+  Fill(75);
+  db_.Run("DELETE FROM sort_version");
+  ExpectSameAsReference(75);
+  db_.Run("INSERT INTO sort (NAME, ORDER1, EXPER) VALUES ('new', '000001', 5)");
+  ExpectSameAsReference(76);
+}
+
+}  // namespace
+}  // namespace vorel::component

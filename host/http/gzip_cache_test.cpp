@@ -1,0 +1,93 @@
+#include "host/http/gzip_cache.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "host/http/request_handler.h"
+#include "host/http/scratch_folder.h"
+
+namespace vorel::http {
+namespace {
+
+std::string Gunzip(std::string_view gzip) {
+  z_stream stream{};
+  EXPECT_EQ(inflateInit2(&stream, 15 + 16), Z_OK);
+  std::string out(1 << 20, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzip.data()));
+  stream.avail_in = static_cast<uInt>(gzip.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(inflate(&stream, Z_FINISH), Z_STREAM_END);
+  out.resize(stream.total_out);
+  inflateEnd(&stream);
+  return out;
+}
+
+std::string PageOf(char filler) {
+  std::string page = "<html>";
+  for (int i = 0; i < 3000; ++i) page += std::string("<td>") + filler + "魔教十大長老</td>";
+  return page;
+}
+
+TEST(GzipCacheTest, EachBodyIsCompressedOnceAndUnpacksToItself) {
+  GzipCache cache;
+  const std::string first = PageOf('a');
+  const std::string second = PageOf('b');
+  const auto gzip = cache.Compressed(first);
+  ASSERT_NE(gzip, nullptr);
+  EXPECT_LT(gzip->size(), first.size() / 4);
+  EXPECT_EQ(Gunzip(*gzip), first);
+  EXPECT_EQ(cache.Compressed(first), gzip);  // the same text, not made again
+  const auto other = cache.Compressed(second);
+  EXPECT_NE(other, gzip);
+  EXPECT_EQ(Gunzip(*other), second);
+}
+
+TEST(GzipCacheTest, AcceptEncodingValues) {
+  struct Case {
+    const char* label;
+    std::string_view header;
+    bool accepts;
+  };
+  const Case cases[] = {
+      {"missing", "", false},
+      {"gzip alone", "gzip", true},
+      {"in a list", "deflate, GZIP, br", true},
+      {"with a weight", "br;q=1.0, gzip;q=0.5", true},
+      {"refused", "gzip;q=0", false},
+      {"refused in long form", "gzip; q=0.000, deflate", false},
+      {"any coding", "*", true},
+      {"others only", "deflate, br", false},
+      {"a longer name", "x-gzip-not", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AcceptsGzip(c.header), c.accepts) << c.label;
+}
+
+// A page goes compressed only to a request that takes gzip; errors and
+// other requests get the body as written.
+TEST(GzipCacheTest, HandlerCompressesPagesForRequestsThatTakeGzip) {
+  ScratchFolder site;
+  const std::string page = PageOf('c');
+  RequestHandler handler(SiteFiles(site.path(), {}),
+                         [&](std::string_view, std::string_view, IScriptingContext& context) {
+                           context.Response()->Write(page);
+                           return PageScriptOutcome{};
+                         });
+  IncomingRequest request;
+  request.target = "/sort.asp";
+  const Reply plain = handler.Handle(request);
+  EXPECT_EQ(plain.encoded_body, nullptr);
+  EXPECT_EQ(plain.SentBody(), page);
+
+  request.accepts_gzip = true;
+  const Reply packed = handler.Handle(request);
+  ASSERT_NE(packed.encoded_body, nullptr);
+  EXPECT_EQ(packed.content_encoding, "gzip");
+  EXPECT_EQ(Gunzip(packed.SentBody()), page);
+
+  request.target = "/missing.gif";
+  EXPECT_EQ(handler.Handle(request).encoded_body, nullptr);
+}
+
+}  // namespace
+}  // namespace vorel::http

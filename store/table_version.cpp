@@ -1,0 +1,52 @@
+#include "store/table_version.h"
+
+#include <string_view>
+
+#include "host/db/recordset.h"
+#include "store/statements.h"
+
+namespace vorel::store {
+namespace {
+
+constexpr std::int64_t kVersionTriggers = 3;
+
+void Run(db::Connection& db, std::string_view statement) {
+  db::Recordset rs;
+  rs.Open(statement, db, db::CursorType::kStatic, db::LockType::kOptimistic);
+}
+
+std::int64_t ReadCount(db::Connection& db, std::string_view statement) {
+  db::Recordset rs;
+  rs.Open(statement, db, db::CursorType::kKeyset, db::LockType::kReadOnly);
+  return rs.Fields(0).value().ToInteger().value_or(0);
+}
+
+}  // namespace
+
+void EnsureVersionRow(db::Connection& db) {
+  const bool had_table = db.HasTable(kVersionTable);
+  Run(db, kCreateVersionTable);
+  if (had_table && ReadCount(db, kCountVersionTriggers) != kVersionTriggers) {
+    Run(db, kDropVersionRow);  // changes went uncounted; count afresh
+  }
+  Run(db, kFillVersionRow);
+  for (std::string_view trigger :
+       {kCreateInsertTrigger, kCreateUpdateTrigger, kCreateDeleteTrigger}) {
+    Run(db, trigger);
+  }
+}
+
+std::optional<TableVersion> ReadTableVersion(db::Connection& db) {
+  db::Recordset rs;
+  rs.Open(kSelectVersion, db, db::CursorType::kKeyset, db::LockType::kReadOnly);
+  if (rs.Eof()) return std::nullopt;
+  TableVersion version;
+  version.stamp = rs.Fields(0).value().ToInteger().value_or(0);
+  version.version = rs.Fields(1).value().ToInteger().value_or(0);
+  version.entries = rs.Fields(2).value().ToInteger().value_or(0);
+  return version;
+}
+
+std::int64_t CountEntries(db::Connection& db) { return ReadCount(db, kCountEntries); }
+
+}  // namespace vorel::store

@@ -1,0 +1,34 @@
+// The message table's version row: which state of `sort` a reader sees, so
+// that what was worked out from the table (a rendered board page) can be
+// kept until the table changes, also across processes sharing the file.
+// EnsureVersionRow runs inside the table's set-up transaction; the reads
+// run on the caller's connection and thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "host/db/connection.h"
+
+namespace vorel::store {
+
+struct TableVersion {
+  std::int64_t stamp = 0;    // tells this database from one made afresh at its place
+  std::int64_t version = 0;  // grows with every insert, update and delete
+  std::int64_t entries = 0;  // rows of `sort`
+
+  bool operator==(const TableVersion&) const = default;
+};
+
+// Creates the version row and its triggers where they are missing; a row
+// whose triggers were missing is made afresh (new stamp, rows counted).
+// REQUIRES: a write transaction under way on `db`. Throws DatabaseError.
+void EnsureVersionRow(db::Connection& db);
+
+// The version row, or nullopt when it has been removed. Throws DatabaseError.
+std::optional<TableVersion> ReadTableVersion(db::Connection& db);
+
+// Counts the rows of `sort` one by one. Throws DatabaseError.
+std::int64_t CountEntries(db::Connection& db);
+
+}  // namespace vorel::store
