@@ -112,9 +112,9 @@ TEST_F(BookModuleTest, DispatchOffersExactlyTheFivePublicMethods) {
     EXPECT_EQ(static_cast<std::int32_t>(IdOf(*book, c.name)), c.id) << c.name;
   }
   for (std::int32_t hidden : {0x60030001, 0x60030003, 0x60030007}) {
-    EXPECT_EQ(book->Invoke(static_cast<DispId>(hidden), com::InvokeKind::kMethod, {}, nullptr,
-                           nullptr),
-              HResult::kMemberNotFound)
+    EXPECT_EQ(
+        book->Invoke(static_cast<DispId>(hidden), com::InvokeKind::kMethod, {}, nullptr, nullptr),
+        HResult::kMemberNotFound)
         << std::hex << hidden;
   }
   // OnStartPage takes its one argument; the others none.

@@ -1,7 +1,6 @@
 // The vorel command: `serve` runs the board's page host; `register` and
 // `unregister` do what a registration tool does with the component module.
 #include <CLI/CLI.hpp>
-
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -131,18 +130,22 @@ int main(int argc, char** argv) {
   serve_cmd
       ->add_option("--connect-string", serve.connect_string,
                    "Replaces the component's connection string as a whole")
-      ->default_str("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=...\\book.mdb (book.db in --data)");
+      ->default_str(
+          "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=...\\book.mdb (book.db in --data)");
   serve_cmd->add_option("--threads", serve.threads, "Worker threads (0: one per core, at least 4)")
       ->capture_default_str();
-  serve_cmd->add_option("--cookie-days", serve.cookie_days,
-                        "Days the poster's cookie is kept after a save")
+  serve_cmd
+      ->add_option("--cookie-days", serve.cookie_days,
+                   "Days the poster's cookie is kept after a save")
       ->capture_default_str()
       ->check(CLI::NonNegativeNumber);
-  serve_cmd->add_option("--reply-author", serve.reply_author,
-                        "Author name in the reply cards' send-to-a-friend form")
+  serve_cmd
+      ->add_option("--reply-author", serve.reply_author,
+                   "Author name in the reply cards' send-to-a-friend form")
       ->capture_default_str();
-  serve_cmd->add_option("--reply-mail", serve.reply_mail,
-                        "E-mail address in the reply cards' send-to-a-friend form")
+  serve_cmd
+      ->add_option("--reply-mail", serve.reply_mail,
+                   "E-mail address in the reply cards' send-to-a-friend form")
       ->capture_default_str();
 
   std::string module = vorel::installation::ShippedModule().string();

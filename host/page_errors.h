@@ -10,9 +10,8 @@
 namespace vorel {
 
 // The request carried something the page can't take (a visitor's mistake).
-class [[gnu::visibility("default")]] BadInputError : public std::runtime_error {
- public:
-  explicit BadInputError(const std::string& message) : std::runtime_error(message) {}
+class [[gnu::visibility("default")]] BadInputError : public std::runtime_error{
+  public : explicit BadInputError(const std::string& message) : std::runtime_error(message){}
 };
 
 // The page could not be made for a reason of the server's own.

@@ -40,8 +40,8 @@ PageScriptOutcome CallByName(com::IDispatch& object, std::string_view progid, st
   const com::HResult hr = object.Invoke(ids[0], com::InvokeKind::kMethod, args, nullptr, &excep);
   if (hr == com::HResult::kException) return FromException(excep);
   if (com::Failed(hr)) {
-    return Failure("The page could not be made.", std::string(progid) + "." + std::string(name) +
-                                                      " failed with " + CodeText(hr));
+    return Failure("The page could not be made.",
+                   std::string(progid) + "." + std::string(name) + " failed with " + CodeText(hr));
   }
   return {};
 }

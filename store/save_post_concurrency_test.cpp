@@ -74,8 +74,7 @@ TEST(SavePostConcurrencyTest, SimultaneousSavesNeitherShareKeysNorLoseCounts) {
           ++stored;
         } catch (const db::DatabaseError& e) {
           ++failed;
-          ADD_FAILURE() << "thread " << t << " save " << i << ": " << e.what() << " "
-                        << e.detail();
+          ADD_FAILURE() << "thread " << t << " save " << i << ": " << e.what() << " " << e.detail();
         } catch (const std::exception& e) {
           ++failed;
           ADD_FAILURE() << "thread " << t << " save " << i << ": " << e.what();

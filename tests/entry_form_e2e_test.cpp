@@ -109,10 +109,9 @@ TEST_F(EntryFormE2eTest, NewTopicFormWithoutCookie) {
 TEST_F(EntryFormE2eTest, ReplyFormWithTheCookiesValuesEscaped) {
   HttpClient client(server_->port());
   const std::string topic = "A \"quoted\" <b>&</b> 問題";
-  HttpReply reply = client.Get(
-      "/sortinput.asp?topic=" + FormEncode(topic) + "&replyid=42",
-      {"Cookie: talven=Name=" + FormEncode("小明 \"M\"") + "&E%2DMail=" + FormEncode("m@x.tw") +
-       "&icq=12345"});
+  HttpReply reply = client.Get("/sortinput.asp?topic=" + FormEncode(topic) + "&replyid=42",
+                               {"Cookie: talven=Name=" + FormEncode("小明 \"M\"") +
+                                "&E%2DMail=" + FormEncode("m@x.tw") + "&icq=12345"});
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body,
             ExpectedForm("小明 &quot;M&quot;", "", "m@x.tw", "12345", true,

@@ -30,9 +30,15 @@ std::string Form(const std::map<std::string, std::string>& fields) {
 
 std::map<std::string, std::string> Post(const std::string& name, const std::string& mail,
                                         const std::string& replyid, const std::string& windows) {
-  return {{"Name", name},      {"E-Mail", mail}, {"icq", "123456"},   {"pro", "ASP"},
-          {"quest", "SQL"},    {"topic", "主題"}, {"message", "第一行\r\n<b>二</b>"},
-          {"replyid", replyid}, {"windows", windows}};
+  return {{"Name", name},
+          {"E-Mail", mail},
+          {"icq", "123456"},
+          {"pro", "ASP"},
+          {"quest", "SQL"},
+          {"topic", "主題"},
+          {"message", "第一行\r\n<b>二</b>"},
+          {"replyid", replyid},
+          {"windows", windows}};
 }
 
 TEST(SaveE2eTest, PostsReplyAndCookieThroughTheRunningServer) {
@@ -44,8 +50,7 @@ TEST(SaveE2eTest, PostsReplyAndCookieThroughTheRunningServer) {
   EXPECT_EQ(first.status, 302);
   EXPECT_EQ(first.Header("location"), "sort.asp?nextrecord=30");
   const std::string cookie = first.Header("set-cookie");
-  EXPECT_EQ(cookie.rfind("talven=Name=%E5%B0%8F%E6%98%8E&E%2DMail=m%40x%2Etw&icq=123456; ", 0),
-            0u)
+  EXPECT_EQ(cookie.rfind("talven=Name=%E5%B0%8F%E6%98%8E&E%2DMail=m%40x%2Etw&icq=123456; ", 0), 0u)
       << cookie;
 
   auto rows = ReadBoard(server.data_dir());
@@ -94,7 +99,8 @@ TEST(SaveE2eTest, FailedSaveIsBadInputAndLeavesTheTableAsItWas) {
   } cases[] = {
       {"replyid names no entry", Post("a", "a@x", "999", "")},
       {"replyid not a number", Post("a", "a@x", "abc", "")},
-      {"icq not a number", [] {
+      {"icq not a number",
+       [] {
          auto f = Post("a", "a@x", "", "");
          f["icq"] = "12a";
          return f;

@@ -10,7 +10,8 @@ namespace vorel::com {
 
 class IClassFactory : public IUnknown {
  public:
-  static constexpr Guid kIid{0x7A1E0000, 0x0000, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03}};
+  static constexpr Guid kIid{
+      0x7A1E0000, 0x0000, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03}};
 
   // `outer` must be null: the classes of this layer don't aggregate.
   virtual HResult CreateInstance(IUnknown* outer, const Guid& iid, void** out) = 0;

@@ -65,12 +65,12 @@ struct ExcepInfo {
 
 class IDispatch : public IUnknown {
  public:
-  static constexpr Guid kIid{0x7A1E0000, 0x0000, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}};
+  static constexpr Guid kIid{
+      0x7A1E0000, 0x0000, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}};
 
   // Names match without regard to case. An unknown name gives kUnknownName
   // and DispId::kUnknown in its place.
-  virtual HResult GetIDsOfNames(std::span<const std::string_view> names,
-                                std::span<DispId> ids) = 0;
+  virtual HResult GetIDsOfNames(std::span<const std::string_view> names, std::span<DispId> ids) = 0;
   // Unknown ids give kMemberNotFound; a wrong number of arguments
   // kBadParamCount. `result` and `excep` may be null.
   virtual HResult Invoke(DispId id, InvokeKind kind, std::span<Variant> args, Variant* result,

@@ -17,7 +17,7 @@ struct Guid {
   std::uint16_t data3 = 0;
   std::array<std::uint8_t, 8> data4{};
 
-  std::string ToString() const;  // upper-case hex in braces
+  std::string ToString() const;                             // upper-case hex in braces
   static std::optional<Guid> Parse(std::string_view text);  // with or without braces, any case
   friend bool operator==(const Guid&, const Guid&) = default;
 };

@@ -10,8 +10,9 @@ TEST(GuidTest, TextFormRoundTrips) {
   EXPECT_EQ(g.ToString(), "{1234ABCD-00EF-4A5B-8001-0203040506FF}");
   EXPECT_EQ(Guid::Parse(g.ToString()), g);
   EXPECT_EQ(Guid::Parse("1234abcd-00ef-4a5b-8001-0203040506ff"), g);
-  for (const char* bad : {"", "{1234ABCD-00EF-4A5B-8001-0203040506F}", "1234ABCD00EF4A5B80010203040506FF",
-                          "{1234ABCD-00EF-4A5B-8001-0203040506FG}"}) {
+  for (const char* bad :
+       {"", "{1234ABCD-00EF-4A5B-8001-0203040506F}", "1234ABCD00EF4A5B80010203040506FF",
+        "{1234ABCD-00EF-4A5B-8001-0203040506FG}"}) {
     EXPECT_EQ(Guid::Parse(bad), std::nullopt) << bad;
   }
 }
