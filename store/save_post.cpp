@@ -1,5 +1,6 @@
 #include "store/save_post.h"
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,13 +8,13 @@
 #include "host/clock.h"
 #include "host/db/connection.h"
 #include "host/db/recordset.h"
+#include "host/db/shared_write_transaction.h"
 #include "host/page_errors.h"
 #include "store/decimal_digits.h"
 #include "store/message_markup.h"
 #include "store/message_table.h"
 #include "store/statements.h"
 #include "store/thread_keys.h"
-#include "store/transaction.h"
 
 namespace vorel::store {
 namespace {
@@ -141,23 +142,30 @@ void SavePost(IRequest& request, IResponse& response, std::string_view connect_s
               const SaveSettings& settings) {
   response.Write(kClosePageOpening);
   const PostedEntry entry = PostedEntry::From(request);
-
-  db::Connection db;
-  db.Open(connect_string);
-  EnsureMessageTable(db);
-  Transaction transaction(db);
-  const std::int64_t exper = RaiseExperience(db, entry);
-  SetCookie(response, entry, settings);
   const std::string message = MessageMarkup(entry.message);
-  const Value icq = IcqValue(entry.icq);
-  if (entry.replyid.empty()) {
-    InsertThreadStart(db, entry, message, exper, icq);
-  } else {
-    InsertReply(db, entry, message, exper, icq);
+  // The database work runs as one transaction (it may share its commit with
+  // saves arriving at the same moment); the page objects stay on this thread.
+  bool experience_raised = false;
+  std::exception_ptr failure;
+  try {
+    db::RunInSharedWriteTransaction(connect_string, [&](db::Connection& db) {
+      EnsureMessageTable(db);
+      const std::int64_t exper = RaiseExperience(db, entry);
+      experience_raised = true;
+      const Value icq = IcqValue(entry.icq);
+      if (entry.replyid.empty()) {
+        InsertThreadStart(db, entry, message, exper, icq);
+      } else {
+        InsertReply(db, entry, message, exper, icq);
+      }
+    });
+  } catch (...) {
+    failure = std::current_exception();
   }
-  transaction.Commit();
-  db.Close();
-
+  // The cookie is set once the poster's entries were counted, as when each
+  // step stood alone; a failure after that still leaves it set.
+  if (experience_raised) SetCookie(response, entry, settings);
+  if (failure) std::rethrow_exception(failure);
   if (entry.in_board_window) response.Redirect(kBoardFirstPage);
   response.Write(kClosePageEnd);
 }

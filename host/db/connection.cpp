@@ -129,6 +129,8 @@ void Connection::RollbackTrans() {
   EndWriterTurn();
 }
 
+void Connection::Execute(std::string_view statement) { driver().Exec(statement); }
+
 bool Connection::HasTable(std::string_view table) { return driver().HasTable(table); }
 
 const std::string& Connection::location() const {

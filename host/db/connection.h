@@ -51,6 +51,10 @@ class Connection {
   void RollbackTrans();
   bool InTransaction() const { return in_transaction_; }
 
+  // Runs one statement that takes no parameters and returns no rows (such
+  // as SAVEPOINT); REQUIRES: open.
+  void Execute(std::string_view statement);
+
   // Whether the database has a table of that name; REQUIRES: open.
   bool HasTable(std::string_view table);
 
