@@ -101,25 +101,15 @@ void Connection::EndWriterTurn() {
   writer_turn_.release();
 }
 
-void Connection::CommitTrans() {
-  DriverConnection& engine = driver();
-  if (!in_transaction_) throw DatabaseError("No database transaction is under way.");
-  try {
-    engine.Commit();
-  } catch (const DatabaseError&) {
-    in_transaction_ = engine.InTransaction();
-    if (!in_transaction_) EndWriterTurn();
-    throw;
-  }
-  in_transaction_ = false;
-  EndWriterTurn();
-}
+void Connection::CommitTrans() { EndTransaction(&DriverConnection::Commit); }
 
-void Connection::RollbackTrans() {
+void Connection::RollbackTrans() { EndTransaction(&DriverConnection::Rollback); }
+
+void Connection::EndTransaction(void (DriverConnection::*end)()) {
   DriverConnection& engine = driver();
   if (!in_transaction_) throw DatabaseError("No database transaction is under way.");
   try {
-    engine.Rollback();
+    (engine.*end)();
   } catch (const DatabaseError&) {
     in_transaction_ = engine.InTransaction();
     if (!in_transaction_) EndWriterTurn();

@@ -71,6 +71,8 @@ class Connection {
   void Attach(Recordset* recordset);
   void Detach(Recordset* recordset);
   void EndWriterTurn();
+  // Commits or rolls back, by `end`, and ends the writer's turn.
+  void EndTransaction(void (DriverConnection::*end)());
 
   std::unique_ptr<DriverConnection> driver_;
   bool in_transaction_ = false;
