@@ -159,8 +159,9 @@ void WriteBoardPage(IRequest& request, IResponse& response, std::string_view con
   connection.CommitTrans();
   connection.Close();
 
-  response.Write(page->count_line);
-  response.Write(page->page_text);
+  // The cached texts go out by reference: the page shares them, unchanged.
+  response.WriteShared(std::shared_ptr<const std::string>(page, &page->count_line));
+  response.WriteShared(std::shared_ptr<const std::string>(page, &page->page_text));
 }
 
 }  // namespace vorel::component

@@ -253,6 +253,28 @@ TEST_F(BoardPageEquivalenceTest, ChangesOutsideTheBoardReachTheNextPage) {
   ExpectSameAsReference(93);
 }
 
+// A kept page goes to the response by reference, the same texts for every
+// request until the table changes.
+TEST_F(BoardPageEquivalenceTest, AKeptPageIsWrittenByReferenceUntilTheTableChanges) {
+  Fill(45);
+  const auto shared_texts = [&] {
+    vorel::testing::FakeRequest request;
+    vorel::testing::FakeResponse response;
+    request.SetQuery("nextrecord", "30");
+    WriteBoardPage(request, response, db_.connect_string(), kReplyCard,
+                   [&](std::int64_t) { response.Write("head\n"); });
+    return response.shared_writes;
+  };
+  const auto first = shared_texts();
+  ASSERT_EQ(first.size(), 2u);  // the count line and the rest of the page
+  EXPECT_EQ(shared_texts(), first);
+  db_.Run("INSERT INTO sort (NAME, ORDER1, EXPER) VALUES ('new', '000001', 5)");
+  const auto changed = shared_texts();
+  ASSERT_EQ(changed.size(), 2u);
+  EXPECT_NE(changed[0], first[0]);
+  EXPECT_NE(*changed[0], *first[0]);  // the count line counts the new entry
+}
+
 // A database whose version row went missing is read row by row instead.
 TEST_F(BoardPageEquivalenceTest, ABoardWithoutItsVersionRow) {
   Fill(75);

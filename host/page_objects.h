@@ -5,6 +5,7 @@
 // calls throw (HostError); they are the host's own, not the caller's.
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ class IResponse : public com::IUnknown {
   static constexpr com::Guid kIid{0x7A1E0001, 0x0000, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x02}};
   // Appends to the buffered body, unchanged; nothing goes out before the page ends.
   virtual void Write(std::string_view text) = 0;
+  // Appends text that neither side changes again, by reference: the host
+  // keeps `text` until the body is sent instead of copying it.
+  virtual void WriteShared(std::shared_ptr<const std::string> text) = 0;
   // Sends the browser to `url` when the page ends; the written body is dropped.
   virtual void Redirect(std::string_view url) = 0;
   // Response.Cookies(name)(key) = value: keys keep the order they were first set in.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <thread>
+#include <vector>
+
 #include "host/http/request_handler.h"
 #include "host/http/scratch_folder.h"
 
@@ -41,6 +44,62 @@ TEST(GzipCacheTest, EachBodyIsCompressedOnceAndUnpacksToItself) {
   const auto other = cache.Compressed(second);
   EXPECT_NE(other, gzip);
   EXPECT_EQ(Gunzip(*other), second);
+}
+
+BodyChunks AroundShared(std::shared_ptr<const std::string> page, std::string_view head) {
+  BodyChunks body;
+  body.Append(head);
+  body.AppendShared(std::move(page));
+  body.Append("</html>");
+  return body;
+}
+
+// A body of shared pieces is known by those pieces and by the text of its
+// owned ones: the same pieces find the same gzip form, another head around
+// them makes another.
+TEST(GzipCacheTest, BodiesOfSharedPiecesAreKnownByThosePieces) {
+  GzipCache cache;
+  const auto page = std::make_shared<const std::string>(PageOf('d'));
+  const auto gzip = cache.Compressed(AroundShared(page, "<html>30"));
+  ASSERT_NE(gzip, nullptr);
+  EXPECT_EQ(Gunzip(*gzip), "<html>30" + *page + "</html>");
+  EXPECT_EQ(cache.Compressed(AroundShared(page, "<html>30")), gzip);
+  const auto other_head = cache.Compressed(AroundShared(page, "<html>60"));
+  EXPECT_NE(other_head, gzip);
+  EXPECT_EQ(Gunzip(*other_head), "<html>60" + *page + "</html>");
+}
+
+// A shared text the caller lets go of may leave its address to the next
+// one; the cache keeps the texts it knows, so a new text never meets the
+// gzip form of an old one.
+TEST(GzipCacheTest, ANewTextNeverGetsTheGzipOfAnOldOne) {
+  GzipCache cache;
+  for (char filler = 'a'; filler <= 'h'; ++filler) {
+    auto page = std::make_shared<const std::string>(PageOf(filler));
+    const auto gzip = cache.Compressed(AroundShared(page, "<html>"));
+    ASSERT_NE(gzip, nullptr);
+    EXPECT_EQ(Gunzip(*gzip), "<html>" + *page + "</html>") << filler;
+  }
+}
+
+// Requests arriving together for a page not yet compressed wait for one
+// compression instead of each making (and keeping) their own.
+TEST(GzipCacheTest, RequestsArrivingTogetherShareOneCompression) {
+  GzipCache cache;
+  const auto page = std::make_shared<const std::string>(PageOf('e'));
+  constexpr int kRequests = 8;
+  std::vector<std::shared_ptr<const std::string>> results(kRequests);
+  {
+    std::vector<std::thread> requests;
+    for (int i = 0; i < kRequests; ++i) {
+      requests.emplace_back(
+          [&, i] { results[i] = cache.Compressed(AroundShared(page, "<html>")); });
+    }
+    for (std::thread& request : requests) request.join();
+  }
+  ASSERT_NE(results[0], nullptr);
+  EXPECT_EQ(Gunzip(*results[0]), "<html>" + *page + "</html>");
+  for (int i = 1; i < kRequests; ++i) EXPECT_EQ(results[i], results[0]) << "request " << i;
 }
 
 TEST(GzipCacheTest, AcceptEncodingValues) {

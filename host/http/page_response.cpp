@@ -1,12 +1,19 @@
 #include "host/http/page_response.h"
 
+#include <utility>
+
 #include "host/http/ascii_case.h"
 
 namespace vorel::http {
 
 void PageResponse::Write(std::string_view text) {
   RequireOpen();
-  state_.body.append(text);
+  state_.body.Append(text);
+}
+
+void PageResponse::WriteShared(std::shared_ptr<const std::string> text) {
+  RequireOpen();
+  state_.body.AppendShared(std::move(text));
 }
 
 void PageResponse::Redirect(std::string_view url) {

@@ -1,14 +1,16 @@
-// The Response object of one page, fully buffered: the body, the redirect
-// and the cookies are only recorded here, and the host sends them when the
-// page ends, so a cookie set or a redirect issued after text was written
-// still takes effect. Made by the request handler; used on the request's
-// thread.
+// The Response object of one page, fully buffered: the body (shared texts
+// held by reference, not copied), the redirect and the cookies are only
+// recorded here, and the host sends them when the page ends, so a cookie set
+// or a redirect issued after text was written still takes effect. Made by
+// the request handler; used on the request's thread.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/http/body_chunks.h"
 #include "host/http/host_object.h"
 #include "host/http/request_decoding.h"
 
@@ -24,7 +26,7 @@ struct ResponseCookie {
 
 // Everything a page handed to its response.
 struct ResponseState {
-  std::string body;
+  BodyChunks body;
   std::optional<std::string> redirect;
   std::vector<ResponseCookie> cookies;
 };
@@ -32,6 +34,7 @@ struct ResponseState {
 class PageResponse final : public HostObject<IResponse> {
  public:
   void Write(std::string_view text) override;
+  void WriteShared(std::shared_ptr<const std::string> text) override;
   // The first redirect of a page stands: the platform ended the page there.
   void Redirect(std::string_view url) override;
   // Cookie names and keys match without regard to case; setting a key again

@@ -28,6 +28,19 @@ TEST_F(PageResponseTest, BuffersWritesInOrder) {
             "<html><body onload=\"javascript:window.close()\"></body></html>");
 }
 
+TEST_F(PageResponseTest, SharedTextsAreKeptByReferenceInWritingOrder) {
+  const auto page = std::make_shared<const std::string>("<table>cards</table>");
+  response_->Write("<html>");
+  response_->WriteShared(page);
+  response_->Write("</html>");
+  const BodyChunks& body = response_->state().body;
+  EXPECT_EQ(body, "<html><table>cards</table></html>");
+  ASSERT_EQ(body.chunks().size(), 3u);
+  EXPECT_EQ(body.chunks()[1].shared, page);
+  EXPECT_EQ(response_->TakeState().body, "<html><table>cards</table></html>");
+  EXPECT_THROW(response_->WriteShared(page), HostError);
+}
+
 TEST_F(PageResponseTest, CookiesSetAfterWritingAreKeptWithKeysInFirstSetOrder) {
   response_->Write("text first");
   response_->SetCookie("talven", "Name", "Kim");

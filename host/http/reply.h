@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/http/body_chunks.h"
+
 namespace vorel::http {
 
 enum class HttpStatus {
@@ -34,15 +36,16 @@ struct Reply {
   std::string location;                  // sent as Location when not empty
   std::string_view allow;                // sent as Allow when not empty (a literal)
   std::vector<std::string> set_cookies;  // one Set-Cookie each
-  std::string body;
+  BodyChunks body;
   // When set, sent in place of `body` with Content-Encoding (a literal).
   std::shared_ptr<const std::string> encoded_body;
   std::string_view content_encoding;
   std::string log_detail;  // for the operator's log when not empty; never sent
 
-  std::string_view SentBody() const {
-    return encoded_body ? std::string_view(*encoded_body) : std::string_view(body);
-  }
+  // The number of body bytes sent (Content-Length).
+  std::size_t SentSize() const { return encoded_body ? encoded_body->size() : body.size(); }
+  // The sent body in one text (a copy; for tests and small bodies).
+  std::string SentBody() const { return encoded_body ? *encoded_body : body.Text(); }
 };
 
 }  // namespace vorel::http

@@ -75,7 +75,7 @@ TEST_F(RequestHandlerTest, RootRedirectsToTheBoardAndOtherSitePagesAreNotHere) {
        {"/talvensend.asp", "/ICQ.asp?ICQ=12345", "/talvenshow.asp?answer=no"}) {
     const Reply reply = Handle(HttpMethod::kPost, target);
     EXPECT_EQ(reply.status, HttpStatus::kNotFound) << target;
-    EXPECT_NE(reply.body.find("not part of this board"), std::string::npos) << target;
+    EXPECT_NE(reply.body.Text().find("not part of this board"), std::string::npos) << target;
   }
   EXPECT_TRUE(calls_.empty());
 }
@@ -149,8 +149,8 @@ TEST_F(RequestHandlerTest, RunnerThatThrowsGivesA500WithoutItsDetail) {
   };
   const Reply reply = Handle(HttpMethod::kGet, "/sortsave.asp");
   EXPECT_EQ(reply.status, HttpStatus::kInternalServerError);
-  EXPECT_EQ(reply.body.rfind(kCloseOpening, 0), 0u);
-  EXPECT_EQ(reply.body.find("/srv/vorel"), std::string::npos);
+  EXPECT_EQ(reply.body.Text().rfind(kCloseOpening, 0), 0u);
+  EXPECT_EQ(reply.body.Text().find("/srv/vorel"), std::string::npos);
   EXPECT_NE(reply.log_detail.find("cannot open /srv/vorel/data/book.db"), std::string::npos);
 }
 

@@ -101,7 +101,7 @@ Reply AssemblePageReply(ResponseState state, const PageScriptOutcome& outcome) {
                      ? HttpStatus::kBadRequest
                      : HttpStatus::kInternalServerError;
   reply.body = std::move(state.body);
-  reply.body += ErrorReport(outcome.message.empty() ? kPageFailedMessage : outcome.message);
+  reply.body.Append(ErrorReport(outcome.message.empty() ? kPageFailedMessage : outcome.message));
   reply.log_detail = outcome.detail.empty() ? outcome.message : outcome.detail;
   return reply;
 }
@@ -117,7 +117,7 @@ void AppendResponseHead(const Reply& reply, bool keep_alive, std::string_view da
   AppendHeader("Server", "vorel", out);
   AppendHeader("Content-Type", reply.content_type, out);
   out.append("Content-Length: ");
-  AppendNumber(reply.SentBody().size(), out);
+  AppendNumber(reply.SentSize(), out);
   out.append("\r\n");
   if (reply.encoded_body) {
     AppendHeader("Content-Encoding", reply.content_encoding, out);

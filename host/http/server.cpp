@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -81,11 +83,15 @@ class ServerCore {
         threads_wanted_(options_.threads > 0
                             ? options_.threads
                             : std::max(4, static_cast<int>(std::thread::hardware_concurrency()))),
-        ioc_(threads_wanted_),
-        accept_strand_(asio::make_strand(ioc_)),
-        acceptor_(accept_strand_),
-        accept_retry_(accept_strand_),
-        signals_(accept_strand_) {}
+        accept_ioc_(1),
+        acceptor_(accept_ioc_),
+        accept_retry_(accept_ioc_),
+        signals_(accept_ioc_) {
+    workers_.reserve(static_cast<std::size_t>(threads_wanted_));
+    for (int i = 0; i < threads_wanted_; ++i) {
+      workers_.push_back(std::make_unique<Worker>());
+    }
+  }
 
   void Start();
   void RunUntilSignalled();
@@ -102,8 +108,18 @@ class ServerCore {
   void Unregister(Session* session);
 
  private:
+  // One worker thread and the connections it serves: each connection lives
+  // on one worker, so a worker's steps never wait for another's.
+  struct Worker {
+    asio::io_context ioc{1};
+    // Keeps an idle worker running until the server stops accepting.
+    asio::executor_work_guard<asio::io_context::executor_type> keep_running =
+        asio::make_work_guard(ioc);
+  };
+
   void DoAccept();
   void OnAccept(beast::error_code ec, tcp::socket socket);
+  void RunLoop(asio::io_context& ioc);
 
   // Constant after construction.
   const ServerOptions options_;
@@ -113,12 +129,15 @@ class ServerCore {
   std::mutex sessions_mu_;
   std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;  // guarded by sessions_mu_
 
-  asio::io_context ioc_;
-  // Used on accept_strand_ only.
-  asio::strand<asio::io_context::executor_type> accept_strand_;
+  // Accepting and signals run on their own thread, so a worker busy with a
+  // page never holds up new connections. Used on that thread only.
+  asio::io_context accept_ioc_;
   tcp::acceptor acceptor_;
   asio::steady_timer accept_retry_;
   asio::signal_set signals_;
+  std::size_t next_worker_ = 0;  // round-robin over workers_
+
+  std::vector<std::unique_ptr<Worker>> workers_;  // fixed after construction
 
   std::atomic<bool> stopping_{false};
   unsigned short port_ = 0;  // set by Start
@@ -128,7 +147,7 @@ class ServerCore {
 };
 
 // One connection: reads a request, answers it, and reads the next while the
-// connection is kept alive. Its steps run on its own strand, one at a time.
+// connection is kept alive. Its steps run on its worker's thread, one at a time.
 class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(tcp::socket&& socket, ServerCore& core) : stream_(std::move(socket)), core_(core) {}
@@ -171,6 +190,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string joined_cookies_;
   Reply reply_;
   std::string head_;
+  std::vector<asio::const_buffer> parts_;  // what DoWrite sends: head_ and reply_'s body
   bool keep_alive_ = false;
   bool head_only_ = false;
   bool linger_after_write_ = false;
@@ -261,13 +281,21 @@ void Session::DoWrite() {
   AppendResponseHead(reply_, keep_alive_, CurrentHttpDate(), head_);
   stream_.expires_after(core_.options().read_timeout);
   auto on_write = beast::bind_front_handler(&Session::OnWrite, shared_from_this());
-  if (head_only_) {
-    asio::async_write(stream_, asio::buffer(head_), std::move(on_write));
-  } else {
-    const std::array<asio::const_buffer, 2> parts{asio::buffer(head_),
-                                                  asio::buffer(reply_.SentBody())};
-    asio::async_write(stream_, parts, std::move(on_write));
+  // One gathered write: the head, then the body's pieces where they lie;
+  // reply_ holds the pieces until OnWrite.
+  parts_.clear();
+  parts_.push_back(asio::buffer(head_));
+  if (!head_only_) {
+    if (reply_.encoded_body) {
+      parts_.push_back(asio::buffer(*reply_.encoded_body));
+    } else {
+      for (const BodyChunks::Chunk& chunk : reply_.body.chunks()) {
+        const std::string_view text = chunk.text();
+        parts_.push_back(asio::buffer(text.data(), text.size()));
+      }
+    }
   }
+  asio::async_write(stream_, parts_, std::move(on_write));
 }
 
 void Session::OnWrite(beast::error_code ec, std::size_t) {
@@ -394,26 +422,30 @@ void ServerCore::Start() {
   acceptor_.bind(endpoint);
   acceptor_.listen(asio::socket_base::max_listen_connections);
   port_ = acceptor_.local_endpoint().port();
-  asio::dispatch(accept_strand_, [this] { DoAccept(); });
+  asio::post(accept_ioc_, [this] { DoAccept(); });
   std::lock_guard lock(join_mu_);
-  threads_.reserve(static_cast<std::size_t>(threads_wanted_));
-  for (int i = 0; i < threads_wanted_; ++i) {
-    threads_.emplace_back([this] {
-      while (true) {
-        try {
-          ioc_.run();
-          return;
-        } catch (const std::exception& e) {
-          Log(std::string("worker error: ") + e.what());
-        }
-      }
-    });
+  threads_.reserve(workers_.size() + 1);
+  threads_.emplace_back([this] { RunLoop(accept_ioc_); });
+  for (const std::unique_ptr<Worker>& worker : workers_) {
+    threads_.emplace_back([this, ioc = &worker->ioc] { RunLoop(*ioc); });
+  }
+}
+
+void ServerCore::RunLoop(asio::io_context& ioc) {
+  while (true) {
+    try {
+      ioc.run();
+      return;
+    } catch (const std::exception& e) {
+      Log(std::string("worker error: ") + e.what());
+    }
   }
 }
 
 void ServerCore::DoAccept() {
-  acceptor_.async_accept(asio::make_strand(ioc_),
-                         beast::bind_front_handler(&ServerCore::OnAccept, this));
+  Worker& worker = *workers_[next_worker_];
+  next_worker_ = (next_worker_ + 1) % workers_.size();
+  acceptor_.async_accept(worker.ioc, beast::bind_front_handler(&ServerCore::OnAccept, this));
 }
 
 void ServerCore::OnAccept(beast::error_code ec, tcp::socket socket) {
@@ -427,12 +459,16 @@ void ServerCore::OnAccept(beast::error_code ec, tcp::socket socket) {
     });
     return;
   }
+  // A reply goes out in several sends; without this the last short segment
+  // of each can wait for the client's delayed acknowledgement.
+  beast::error_code ignored;
+  socket.set_option(tcp::no_delay(true), ignored);
   std::make_shared<Session>(std::move(socket), *this)->Start();
   DoAccept();
 }
 
 void ServerCore::RunUntilSignalled() {
-  asio::post(accept_strand_, [this] {
+  asio::post(accept_ioc_, [this] {
     if (stopping()) return;
     signals_.add(SIGINT);
     signals_.add(SIGTERM);
@@ -445,12 +481,14 @@ void ServerCore::RunUntilSignalled() {
 
 void ServerCore::BeginStop() {
   if (stopping_.exchange(true)) return;
-  asio::post(accept_strand_, [this] {
+  asio::post(accept_ioc_, [this] {
     beast::error_code ignored;
     acceptor_.close(ignored);
     accept_retry_.cancel();
     signals_.cancel(ignored);
     signals_.clear(ignored);
+    // No connection comes after this: a worker ends once its own have.
+    for (const std::unique_ptr<Worker>& worker : workers_) worker->keep_running.reset();
   });
   // Posted outside the lock: the last reference to a session may go here,
   // and its destructor takes the lock.

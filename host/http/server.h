@@ -1,7 +1,8 @@
 // The HTTP/1.1 page host: listens on one address, reads requests with
 // keep-alive, size limits and timeouts, answers each through the request
-// handler on a fixed pool of worker threads, logs a line per request to
-// standard error, and stops gracefully. Start, Stop, port and
+// handler on a fixed pool of worker threads (each connection stays on one,
+// dealt out in turn; accepting has a thread of its own), logs a line per
+// request to standard error, and stops gracefully. Start, Stop, port and
 // RunUntilSignalled may be called from any thread but a worker's.
 #pragma once
 

@@ -9,6 +9,7 @@
 
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "host/http/scratch_folder.h"
@@ -128,6 +129,15 @@ class ServerTest : public ::testing::Test {
                        [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
   }
 
+  // What the page "x=shared" writes by reference between its own writes:
+  // larger than a socket's buffer, so it goes out in several sends.
+  const std::shared_ptr<const std::string> shared_text_ = [] {
+    std::string text;
+    for (int i = 0; text.size() < 600'000; ++i)
+      text += "<tr><td>" + std::to_string(i) + "</td></tr>";
+    return std::make_shared<const std::string>(std::move(text));
+  }();
+
   // Set by a test to hold pages until it lets them go.
   std::function<void()> page_gate_;
 
@@ -142,12 +152,42 @@ class ServerTest : public ::testing::Test {
     if (page_gate_) page_gate_();
     const std::string x = context.Request()->QueryString("x").ToText();
     context.Response()->Write(std::string(method) + " " + x);
+    if (x == "shared") {
+      context.Response()->WriteShared(shared_text_);
+      context.Response()->Write("</end>");
+    }
     if (x == "fail") {
       return {PageScriptOutcome::Status::kFailure, "The board failed.", "fake failure detail"};
     }
     return {};
   }
 };
+
+// A body of owned and shared pieces goes out whole, with its length; to
+// HEAD only the head goes, so the next answer on the connection reads clean.
+TEST_F(ServerTest, SendsABodyOfSharedPiecesWholeAndNoBodyToHead) {
+  StartServer();
+  Client client(server_->port());
+  ASSERT_TRUE(client.connected());
+  const std::string expected = "book shared" + *shared_text_ + "</end>";
+  client.Send(Get("/sort.asp?x=shared"));
+  const HttpAnswer page = client.Read();
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.body, expected);
+  EXPECT_NE(page.head.find("Content-Length: " + std::to_string(expected.size()) + "\r\n"),
+            std::string::npos);
+
+  client.Send("HEAD /sort.asp?x=shared HTTP/1.1\r\nHost: t\r\n\r\n");
+  const HttpAnswer head = client.Read(/*head_only=*/true);
+  EXPECT_EQ(head.status, 200);
+  EXPECT_NE(head.head.find("Content-Length: " + std::to_string(expected.size()) + "\r\n"),
+            std::string::npos);
+
+  client.Send(Get("/sort.asp?x=after"));
+  const HttpAnswer next = client.Read();
+  EXPECT_EQ(next.status, 200);
+  EXPECT_EQ(next.body, "book after");
+}
 
 TEST_F(ServerTest, KeepsTheConnectionAliveAcrossRequests) {
   StartServer();

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/page_objects.h"
@@ -72,6 +74,11 @@ class FakeResponse : public StackObject<IResponse> {
     body += text;
     writes.emplace_back(text);
   }
+  void WriteShared(std::shared_ptr<const std::string> text) override {
+    body += *text;
+    writes.push_back(*text);
+    shared_writes.push_back(std::move(text));
+  }
   void Redirect(std::string_view url) override { redirect = std::string(url); }
   void SetCookie(std::string_view name, std::string_view key, std::string_view value) override {
     cookie_keys.push_back(std::string(name) + "(" + std::string(key) + ")=" + std::string(value));
@@ -82,6 +89,7 @@ class FakeResponse : public StackObject<IResponse> {
 
   std::string body;
   std::vector<std::string> writes;
+  std::vector<std::shared_ptr<const std::string>> shared_writes;  // the texts given by reference
   std::string redirect;
   std::vector<std::string> cookie_keys;  // "talven(Name)=value", in the order set
   std::map<std::string, DateTime> cookie_expires;
