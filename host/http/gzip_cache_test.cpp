@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/http/request_handler.h"
-#include "host/http/scratch_folder.h"
+#include "host/testing/temp_folder.h"
 
 namespace vorel::http {
 namespace {
@@ -125,7 +125,7 @@ TEST(GzipCacheTest, AcceptEncodingValues) {
 // A page goes compressed only to a request that takes gzip; errors and
 // other requests get the body as written.
 TEST(GzipCacheTest, HandlerCompressesPagesForRequestsThatTakeGzip) {
-  ScratchFolder site;
+  vorel::testing::TempFolder site;
   const std::string page = PageOf('c');
   RequestHandler handler(SiteFiles(site.path(), {}),
                          [&](std::string_view, std::string_view, IScriptingContext& context) {

@@ -18,8 +18,6 @@ std::string_view ReasonPhrase(HttpStatus status) {
       return "Payload Too Large";
     case HttpStatus::kUnsupportedMediaType:
       return "Unsupported Media Type";
-    case HttpStatus::kHeaderFieldsTooLarge:
-      return "Request Header Fields Too Large";
     case HttpStatus::kInternalServerError:
       return "Internal Server Error";
   }

@@ -20,7 +20,6 @@ enum class HttpStatus {
   kMethodNotAllowed = 405,
   kPayloadTooLarge = 413,
   kUnsupportedMediaType = 415,
-  kHeaderFieldsTooLarge = 431,
   kInternalServerError = 500,
 };
 

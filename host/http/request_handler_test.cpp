@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "host/http/scratch_folder.h"
+#include "host/testing/temp_folder.h"
 
 namespace vorel::http {
 namespace {
@@ -32,7 +32,7 @@ class RequestHandlerTest : public ::testing::Test {
     return handler_.Handle(request);
   }
 
-  ScratchFolder site_;
+  vorel::testing::TempFolder site_;
   std::vector<std::string> calls_;  // "progid.method"
   Script script_ = [](IScriptingContext&) { return PageScriptOutcome{}; };
   RequestHandler handler_{

@@ -336,7 +336,7 @@ void Session::Close() {
 void Session::Fail(beast::error_code ec) {
   if (ec == bhttp::error::header_limit) {
     return RespondWithHostPage(
-        HttpStatus::kHeaderFieldsTooLarge, kHeaderTooLargeMessage,
+        HttpStatus::kPayloadTooLarge, kHeaderTooLargeMessage,
         "request header exceeds " + std::to_string(core_.options().max_header_bytes) + " bytes");
   }
   if (ec == bhttp::error::body_limit) {

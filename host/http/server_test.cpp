@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "host/http/scratch_folder.h"
+#include "host/testing/temp_folder.h"
 
 namespace vorel::http {
 namespace {
@@ -141,7 +141,7 @@ class ServerTest : public ::testing::Test {
   // Set by a test to hold pages until it lets them go.
   std::function<void()> page_gate_;
 
-  ScratchFolder site_;
+  vorel::testing::TempFolder site_;
   std::mutex log_mu_;
   std::vector<std::string> log_;  // guarded by log_mu_
   // Last, so it stops before what its runner and log use goes.
@@ -232,7 +232,10 @@ TEST_F(ServerTest, RefusesRequestsBeyondTheLimitsAndBadlyEncodedOnes) {
   {
     Client client(server_->port());
     client.Send(Get("/sort.asp", "X-Padding: " + std::string(20 * 1024, 'a') + "\r\n"));
-    EXPECT_EQ(client.Read().status, 431);
+    const HttpAnswer answer = client.Read();
+    EXPECT_EQ(answer.status, 413);
+    EXPECT_NE(answer.body.find("The request's header is too large."), std::string::npos)
+        << answer.body;
   }
   {
     Client client(server_->port());
@@ -244,7 +247,7 @@ TEST_F(ServerTest, RefusesRequestsBeyondTheLimitsAndBadlyEncodedOnes) {
   server_->Stop();
   EXPECT_TRUE(LoggedStartingWith("POST /sortsave.asp 413 "));
   EXPECT_TRUE(Logged("error: POST /sortsave.asp: request body exceeds 1048576 bytes"));
-  EXPECT_TRUE(LoggedStartingWith("GET /sort.asp 431 "));
+  EXPECT_TRUE(LoggedStartingWith("GET /sort.asp 413 "));
   EXPECT_TRUE(LoggedStartingWith("GET /sort.asp?x=%zz 400 "));
 }
 

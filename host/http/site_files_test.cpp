@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/http/scratch_folder.h"
+#include "host/testing/temp_folder.h"
 
 namespace vorel::http {
 namespace {
@@ -30,7 +30,7 @@ class SiteFilesTest : public ::testing::Test {
     fs::create_symlink("data/book.db", site_ / "data_link.db");
   }
 
-  ScratchFolder scratch_;
+  vorel::testing::TempFolder scratch_;
   const fs::path base_ = scratch_.path();
   const fs::path site_ = base_ / "site";
 };
