@@ -144,19 +144,22 @@ void WriteBoardPage(IRequest& request, IResponse& response, std::string_view con
   db::Connection connection;
   connection.Open(connect_string);
   store::EnsureMessageTable(connection);
-  // One snapshot: the version read names exactly the rows read after it.
-  connection.BeginReadTrans();
-  const std::optional<store::TableVersion> version = store::ReadTableVersion(connection);
+  // A page already made for the table's present version needs that one read.
   BoardPageCache& cache = BoardPageCache::Instance();
   std::shared_ptr<const RenderedBoard> page;
-  if (version) page = cache.Find(connection.location(), *version, nextrecord);
+  if (const auto version = store::ReadTableVersion(connection)) {
+    page = cache.Find(connection.location(), *version, nextrecord);
+  }
   if (!page) {
+    // One snapshot: the version read names exactly the rows read after it.
+    connection.BeginReadTrans();
+    const std::optional<store::TableVersion> version = store::ReadTableVersion(connection);
     const std::int64_t entry_count = version ? version->entries : store::CountEntries(connection);
     page = std::make_shared<const RenderedBoard>(
         RenderBoard(connection, nextrecord, entry_count, reply_card));
     if (version) cache.Keep(connection.location(), *version, nextrecord, page);
+    connection.CommitTrans();
   }
-  connection.CommitTrans();
   connection.Close();
 
   // The cached texts go out by reference: the page shares them, unchanged.
