@@ -1,6 +1,7 @@
 #include "tests/server_process.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,8 +30,12 @@ ServerProcess::ServerProcess(const fs::path& folder, const std::vector<std::stri
                                    (folder_ / "data").string()};
   args.insert(args.end(), extra_args.begin(), extra_args.end());
   const std::string err_file = (folder_ / "server.err").string();
+  const pid_t test_process = ::getpid();
   pid_ = ::fork();
   if (pid_ == 0) {
+    // The server ends with the test, even when the test itself dies.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != test_process) ::_exit(1);
     ::dup2(out[1], 1);
     FILE* err = std::fopen(err_file.c_str(), "w");
     if (err) ::dup2(::fileno(err), 2);
