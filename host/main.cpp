@@ -43,6 +43,12 @@ bool EnsureRegistered() {
   std::error_code ec;
   if (vorel::com::Succeeded(vorel::com::ClassIdFromProgId("vorel.book", &clsid)) &&
       vorel::com::Succeeded(vorel::com::ModulePathOf(clsid, &module)) && fs::exists(module, ec)) {
+    // Another build's module may be the registered one; say which serves.
+    if (!fs::equivalent(module, vorel::installation::ShippedModule(), ec)) {
+      std::cerr << "vorel: vorel.book is registered to " << module
+                << " (not the module beside this "
+                << "program; `vorel register` makes it this one)\n";
+    }
     return true;
   }
   return RegisterModule(vorel::installation::ShippedModule(), false) == 0;
