@@ -1,5 +1,11 @@
 #include "host/http/server.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <pthread.h>
+#include <sys/sendfile.h>
+#include <sys/types.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -12,16 +18,19 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "host/http/file_backed_texts.h"
 #include "host/http/host_pages.h"
 #include "host/http/response_assembly.h"
 
@@ -70,6 +79,15 @@ void AppendNumber(long long number, std::string& out) {
   out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
 }
 
+// A send to a connection the client has closed must fail with EPIPE on a
+// worker, not end the process; sendfile, unlike send, takes no flag for it.
+void BlockBrokenPipeSignal() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
 }  // namespace
 
 class Session;
@@ -101,6 +119,7 @@ class ServerCore {
 
   const ServerOptions& options() const { return options_; }
   const RequestHandler& handler() const { return handler_; }
+  FileBackedTexts& file_backed_texts() { return file_backed_texts_; }
   bool stopping() const { return stopping_.load(); }
   void Log(std::string_view line) const;
 
@@ -125,6 +144,7 @@ class ServerCore {
   const ServerOptions options_;
   const RequestHandler handler_;
   const int threads_wanted_;
+  FileBackedTexts file_backed_texts_;  // thread-safe
 
   std::mutex sessions_mu_;
   std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;  // guarded by sessions_mu_
@@ -150,7 +170,8 @@ class ServerCore {
 // connection is kept alive. Its steps run on its worker's thread, one at a time.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket&& socket, ServerCore& core) : stream_(std::move(socket)), core_(core) {}
+  Session(tcp::socket&& socket, ServerCore& core)
+      : stream_(std::move(socket)), core_(core), write_timer_(stream_.get_executor()) {}
   ~Session() { core_.Unregister(this); }
 
   void Start() {
@@ -175,6 +196,10 @@ class Session : public std::enable_shared_from_this<Session> {
   void Respond();
   void RespondWithHostPage(HttpStatus status, std::string_view message, std::string detail);
   void DoWrite();
+  void WriteNextSegment();
+  void OnSegmentWritten(beast::error_code ec);
+  void SendFileSegment();
+  void SetCorked(bool corked);
   void OnWrite(beast::error_code ec, std::size_t bytes);
   void DoLinger();
   void OnLinger(beast::error_code ec, std::size_t bytes);
@@ -190,7 +215,24 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string joined_cookies_;
   Reply reply_;
   std::string head_;
-  std::vector<asio::const_buffer> parts_;  // what DoWrite sends: head_ and reply_'s body
+  // A reply goes out as segments in order: runs of memory pieces in one
+  // gathered write, and large cached texts sent from their files.
+  struct Segment {
+    std::size_t first_part = 0;  // a run: parts_[first_part, end_part)
+    std::size_t end_part = 0;
+    std::shared_ptr<const TextFile> file;  // set for a piece sent from its file
+    std::string_view text;                 // that piece in memory, should sendfile fail
+  };
+  std::vector<asio::const_buffer> parts_;  // the runs' pieces: head_ and reply_'s body
+  std::vector<Segment> segments_;
+  std::size_t segment_ = 0;    // the one being written
+  std::size_t file_sent_ = 0;  // bytes of a file segment sent so far
+  // Cuts a write with file segments at its deadline (the stream's own
+  // expiry covers its writes, not the waits between sendfile calls).
+  asio::steady_timer write_timer_;
+  std::uint64_t write_number_ = 0;
+  bool writing_ = false;
+  bool sends_files_ = false;  // the write under way has file segments
   bool keep_alive_ = false;
   bool head_only_ = false;
   bool linger_after_write_ = false;
@@ -279,11 +321,16 @@ void Session::RespondWithHostPage(HttpStatus status, std::string_view message, s
 void Session::DoWrite() {
   head_.clear();
   AppendResponseHead(reply_, keep_alive_, CurrentHttpDate(), head_);
-  stream_.expires_after(core_.options().read_timeout);
-  auto on_write = beast::bind_front_handler(&Session::OnWrite, shared_from_this());
-  // One gathered write: the head, then the body's pieces where they lie;
+  const auto deadline = std::chrono::steady_clock::now() + core_.options().read_timeout;
+  stream_.expires_at(deadline);
   // reply_ holds the pieces until OnWrite.
   parts_.clear();
+  segments_.clear();
+  std::size_t run_start = 0;
+  const auto end_run = [&] {
+    if (parts_.size() > run_start) segments_.push_back({run_start, parts_.size(), nullptr, {}});
+    run_start = parts_.size();
+  };
   parts_.push_back(asio::buffer(head_));
   if (!head_only_) {
     if (reply_.encoded_body) {
@@ -291,14 +338,102 @@ void Session::DoWrite() {
     } else {
       for (const BodyChunks::Chunk& chunk : reply_.body.chunks()) {
         const std::string_view text = chunk.text();
-        parts_.push_back(asio::buffer(text.data(), text.size()));
+        if (auto file = core_.file_backed_texts().FileFor(chunk.shared)) {
+          end_run();
+          segments_.push_back({run_start, run_start, std::move(file), text});
+        } else {
+          parts_.push_back(asio::buffer(text.data(), text.size()));
+        }
       }
     }
   }
-  asio::async_write(stream_, parts_, std::move(on_write));
+  end_run();
+  ++write_number_;
+  writing_ = true;
+  sends_files_ = segments_.size() > 1 || segments_.front().file;
+  if (sends_files_) {
+    // The head and the pieces around a file leave in full segments.
+    SetCorked(true);
+    write_timer_.expires_at(deadline);
+    write_timer_.async_wait(
+        [self = shared_from_this(), number = write_number_](beast::error_code ec) {
+          if (ec || !self->writing_ || self->write_number_ != number) return;
+          beast::error_code ignored;
+          self->stream_.socket().cancel(ignored);
+        });
+  }
+  segment_ = 0;
+  WriteNextSegment();
+}
+
+void Session::WriteNextSegment() {
+  if (segment_ == segments_.size()) return OnWrite({}, 0);
+  const Segment& segment = segments_[segment_];
+  if (segment.file) {
+    file_sent_ = 0;
+    return SendFileSegment();
+  }
+  asio::async_write(stream_,
+                    std::span<const asio::const_buffer>(parts_.data() + segment.first_part,
+                                                        segment.end_part - segment.first_part),
+                    [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                      self->OnSegmentWritten(ec);
+                    });
+}
+
+void Session::OnSegmentWritten(beast::error_code ec) {
+  if (ec) return OnWrite(ec, 0);
+  ++segment_;
+  WriteNextSegment();
+}
+
+// Sends what the socket takes now and waits for room for the rest; a
+// failing sendfile leaves the rest of the piece to a write from memory.
+void Session::SendFileSegment() {
+  const Segment& segment = segments_[segment_];
+  tcp::socket& socket = stream_.socket();
+  beast::error_code ec;
+  socket.native_non_blocking(true, ec);
+  while (!ec && file_sent_ < segment.file->size()) {
+    off_t offset = static_cast<off_t>(file_sent_);
+    const ssize_t sent = ::sendfile(socket.native_handle(), segment.file->fd(), &offset,
+                                    segment.file->size() - file_sent_);
+    if (sent > 0) {
+      file_sent_ += static_cast<std::size_t>(sent);
+    } else if (sent < 0 && errno == EINTR) {
+      continue;
+    } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return socket.async_wait(tcp::socket::wait_write,
+                               [self = shared_from_this()](beast::error_code wait_ec) {
+                                 if (wait_ec) return self->OnWrite(wait_ec, 0);
+                                 self->SendFileSegment();
+                               });
+    } else {
+      break;
+    }
+  }
+  if (file_sent_ == segment.file->size()) return OnSegmentWritten({});
+  const std::string_view rest = segment.text.substr(file_sent_);
+  asio::async_write(stream_, asio::buffer(rest.data(), rest.size()),
+                    [self = shared_from_this()](beast::error_code write_ec, std::size_t) {
+                      self->OnSegmentWritten(write_ec);
+                    });
+}
+
+// While corked, the kernel holds back partial segments until uncorked.
+void Session::SetCorked(bool corked) {
+  const int value = corked ? 1 : 0;
+  ::setsockopt(stream_.socket().native_handle(), IPPROTO_TCP, TCP_CORK, &value, sizeof value);
 }
 
 void Session::OnWrite(beast::error_code ec, std::size_t) {
+  writing_ = false;
+  if (sends_files_) {
+    SetCorked(false);  // sends what is left
+    write_timer_.cancel();
+    sends_files_ = false;
+  }
+  segments_.clear();  // lets go of the files
   LogRequest();
   if (ec) return Fail(ec);
   if (linger_after_write_) return DoLinger();
@@ -427,7 +562,10 @@ void ServerCore::Start() {
   threads_.reserve(workers_.size() + 1);
   threads_.emplace_back([this] { RunLoop(accept_ioc_); });
   for (const std::unique_ptr<Worker>& worker : workers_) {
-    threads_.emplace_back([this, ioc = &worker->ioc] { RunLoop(*ioc); });
+    threads_.emplace_back([this, ioc = &worker->ioc] {
+      BlockBrokenPipeSignal();
+      RunLoop(*ioc);
+    });
   }
 }
 

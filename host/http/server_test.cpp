@@ -27,9 +27,14 @@ struct HttpAnswer {
 // timeout only keeps a broken server from hanging the test.
 class Client {
  public:
-  explicit Client(unsigned short port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+  // A `receive_buffer` above 0 makes the client's receive buffer that small.
+  explicit Client(unsigned short port, int receive_buffer = 0)
+      : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
     timeval wait{20, 0};
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    if (receive_buffer > 0) {
+      ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -76,6 +81,14 @@ class Client {
 
   // Whether the server ended the connection (rather than sending more).
   bool EndedByServer() { return buffered_.empty() && !Fill(); }
+
+  // How many bytes come, those read already included, until the server ends
+  // the connection.
+  std::size_t CountToEnd() {
+    while (Fill()) {
+    }
+    return buffered_.size();
+  }
 
  private:
   bool Fill() {
@@ -138,6 +151,11 @@ class ServerTest : public ::testing::Test {
     return std::make_shared<const std::string>(std::move(text));
   }();
 
+  // What the page "x=huge" writes by reference: more than the socket
+  // buffers of both ends hold together.
+  const std::shared_ptr<const std::string> huge_text_ =
+      std::make_shared<const std::string>(std::size_t{16} << 20, 'h');
+
   // Set by a test to hold pages until it lets them go.
   std::function<void()> page_gate_;
 
@@ -156,6 +174,7 @@ class ServerTest : public ::testing::Test {
       context.Response()->WriteShared(shared_text_);
       context.Response()->Write("</end>");
     }
+    if (x == "huge") context.Response()->WriteShared(huge_text_);
     if (x == "fail") {
       return {PageScriptOutcome::Status::kFailure, "The board failed.", "fake failure detail"};
     }
@@ -294,6 +313,35 @@ TEST_F(ServerTest, SilentConnectionIsClosedAfterTheReadTimeout) {
   Client next(server_->port());
   next.Send(Get("/sort.asp?x=after"));
   EXPECT_EQ(next.Read().body, "book after");
+}
+
+// A client that stops reading a large page holds neither the only worker
+// nor, past the timeout, its connection.
+TEST_F(ServerTest, ClientThatStopsReadingIsCutAfterTheTimeoutWithoutHoldingTheWorker) {
+  StartServer(/*threads=*/1, /*read_timeout=*/std::chrono::seconds(1));
+  Client stalled(server_->port(), /*receive_buffer=*/4096);
+  stalled.Send(Get("/sort.asp?x=huge"));
+  const HttpAnswer head = stalled.Read(/*head_only=*/true);
+  ASSERT_EQ(head.status, 200);
+  const std::size_t page_size = std::string("book huge").size() + huge_text_->size();
+  EXPECT_NE(head.head.find("Content-Length: " + std::to_string(page_size) + "\r\n"),
+            std::string::npos);
+
+  Client other(server_->port());
+  other.Send(Get("/sort.asp?x=now"));
+  EXPECT_EQ(other.Read().body, "book now");
+
+  // The reply's line is logged when its write ends, here by being cut. The
+  // bound only keeps a server that never cuts from hanging the test: the
+  // client then reads the whole page.
+  for (int waits = 0; waits < 2000 && !LoggedStartingWith("GET /sort.asp?x=huge 200 "); ++waits) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_LT(stalled.CountToEnd(), page_size);
+
+  Client next(server_->port());
+  next.Send(Get("/sort.asp?x=shared"));
+  EXPECT_EQ(next.Read().body, "book shared" + *shared_text_ + "</end>");
 }
 
 TEST_F(ServerTest, StopFinishesTheRequestUnderWayAndClosesIdleConnections) {
