@@ -3,19 +3,11 @@
 #include "component/book_settings.h"
 #include "component/failure_translation.h"
 #include "component/module_state.h"
+#include "host/ascii_case.h"
 #include "host/page_errors.h"
 
 namespace vorel::component {
 namespace {
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
 
 PageFailure NotBound() {
   return PageFailure("The board's component is not bound to a page.",
@@ -54,7 +46,7 @@ com::HResult Book::GetIDsOfNames(std::span<const std::string_view> names,
   for (std::size_t i = 0; i < names.size(); ++i) {
     ids[i] = com::DispId::kUnknown;
     for (const BookMemberName& member : kBookMembers) {
-      if (SameNameIgnoringCase(names[i], member.name)) {
+      if (EqualsIgnoringCase(names[i], member.name)) {
         ids[i] = static_cast<com::DispId>(member.id);
       }
     }

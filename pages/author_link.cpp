@@ -1,5 +1,6 @@
 #include "pages/author_link.h"
 
+#include "host/ascii_case.h"
 #include "pages/html_text.h"
 
 namespace vorel::pages {
@@ -13,8 +14,6 @@ bool IsSchemeByte(char c) {
 // Browsers drop tabs and line breaks anywhere in an address before reading it.
 bool IsDroppedInsideAddress(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 
-char LowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 bool HasUnsafeScheme(std::string_view target) {
@@ -26,7 +25,7 @@ bool HasUnsafeScheme(std::string_view target) {
     if (IsDroppedInsideAddress(c)) continue;
     if (c == ':') break;
     if (!IsSchemeByte(c)) return false;  // no scheme: a relative address
-    scheme += LowerCase(c);
+    scheme += FoldAsciiCase(c);
   }
   if (i == target.size() || scheme.empty()) return false;
   return scheme != "mailto" && scheme != "http" && scheme != "https";

@@ -5,6 +5,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include "host/ascii_case.h"
+
 namespace vorel::testing {
 
 namespace beast = boost::beast;
@@ -66,9 +68,8 @@ HttpReply HttpClient::Send(const std::string& method, const std::string& target,
   HttpReply reply;
   reply.status = static_cast<int>(res.result_int());
   for (const auto& field : res) {
-    std::string name(field.name_string());
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    reply.headers.emplace(name, std::string(field.value()));
+    reply.headers.emplace(FoldedAsciiCase(std::string(field.name_string())),
+                          std::string(field.value()));
   }
   reply.body = res.body();
   return reply;

@@ -10,18 +10,11 @@
 #include <sstream>
 #include <vector>
 
+#include "host/ascii_case.h"
 #include "host/settings.h"
 
 namespace vorel::com::registry {
 namespace {
-
-std::string Fold(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 // key (as first written) -> name -> value; lookups fold case.
 struct Key {
@@ -40,7 +33,7 @@ Contents Read(const std::filesystem::path& path) {
     if (line.empty() || line[0] == ';') continue;
     if (line.front() == '[' && line.back() == ']') {
       std::string spelling = line.substr(1, line.size() - 2);
-      current = &contents[Fold(spelling)];
+      current = &contents[FoldedAsciiCase(spelling)];
       current->spelling = spelling;
       continue;
     }
@@ -115,11 +108,11 @@ HResult SetValue(std::string_view key, std::string_view name, std::string_view v
   EditLock lock(path);
   if (!lock.ok()) return HResult::kRegistryFailed;
   Contents contents = Read(path);
-  Key& k = contents[Fold(key)];
+  Key& k = contents[FoldedAsciiCase(key)];
   if (k.spelling.empty()) k.spelling = std::string(key);
   bool found = false;
   for (auto& [n, v] : k.values) {
-    if (Fold(n) == Fold(name)) {
+    if (FoldedAsciiCase(n) == FoldedAsciiCase(name)) {
       v = std::string(value);
       found = true;
     }
@@ -130,10 +123,10 @@ HResult SetValue(std::string_view key, std::string_view name, std::string_view v
 
 std::optional<std::string> GetValue(std::string_view key, std::string_view name) {
   const Contents contents = Read(Location());
-  auto it = contents.find(Fold(key));
+  auto it = contents.find(FoldedAsciiCase(key));
   if (it == contents.end()) return std::nullopt;
   for (const auto& [n, v] : it->second.values) {
-    if (Fold(n) == Fold(name)) return v;
+    if (FoldedAsciiCase(n) == FoldedAsciiCase(name)) return v;
   }
   return std::nullopt;
 }
@@ -143,7 +136,7 @@ HResult DeleteKey(std::string_view key) {
   EditLock lock(path);
   if (!lock.ok()) return HResult::kRegistryFailed;
   Contents contents = Read(path);
-  const std::string folded = Fold(key);
+  const std::string folded = FoldedAsciiCase(key);
   bool removed = false;
   for (auto it = contents.begin(); it != contents.end();) {
     if (it->first == folded || it->first.starts_with(folded + "\\")) {

@@ -1,5 +1,6 @@
 #include "host/db/connection_string.h"
 
+#include "host/ascii_case.h"
 #include "host/db/database_error.h"
 
 namespace vorel::db {
@@ -12,14 +13,6 @@ std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-std::string FoldCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 bool IsPlainFileName(std::string_view name) {
@@ -48,7 +41,7 @@ ConnectionTarget ParseConnectString(std::string_view connect_string) {
     if (equals == std::string_view::npos) {
       throw DatabaseError(kNotValid, "connection string: a part without \"=\"");
     }
-    const std::string key = FoldCase(TrimBlanks(part.substr(0, equals)));
+    const std::string key = FoldedAsciiCase(TrimBlanks(part.substr(0, equals)));
     const std::string_view value = TrimBlanks(part.substr(equals + 1));
     if (key == "provider") {
       provider = std::string(value);
@@ -59,7 +52,7 @@ ConnectionTarget ParseConnectString(std::string_view connect_string) {
   }
   if (!has_provider) throw DatabaseError(kNotValid, "connection string: no provider");
   ConnectionTarget target;
-  const std::string folded = FoldCase(provider);
+  const std::string folded = FoldedAsciiCase(provider);
   if (folded == "microsoft.jet.oledb.4.0") {
     target.provider = Provider::kJet;
   } else if (folded == "sqlite") {

@@ -1,5 +1,6 @@
 #include "host/db/recordset.h"
 
+#include "host/ascii_case.h"
 #include "host/db/connection.h"
 #include "host/db/database_error.h"
 #include "host/db/driver.h"
@@ -9,15 +10,7 @@ namespace {
 
 using Row = std::vector<Value>;
 
-std::string FoldCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-bool SameName(std::string_view a, std::string_view b) { return FoldCase(a) == FoldCase(b); }
+bool SameName(std::string_view a, std::string_view b) { return EqualsIgnoringCase(a, b); }
 
 // An identifier the engine reported, written as a quoted SQL name.
 std::string Quoted(std::string_view name) {

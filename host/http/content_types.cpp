@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "host/http/ascii_case.h"
+#include "host/ascii_case.h"
 
 namespace vorel::http {
 

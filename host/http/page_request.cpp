@@ -1,6 +1,6 @@
 #include "host/http/page_request.h"
 
-#include "host/http/ascii_case.h"
+#include "host/ascii_case.h"
 
 namespace vorel::http {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "host/http/ascii_case.h"
+#include "host/ascii_case.h"
 
 namespace vorel::http {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <exception>
 
-#include "host/http/ascii_case.h"
+#include "host/ascii_case.h"
 #include "host/http/host_pages.h"
 #include "host/http/page_context.h"
 #include "host/http/request_decoding.h"

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "host/http/ascii_case.h"
+#include "host/ascii_case.h"
 #include "host/http/content_types.h"
 #include "host/http/percent_coding.h"
 #include "host/http/utf8.h"

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/ascii_case.h"
 #include "host/page_objects.h"
 
 namespace vorel::testing {
@@ -33,31 +34,23 @@ class StackObject : public Interface {
   std::uint32_t refs = 0;
 };
 
-inline std::string FoldCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 class FakeRequest : public StackObject<IRequest> {
  public:
   // Keys are stored case-folded; set them through these.
   void SetQuery(std::string_view name, std::string_view value) {
-    query_[FoldCase(name)] = std::string(value);
+    query_[FoldedAsciiCase(name)] = std::string(value);
   }
   void SetForm(std::string_view name, std::string_view value) {
-    form_[FoldCase(name)] = std::string(value);
+    form_[FoldedAsciiCase(name)] = std::string(value);
   }
   void SetCookie(std::string_view name, std::string_view key, std::string_view value) {
-    cookies_[FoldCase(name) + "\n" + FoldCase(key)] = std::string(value);
+    cookies_[FoldedAsciiCase(name) + "\n" + FoldedAsciiCase(key)] = std::string(value);
   }
 
-  Value QueryString(std::string_view name) override { return Find(query_, FoldCase(name)); }
-  Value Form(std::string_view name) override { return Find(form_, FoldCase(name)); }
+  Value QueryString(std::string_view name) override { return Find(query_, FoldedAsciiCase(name)); }
+  Value Form(std::string_view name) override { return Find(form_, FoldedAsciiCase(name)); }
   Value Cookies(std::string_view name, std::string_view key) override {
-    return Find(cookies_, FoldCase(name) + "\n" + FoldCase(key));
+    return Find(cookies_, FoldedAsciiCase(name) + "\n" + FoldedAsciiCase(key));
   }
 
  private:

@@ -1,11 +1,13 @@
-// ASCII case folding for the names the host compares without regard to case:
-// request fields and cookie keys, route paths, file names, header values.
-// Bytes outside A-Z compare as they are. Pure functions; any thread.
+// ASCII case folding for the names compared without regard to case: request
+// fields and cookie keys, route paths, file names, registry keys, column and
+// member names, URL schemes. Bytes outside A-Z stay as they are. Pure
+// functions; any thread.
 #pragma once
 
+#include <string>
 #include <string_view>
 
-namespace vorel::http {
+namespace vorel {
 
 constexpr char FoldAsciiCase(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
@@ -23,4 +25,11 @@ constexpr bool StartsWithIgnoringCase(std::string_view text, std::string_view pr
   return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
-}  // namespace vorel::http
+// The text with A-Z folded to a-z.
+inline std::string FoldedAsciiCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = FoldAsciiCase(c);
+  return out;
+}
+
+}  // namespace vorel
