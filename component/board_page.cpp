@@ -19,11 +19,10 @@
 #include "store/ranking_groups.h"
 #include "store/statements.h"
 #include "store/table_version.h"
+#include "store/thread_keys.h"
 
 namespace vorel::component {
 namespace {
-
-constexpr int kThreadHeadLength = 6;
 
 // Missing or empty means the first page; anything but decimal digits, or a
 // number out of range, is the visitor's mistake.
@@ -35,20 +34,6 @@ std::int64_t ReadNextrecord(IRequest& request) {
     throw BadInputError("The page number is not valid.");
   }
   return *number;
-}
-
-// The first six characters of a thread key (UTF-8 aware; keys are digits).
-std::string ThreadHead(const Value& order1) {
-  const std::string key = order1.ToText();
-  std::size_t end = 0;
-  int characters = 0;
-  for (; end < key.size(); ++end) {
-    const bool starts_character = (static_cast<unsigned char>(key[end]) & 0xC0) != 0x80;
-    if (!starts_character) continue;
-    if (characters == kThreadHeadLength) break;
-    ++characters;
-  }
-  return key.substr(0, end);
 }
 
 void OpenReadOnly(db::Recordset& rs, std::string_view statement, db::Connection& connection,
@@ -96,7 +81,7 @@ RenderedBoard RenderBoard(db::Connection& connection, std::int64_t nextrecord,
   const bool has_next_page = static_cast<std::int64_t>(rows.size()) == page_rows + 1;
   std::string next_thread_head;  // of the next page's first entry
   if (has_next_page) {
-    next_thread_head = ThreadHead(rows.back().order1);
+    next_thread_head = store::ThreadHead(rows.back().order1.ToText());
     rows.pop_back();
   }
 
@@ -105,7 +90,7 @@ RenderedBoard RenderBoard(db::Connection& connection, std::int64_t nextrecord,
   cards.row_counter = 0;
   bool thread_continues = false;  // for the page's last entry
   for (const store::MessageRow& row : rows) {
-    thread_continues = has_next_page && ThreadHead(row.order1) == next_thread_head;
+    thread_continues = has_next_page && store::ThreadHead(row.order1.ToText()) == next_thread_head;
     pages::AppendCard(row, reply_card, cards);
   }
 

@@ -10,9 +10,21 @@ constexpr std::size_t kHeadLength = 6;
 
 }  // namespace
 
+std::string ThreadHead(std::string_view order1) {
+  std::size_t end = 0;
+  std::size_t characters = 0;
+  for (; end < order1.size(); ++end) {
+    const bool starts_character = (static_cast<unsigned char>(order1[end]) & 0xC0) != 0x80;
+    if (!starts_character) continue;
+    if (characters == kHeadLength) break;
+    ++characters;
+  }
+  return std::string(order1.substr(0, end));
+}
+
 std::string NextRootKey(const std::optional<std::string>& smallest_order1) {
   if (!smallest_order1) return std::string(kFirstRootKey);
-  const std::string_view head = std::string_view(*smallest_order1).substr(0, kHeadLength);
+  const std::string head = ThreadHead(*smallest_order1);
   const std::optional<std::int64_t> number =
       head.size() == kHeadLength ? ParseDecimalDigits(head) : std::nullopt;
   if (!number) {

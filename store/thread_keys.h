@@ -14,6 +14,10 @@ namespace vorel::store {
 inline constexpr std::string_view kFirstRootKey = "999999";
 inline constexpr std::int64_t kLowestRootKey = 100000;
 
+// A key's thread head: its first six characters (whole UTF-8 characters;
+// the board's own keys are digits), the same for every entry of a thread.
+std::string ThreadHead(std::string_view order1);
+
 // The root key after the table's smallest ORDER1 (nullopt: the table is
 // empty): its first six characters as a number, minus one. Throws
 // PageFailure when that would go below kLowestRootKey, or when those six

@@ -21,6 +21,20 @@ TEST(ThreadKeysTest, RootKeysCountDownInSixDigits) {
   for (const Case& c : cases) EXPECT_EQ(NextRootKey(c.smallest), c.key) << c.label;
 }
 
+TEST(ThreadKeysTest, ThreadHeadIsTheFirstSixCharacters) {
+  struct Case {
+    const char* label;
+    const char* order1;
+    const char* head;
+  } cases[] = {
+      {"a thread's first entry", "999999", "999999"},
+      {"a reply deep in it", "999999-10-0", "999999"},
+      {"a short key", "12", "12"},
+      {"whole characters, not bytes", "留言版留言版留", "留言版留言版"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ThreadHead(c.order1), c.head) << c.label;
+}
+
 TEST(ThreadKeysTest, NoRootKeyLeftOrADamagedHeadIsTheServersFailure) {
   struct Case {
     const char* label;
