@@ -1,30 +1,18 @@
 #include "host/http/gzip_cache.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <thread>
 #include <vector>
 
 #include "host/http/request_handler.h"
+#include "host/testing/gunzip.h"
 #include "host/testing/temp_folder.h"
 
 namespace vorel::http {
 namespace {
 
-std::string Gunzip(std::string_view gzip) {
-  z_stream stream{};
-  EXPECT_EQ(inflateInit2(&stream, 15 + 16), Z_OK);
-  std::string out(1 << 20, '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzip.data()));
-  stream.avail_in = static_cast<uInt>(gzip.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(inflate(&stream, Z_FINISH), Z_STREAM_END);
-  out.resize(stream.total_out);
-  inflateEnd(&stream);
-  return out;
-}
+using vorel::testing::Gunzip;
 
 std::string PageOf(char filler) {
   std::string page = "<html>";

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <sys/sendfile.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -21,7 +22,6 @@
 #include <cerrno>
 #include <charconv>
 #include <csignal>
-#include <cstdio>
 #include <ctime>
 #include <mutex>
 #include <optional>
@@ -331,20 +331,22 @@ void Session::DoWrite() {
     if (parts_.size() > run_start) segments_.push_back({run_start, parts_.size(), nullptr, {}});
     run_start = parts_.size();
   };
+  // A large shared text (a cached page or its gzip form) goes by sendfile.
+  const auto add_piece = [&](std::string_view text,
+                             const std::shared_ptr<const std::string>& shared) {
+    if (auto file = core_.file_backed_texts().FileFor(shared)) {
+      end_run();
+      segments_.push_back({run_start, run_start, std::move(file), text});
+    } else {
+      parts_.push_back(asio::buffer(text.data(), text.size()));
+    }
+  };
   parts_.push_back(asio::buffer(head_));
   if (!head_only_) {
     if (reply_.encoded_body) {
-      parts_.push_back(asio::buffer(*reply_.encoded_body));
+      add_piece(*reply_.encoded_body, reply_.encoded_body);
     } else {
-      for (const BodyChunks::Chunk& chunk : reply_.body.chunks()) {
-        const std::string_view text = chunk.text();
-        if (auto file = core_.file_backed_texts().FileFor(chunk.shared)) {
-          end_run();
-          segments_.push_back({run_start, run_start, std::move(file), text});
-        } else {
-          parts_.push_back(asio::buffer(text.data(), text.size()));
-        }
-      }
+      for (const BodyChunks::Chunk& chunk : reply_.body.chunks()) add_piece(chunk.text(), chunk.shared);
     }
   }
   end_run();
@@ -537,7 +539,14 @@ void ServerCore::Log(std::string_view line) const {
   out.reserve(line.size() + 1);
   out.append(line);
   out.push_back('\n');
-  std::fwrite(out.data(), 1, out.size(), stderr);
+  // One write per line, past stdio's lock, so workers don't queue on it.
+  std::string_view rest = out;
+  while (!rest.empty()) {
+    const ssize_t written = ::write(STDERR_FILENO, rest.data(), rest.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    rest.remove_prefix(static_cast<std::size_t>(written));
+  }
 }
 
 void ServerCore::Register(Session* session, std::weak_ptr<Session> handle) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "host/http/file_backed_texts.h"
+#include "host/testing/gunzip.h"
 #include "host/testing/temp_folder.h"
 
 namespace vorel::http {
@@ -206,6 +208,25 @@ TEST_F(ServerTest, SendsABodyOfSharedPiecesWholeAndNoBodyToHead) {
   const HttpAnswer next = client.Read();
   EXPECT_EQ(next.status, 200);
   EXPECT_EQ(next.body, "book after");
+}
+
+// A gzip form large enough to go out by sendfile arrives whole, twice on
+// one connection (the second from the cache), followed by a clean answer.
+TEST_F(ServerTest, SendsALargeGzipFormWholeFromTheCache) {
+  StartServer();
+  Client client(server_->port());
+  ASSERT_TRUE(client.connected());
+  const std::string expected = "book shared" + *shared_text_ + "</end>";
+  for (int round = 0; round < 2; ++round) {
+    client.Send(Get("/sort.asp?x=shared", "Accept-Encoding: gzip\r\n"));
+    const HttpAnswer page = client.Read();
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.head.find("Content-Encoding: gzip\r\n"), std::string::npos);
+    EXPECT_GE(page.body.size(), FileBackedTexts::kMinTextBytes);
+    EXPECT_EQ(vorel::testing::Gunzip(page.body), expected) << "round " << round;
+  }
+  client.Send(Get("/sort.asp?x=after"));
+  EXPECT_EQ(client.Read().body, "book after");
 }
 
 TEST_F(ServerTest, KeepsTheConnectionAliveAcrossRequests) {
