@@ -71,42 +71,72 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// The registry values object creation has read, kept until the file changes,
-// so making an object costs no file read; guarded by mu.
-struct RegistryLookups {
-  std::mutex mu;
+// One look at which registry file is in place, taken before anything is
+// read from it: a change after the look is seen by the next look, which
+// finds another identity.
+struct RegistryLook {
   std::filesystem::path file;
   FileIdentity identity;
-  std::map<std::pair<std::string, std::string>, std::optional<std::string>> values;
+
+  static RegistryLook Take() {
+    RegistryLook look;
+    look.file = registry::Location();
+    look.identity = FileIdentity::Of(look.file);
+    return look;
+  }
 };
 
-std::optional<std::string> RegistryValue(const std::string& key, std::string_view name) {
-  static RegistryLookups* lookups = new RegistryLookups;  // lives as long as the process
-  const std::filesystem::path file = registry::Location();
-  // Looked at before the file is read: a change after this look is seen
-  // by the next call, which finds another identity.
-  const FileIdentity identity = FileIdentity::Of(file);
+// What a programmatic identifier led to: the class, and its module while
+// the module stays loaded.
+struct ResolvedClass {
+  Guid clsid;
+  std::weak_ptr<ModuleHandle> module;
+};
+
+// What object creation has read from the registry, kept until the file
+// changes, so making an object costs one look at the file and no read.
+struct RegistryLookups {
+  std::mutex mu;
+  std::filesystem::path file;  // the rest are guarded by mu
+  FileIdentity identity;
+  std::map<std::pair<std::string, std::string>, std::optional<std::string>> values;
+  std::map<std::string, ResolvedClass, std::less<>> classes;  // by programmatic identifier
+
+  static RegistryLookups& Instance() {
+    static RegistryLookups* lookups = new RegistryLookups;  // lives as long as the process
+    return *lookups;
+  }
+  // Forgets what was read from another file or version of it. REQUIRES: mu held.
+  void SyncTo(const RegistryLook& look) {
+    if (file != look.file || !(identity == look.identity)) {
+      values.clear();
+      classes.clear();
+      file = look.file;
+      identity = look.identity;
+    }
+  }
+  bool IsOf(const RegistryLook& look) const {  // REQUIRES: mu held
+    return file == look.file && identity == look.identity;
+  }
+};
+
+std::optional<std::string> RegistryValue(const RegistryLook& look, const std::string& key,
+                                         std::string_view name) {
+  RegistryLookups& lookups = RegistryLookups::Instance();
   std::pair<std::string, std::string> item(key, name);
   {
-    std::lock_guard lock(lookups->mu);
-    if (lookups->file != file || !(lookups->identity == identity)) {
-      lookups->values.clear();
-      lookups->file = file;
-      lookups->identity = identity;
-    }
-    if (auto it = lookups->values.find(item); it != lookups->values.end()) return it->second;
+    std::lock_guard lock(lookups.mu);
+    lookups.SyncTo(look);
+    if (auto it = lookups.values.find(item); it != lookups.values.end()) return it->second;
   }
   std::optional<std::string> value = registry::GetValue(key, name);
-  std::lock_guard lock(lookups->mu);
-  if (lookups->file == file && lookups->identity == identity) lookups->values[item] = value;
+  std::lock_guard lock(lookups.mu);
+  if (lookups.IsOf(look)) lookups.values[item] = value;
   return value;
 }
 
-}  // namespace
-
-HResult ClassIdFromProgId(std::string_view progid, Guid* clsid) {
-  if (clsid == nullptr) return HResult::kPointer;
-  auto text = RegistryValue(std::string(progid) + "\\CLSID", registry::kDefaultValue);
+HResult ClassIdIn(const RegistryLook& look, std::string_view progid, Guid* clsid) {
+  auto text = RegistryValue(look, std::string(progid) + "\\CLSID", registry::kDefaultValue);
   if (!text) return HResult::kClassNotRegistered;
   auto parsed = Guid::Parse(*text);
   if (!parsed) return HResult::kClassNotRegistered;
@@ -114,40 +144,80 @@ HResult ClassIdFromProgId(std::string_view progid, Guid* clsid) {
   return HResult::kOk;
 }
 
-HResult ModulePathOf(const Guid& clsid, std::filesystem::path* module) {
-  if (module == nullptr) return HResult::kPointer;
-  auto path =
-      RegistryValue("CLSID\\" + clsid.ToString() + "\\InprocServer32", registry::kDefaultValue);
+HResult ModulePathIn(const RegistryLook& look, const Guid& clsid, std::filesystem::path* module) {
+  auto path = RegistryValue(look, "CLSID\\" + clsid.ToString() + "\\InprocServer32",
+                            registry::kDefaultValue);
   if (!path || path->empty()) return HResult::kClassNotRegistered;
   *module = *path;
   return HResult::kOk;
 }
 
+HResult ModuleOfClass(const RegistryLook& look, const Guid& clsid,
+                      std::shared_ptr<ModuleHandle>* module) {
+  std::filesystem::path file;
+  if (HResult hr = ModulePathIn(look, clsid, &file); Failed(hr)) return hr;
+  return ModuleFor(file, module);
+}
+
+HResult CreateFromModule(const ModuleHandle& module, const Guid& clsid, const Guid& iid,
+                         void** out) {
+  ComPtr<IClassFactory> factory;
+  if (HResult hr = module.GetClassObject(clsid, IClassFactory::kIid, factory.PutVoid());
+      Failed(hr)) {
+    return hr;
+  }
+  return factory->CreateInstance(nullptr, iid, out);
+}
+
+}  // namespace
+
+HResult ClassIdFromProgId(std::string_view progid, Guid* clsid) {
+  if (clsid == nullptr) return HResult::kPointer;
+  return ClassIdIn(RegistryLook::Take(), progid, clsid);
+}
+
+HResult ModulePathOf(const Guid& clsid, std::filesystem::path* module) {
+  if (module == nullptr) return HResult::kPointer;
+  return ModulePathIn(RegistryLook::Take(), clsid, module);
+}
+
 HResult GetClassObject(const Guid& clsid, const Guid& iid, void** out) {
   if (out == nullptr) return HResult::kPointer;
   *out = nullptr;
-  std::filesystem::path file;
-  if (HResult hr = ModulePathOf(clsid, &file); Failed(hr)) return hr;
   std::shared_ptr<ModuleHandle> module;
-  if (HResult hr = ModuleFor(file, &module); Failed(hr)) return hr;
+  if (HResult hr = ModuleOfClass(RegistryLook::Take(), clsid, &module); Failed(hr)) return hr;
   return module->GetClassObject(clsid, iid, out);
 }
 
 HResult CreateInstance(const Guid& clsid, const Guid& iid, void** out) {
   if (out == nullptr) return HResult::kPointer;
   *out = nullptr;
-  ComPtr<IClassFactory> factory;
-  if (HResult hr = GetClassObject(clsid, IClassFactory::kIid, factory.PutVoid()); Failed(hr)) {
-    return hr;
-  }
-  return factory->CreateInstance(nullptr, iid, out);
+  std::shared_ptr<ModuleHandle> module;
+  if (HResult hr = ModuleOfClass(RegistryLook::Take(), clsid, &module); Failed(hr)) return hr;
+  return CreateFromModule(*module, clsid, iid, out);
 }
 
 HResult CreateObject(std::string_view progid, ComPtr<IDispatch>* out) {
   if (out == nullptr) return HResult::kPointer;
+  const RegistryLook look = RegistryLook::Take();
+  RegistryLookups& lookups = RegistryLookups::Instance();
   Guid clsid;
-  if (HResult hr = ClassIdFromProgId(progid, &clsid); Failed(hr)) return hr;
-  return CreateInstance(clsid, IDispatch::kIid, out->PutVoid());
+  std::shared_ptr<ModuleHandle> module;
+  {
+    std::lock_guard lock(lookups.mu);
+    lookups.SyncTo(look);
+    if (auto it = lookups.classes.find(progid); it != lookups.classes.end()) {
+      clsid = it->second.clsid;
+      module = it->second.module.lock();
+    }
+  }
+  if (!module) {
+    if (HResult hr = ClassIdIn(look, progid, &clsid); Failed(hr)) return hr;
+    if (HResult hr = ModuleOfClass(look, clsid, &module); Failed(hr)) return hr;
+    std::lock_guard lock(lookups.mu);
+    if (lookups.IsOf(look)) lookups.classes[std::string(progid)] = {clsid, module};
+  }
+  return CreateFromModule(*module, clsid, IDispatch::kIid, out->PutVoid());
 }
 
 void FreeUnusedModules() {

@@ -27,6 +27,39 @@ std::mutex& WriterMutexFor(const std::string& location) {
   return (*by_location)[location];  // map nodes never move
 }
 
+// Where a connection string leads, worked out once per thread for the last
+// string and data folder it met (a page opens the same database each time).
+struct ResolvedTarget {
+  std::string connect_string;
+  std::string data_folder;
+  std::filesystem::path file;
+  std::string location;
+};
+
+const ResolvedTarget& Resolve(std::string_view connect_string) {
+  thread_local ResolvedTarget last;
+  std::string folder = settings::Get(kDataFolderSetting, "./data");
+  if (!last.location.empty() && last.connect_string == connect_string &&
+      last.data_folder == folder) {
+    return last;
+  }
+  last.location.clear();
+  const ConnectionTarget target = ParseConnectString(connect_string);
+  if (target.provider == Provider::kJet) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+      throw DatabaseError("The database could not be opened.",
+                          "data folder " + folder + ": " + error.message());
+    }
+  }
+  last.file = DatabaseFileOf(target, folder);
+  last.connect_string = connect_string;
+  last.data_folder = std::move(folder);
+  last.location = "sqlite:" + last.file.string();
+  return last;
+}
+
 }  // namespace
 
 Connection::Connection() = default;
@@ -40,21 +73,10 @@ void Connection::Open(std::string_view connect_string, std::string_view user,
     throw DatabaseError("The database takes no user name or password.",
                         "the embedded engine was given credentials");
   }
-  const ConnectionTarget target = ParseConnectString(connect_string);
-  const std::filesystem::path folder = settings::Get(kDataFolderSetting, "./data");
-  if (target.provider == Provider::kJet) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-      throw DatabaseError("The database could not be opened.",
-                          "data folder " + folder.string() + ": " + error.message());
-    }
-  }
-  const std::filesystem::path file = DatabaseFileOf(target, folder);
-  const std::string location = "sqlite:" + file.string();
-  driver_ =
-      ConnectionPool::Instance().Acquire(location, [&]() -> std::unique_ptr<DriverConnection> {
-        return SqliteConnection::Open(file, location);
+  const ResolvedTarget& target = Resolve(connect_string);
+  driver_ = ConnectionPool::Instance().Acquire(
+      target.location, [&]() -> std::unique_ptr<DriverConnection> {
+        return SqliteConnection::Open(target.file, target.location);
       });
   in_transaction_ = false;
 }

@@ -139,9 +139,20 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::filesystem::
                                                          std::string location) {
   std::error_code ignored;
   const bool existed = std::filesystem::exists(file, ignored);
+  // The engine's memory statistics take one process-wide lock on every
+  // allocation; nothing here reads them. Refused (harmlessly) when the
+  // engine was started before this.
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
   sqlite3* db = nullptr;
-  const int rc =
-      sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // No lock of the engine's own per connection: the pool hands a connection
+  // to one holder at a time.
+  const int rc = sqlite3_open_v2(file.c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
   if (rc != SQLITE_OK) {
     std::string detail = EngineMessage(db, rc);
     sqlite3_close_v2(db);
