@@ -132,7 +132,7 @@ void WriteBoardPage(IRequest& request, IResponse& response, std::string_view con
   // A page already made for the table's present version needs that one read.
   BoardPageCache& cache = BoardPageCache::Instance();
   std::shared_ptr<const RenderedBoard> page;
-  if (const auto version = store::ReadTableVersion(connection)) {
+  if (const auto version = store::CurrentTableVersion(connection)) {
     page = cache.Find(connection.location(), *version, nextrecord);
   }
   if (!page) {

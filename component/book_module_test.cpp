@@ -97,6 +97,32 @@ TEST_F(BookModuleTest, RegistrationWritesTheClassAndUnregistrationRemovesOnlyIt)
   EXPECT_EQ(com::registry::GetValue("Other\\Key", "@"), "kept");
 }
 
+// Creation by name keeps what it found, yet follows the registry at once
+// and finds the module again after it was unloaded.
+TEST_F(BookModuleTest, CreationByNameFollowsRegistrationAndUnloading) {
+  ComPtr<IDispatch> book;
+  ASSERT_EQ(com::CreateObject("vorel.book", &book), HResult::kOk);
+  book.Reset();
+  ASSERT_EQ(module_.UnregisterServer(), HResult::kOk);
+  EXPECT_EQ(com::CreateObject("vorel.book", &book), HResult::kClassNotRegistered);
+  EXPECT_FALSE(book);
+  ASSERT_EQ(module_.RegisterServer(), HResult::kOk);
+  ASSERT_EQ(com::CreateObject("vorel.book", &book), HResult::kOk);
+  book.Reset();
+
+  com::FreeUnusedModules();
+  ASSERT_EQ(com::CreateObject("vorel.book", &book), HResult::kOk);
+  EXPECT_EQ(Call(*book, "into"), HResult::kException);  // a working object, not yet bound
+
+  const std::string other = (dir_ / "elsewhere.so").string();
+  com::Guid clsid;
+  ASSERT_EQ(com::ClassIdFromProgId("vorel.book", &clsid), HResult::kOk);
+  ASSERT_EQ(com::registry::SetValue("CLSID\\" + clsid.ToString() + "\\InprocServer32", "@", other),
+            HResult::kOk);
+  ComPtr<IDispatch> from_missing_module;
+  EXPECT_EQ(com::CreateObject("vorel.book", &from_missing_module), HResult::kClassNotAvailable);
+}
+
 TEST_F(BookModuleTest, DispatchOffersExactlyTheFivePublicMethods) {
   ComPtr<IDispatch> book = Create();
   ASSERT_TRUE(book);

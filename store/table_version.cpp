@@ -1,5 +1,6 @@
 #include "store/table_version.h"
 
+#include <string>
 #include <string_view>
 
 #include "host/db/recordset.h"
@@ -44,6 +45,30 @@ std::optional<TableVersion> ReadTableVersion(db::Connection& db) {
   version.stamp = rs.Fields(0).value().ToInteger().value_or(0);
   version.version = rs.Fields(1).value().ToInteger().value_or(0);
   version.entries = rs.Fields(2).value().ToInteger().value_or(0);
+  return version;
+}
+
+std::optional<TableVersion> CurrentTableVersion(db::Connection& db) {
+  // What this thread read last, and the mark taken just before that read:
+  // while the mark stays, nothing has committed since, so the row is as read.
+  struct LastRead {
+    std::string location;
+    db::CommitMark mark;
+    std::optional<TableVersion> version;
+  };
+  thread_local LastRead last;
+  const std::optional<db::CommitMark> mark = db.ReadCommitMark();
+  if (mark && !last.location.empty() && last.mark == *mark && last.location == db.location()) {
+    return last.version;
+  }
+  std::optional<TableVersion> version = ReadTableVersion(db);
+  if (mark) {
+    last.location = db.location();
+    last.mark = *mark;
+    last.version = version;
+  } else {
+    last.location.clear();
+  }
   return version;
 }
 

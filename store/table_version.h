@@ -28,6 +28,11 @@ void EnsureVersionRow(db::Connection& db);
 // The version row, or nullopt when it has been removed. Throws DatabaseError.
 std::optional<TableVersion> ReadTableVersion(db::Connection& db);
 
+// The version row as it stands now, for a reader outside any transaction:
+// the one this thread last read from the same database while the database's
+// commit mark has not moved since, else read afresh. Throws DatabaseError.
+std::optional<TableVersion> CurrentTableVersion(db::Connection& db);
+
 // Counts the rows of `sort` one by one. Throws DatabaseError.
 std::int64_t CountEntries(db::Connection& db);
 

@@ -26,9 +26,8 @@ class TestDatabase {
     db::ConnectionPool::Instance().CloseIdle();
   }
 
-  std::string connect_string() const {
-    return "Provider=SQLite; Data Source=" + (folder_.path() / "book.db").string();
-  }
+  std::filesystem::path file() const { return folder_.path() / "book.db"; }
+  std::string connect_string() const { return "Provider=SQLite; Data Source=" + file().string(); }
   db::Connection& connection() { return db_; }
 
   void Run(std::string_view sql, std::vector<Value> params = {}) {

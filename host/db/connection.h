@@ -11,13 +11,15 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/db/driver.h"
+
 namespace vorel::db {
 
-class DriverConnection;
 class Recordset;
 
 // The folder that holds the embedded engine's files; default "./data".
@@ -61,6 +63,11 @@ class Connection {
   // Which database this is (engine and absolute file), the same text for
   // every connection to it; REQUIRES: open.
   const std::string& location() const;
+
+  // The database's commit mark now, read without a transaction: equal marks
+  // mean nothing was committed in between, by any process; nullopt when the
+  // engine can't tell. REQUIRES: open.
+  std::optional<CommitMark> ReadCommitMark();
 
   // The driver's connection; REQUIRES: open. For Recordset and drivers only.
   DriverConnection& driver();
