@@ -1,12 +1,13 @@
 // Building board pages in process, no sockets: the whole page cold (worked
 // out from the table) and warm (kept for the table's version), on boards of
-// 10^3 and 10^5 entries, and the page's database steps one by one.
+// 10^3, 10^5 and 10^6 entries, and the page's database steps one by one.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/board_generator.h"
 #include "component/board_page.h"
@@ -52,12 +53,28 @@ std::int64_t CursorFor(const benchmark::State& state) {
   }
 }
 
+// Keeps what a page writes as the host's response does: its own writes
+// copied, shared texts by reference.
+class HeldResponse : public vorel::testing::StackObject<IResponse> {
+ public:
+  void Write(std::string_view text) override { owned.emplace_back(text); }
+  void WriteShared(std::shared_ptr<const std::string> text) override {
+    shared.push_back(std::move(text));
+  }
+  void Redirect(std::string_view) override {}
+  void SetCookie(std::string_view, std::string_view, std::string_view) override {}
+  void SetCookieExpires(std::string_view, const DateTime&) override {}
+
+  std::vector<std::string> owned;
+  std::vector<std::shared_ptr<const std::string>> shared;
+};
+
 void RenderPage(const std::string& connect, std::int64_t nextrecord) {
   vorel::testing::FakeRequest request;
-  vorel::testing::FakeResponse response;
+  HeldResponse response;
   request.SetQuery("nextrecord", std::to_string(nextrecord));
   component::WriteBoardPage(request, response, connect, kReplyCard, [](std::int64_t) {});
-  benchmark::DoNotOptimize(response.writes);
+  benchmark::DoNotOptimize(response.shared);
 }
 
 void BM_BoardPageCold(benchmark::State& state) {
@@ -81,6 +98,13 @@ void BM_TableVersion(benchmark::State& state) {
   db.Open(ConnectStringFor(state.range(0)));
   store::EnsureMessageTable(db);
   for (auto _ : state) benchmark::DoNotOptimize(store::ReadTableVersion(db));
+}
+
+void BM_CurrentTableVersion(benchmark::State& state) {
+  db::Connection db;
+  db.Open(ConnectStringFor(state.range(0)));
+  store::EnsureMessageTable(db);
+  for (auto _ : state) benchmark::DoNotOptimize(store::CurrentTableVersion(db));
 }
 
 void BM_RankingGroups(benchmark::State& state) {
@@ -109,7 +133,7 @@ void BM_PageEntries(benchmark::State& state) {
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-  for (std::int64_t entries : {1000, 100000}) {
+  for (std::int64_t entries : {1000, 100000, 1000000}) {
     for (std::int64_t page : {0, 1, 2}) b->Args({entries, page});
   }
 }
@@ -117,8 +141,9 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_BoardPageCold)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BoardPageWarm)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageEntries)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TableVersion)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RankingGroups)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TableVersion)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CurrentTableVersion)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RankingGroups)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vorel::bench
