@@ -1,5 +1,6 @@
 // Building board pages in process, no sockets: the whole page cold (worked
-// out from the table) and warm (kept for the table's version), on boards of
+// out from the table, with the listing's anchors kept or found afresh) and
+// warm (kept for the table's version), on boards of
 // 10^3, 10^5 and 10^6 entries, and the page's database steps one by one.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,7 @@
 #include "host/testing/fake_page.h"
 #include "host/testing/temp_folder.h"
 #include "pages/ranking_panel.h"
+#include "store/listing_anchors.h"
 #include "store/message_table.h"
 #include "store/ranking_groups.h"
 #include "store/statements.h"
@@ -86,6 +88,18 @@ void BM_BoardPageCold(benchmark::State& state) {
   }
 }
 
+// Cold, and the listing's anchors found afresh too, as after a delete.
+void BM_BoardPageColdNewAnchors(benchmark::State& state) {
+  const std::string& connect = ConnectStringFor(state.range(0));
+  const std::int64_t nextrecord = CursorFor(state);
+  store::ListingAnchors& anchors = store::ListingAnchors::Instance();
+  for (auto _ : state) {
+    component::BoardPageCache::Instance().Clear();
+    anchors.Configure(store::ListingAnchors::kDefaultStride, store::ListingAnchors::kDefaultStride);
+    RenderPage(connect, nextrecord);
+  }
+}
+
 void BM_BoardPageWarm(benchmark::State& state) {
   const std::string& connect = ConnectStringFor(state.range(0));
   const std::int64_t nextrecord = CursorFor(state);
@@ -139,6 +153,10 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_BoardPageCold)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoardPageColdNewAnchors)
+    ->Args({1000, 2})
+    ->Args({1000000, 2})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BoardPageWarm)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageEntries)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TableVersion)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);

@@ -3,7 +3,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "component/board_page_cache.h"
@@ -14,6 +13,7 @@
 #include "pages/paging.h"
 #include "pages/ranking_panel.h"
 #include "store/decimal_digits.h"
+#include "store/listing_anchors.h"
 #include "store/message_row.h"
 #include "store/message_table.h"
 #include "store/ranking_groups.h"
@@ -34,12 +34,6 @@ std::int64_t ReadNextrecord(IRequest& request) {
     throw BadInputError("The page number is not valid.");
   }
   return *number;
-}
-
-void OpenReadOnly(db::Recordset& rs, std::string_view statement, db::Connection& connection,
-                  std::vector<Value> params = {}) {
-  rs.Open(statement, connection, db::CursorType::kKeyset, db::LockType::kReadOnly, -1,
-          std::move(params));
 }
 
 store::MessageRow ReadMessageRow(db::Recordset& rs) {
@@ -65,8 +59,10 @@ store::MessageRow ReadMessageRow(db::Recordset& rs) {
 // entries and the one after them (one indexed read), the entry count and
 // the leading groups of the ranking. A cursor past the table's last page
 // came from the request, not from the board's own links.
-RenderedBoard RenderBoard(db::Connection& connection, std::int64_t nextrecord,
-                          std::int64_t entry_count, const pages::ReplyCardSettings& reply_card) {
+RenderedBoard RenderBoard(db::Connection& connection,
+                          const std::optional<store::TableVersion>& version,
+                          std::int64_t nextrecord, std::int64_t entry_count,
+                          const pages::ReplyCardSettings& reply_card) {
   const std::int64_t skipped = pages::EntriesBeforePage(nextrecord);
   if (skipped > entry_count) throw BadInputError("There is no such page of the board.");
   const std::int64_t page_rows = nextrecord - skipped;
@@ -74,8 +70,8 @@ RenderedBoard RenderBoard(db::Connection& connection, std::int64_t nextrecord,
   std::vector<store::MessageRow> rows;
   {
     db::Recordset listing;
-    OpenReadOnly(listing, store::kSelectPageEntries, connection,
-                 {Value(page_rows + 1), Value(skipped)});
+    store::ListingAnchors::Instance().OpenPage(connection, version, skipped, page_rows + 1,
+                                               listing);
     for (; !listing.Eof(); listing.MoveNext()) rows.push_back(ReadMessageRow(listing));
   }
   const bool has_next_page = static_cast<std::int64_t>(rows.size()) == page_rows + 1;
@@ -141,7 +137,7 @@ void WriteBoardPage(IRequest& request, IResponse& response, std::string_view con
     const std::optional<store::TableVersion> version = store::ReadTableVersion(connection);
     const std::int64_t entry_count = version ? version->entries : store::CountEntries(connection);
     page = std::make_shared<const RenderedBoard>(
-        RenderBoard(connection, nextrecord, entry_count, reply_card));
+        RenderBoard(connection, version, nextrecord, entry_count, reply_card));
     if (version) cache.Keep(connection.location(), *version, nextrecord, page);
     connection.CommitTrans();
   }

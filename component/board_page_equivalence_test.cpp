@@ -18,6 +18,7 @@
 #include "pages/paging.h"
 #include "pages/ranking_panel.h"
 #include "store/decimal_digits.h"
+#include "store/listing_anchors.h"
 #include "store/message_row.h"
 #include "store/statements.h"
 #include "store/test_database.h"
@@ -159,9 +160,33 @@ Written Render(const BoardWriter& writer, const std::string& nextrecord) {
   return written;
 }
 
+// Anchors close together, so that small boards have many of them.
+constexpr std::int64_t kTestStride = 7;
+constexpr std::int64_t kTestMaxNewRows = 10;
+
 class BoardPageEquivalenceTest : public ::testing::Test {
  protected:
-  void SetUp() override { BoardPageCache::Instance().Clear(); }
+  void SetUp() override {
+    BoardPageCache::Instance().Clear();
+    store::ListingAnchors::Instance().Configure(kTestStride, kTestMaxNewRows);
+  }
+  void TearDown() override {
+    store::ListingAnchors::Instance().Configure(store::ListingAnchors::kDefaultStride,
+                                                store::ListingAnchors::kDefaultStride);
+  }
+
+  // A key that sorts right after the entry at `position` of the listing.
+  std::string KeyAfterEntryAt(int position) {
+    db::Recordset rs;
+    OpenReadOnly(rs, "SELECT ORDER1 FROM sort ORDER BY ORDER1 LIMIT 1 OFFSET ?", db_.connection(),
+                 {Value(static_cast<std::int64_t>(position))});
+    return rs.Fields(0).value().ToText() + "-77";
+  }
+  void AddEntry(const Value& order1) {
+    db_.Run("INSERT INTO sort (NAME, MAIL, TOPIC, ORDER1, ORDER2, EXPER) "
+            "VALUES ('new', 'n@x', 'added', ?, 1, 4)",
+            {order1});
+  }
 
   // A board of `entries` entries in threads with replies at several depths
   // and more than ten siblings, a few keys given twice, posters whose names
@@ -251,6 +276,45 @@ TEST_F(BoardPageEquivalenceTest, ChangesOutsideTheBoardReachTheNextPage) {
   ExpectSameAsReference(92);
   db_.Run("INSERT INTO sort (NAME, ORDER1, EXPER) VALUES ('new', '000001', 5)");
   ExpectSameAsReference(93);
+}
+
+// Deep pages are read from the anchors kept while only new rows come (a
+// thread on top, replies inside threads, a row without ORDER1), and from
+// anchors found afresh after too many new rows, a delete, a moved entry or
+// a row given an old ID; a change to other columns keeps them.
+TEST_F(BoardPageEquivalenceTest, DeepPagesFollowEveryKindOfChange) {
+  const auto builds = [] { return store::ListingAnchors::Instance().builds(); };
+  Fill(300);
+  ExpectSameAsReference(300);
+  const std::int64_t first = builds();
+  EXPECT_GE(first, 1);
+
+  AddEntry(Value("000001"));
+  AddEntry(Value(KeyAfterEntryAt(150)));
+  AddEntry(Value::Null());
+  ExpectSameAsReference(303);
+  EXPECT_EQ(builds(), first) << "the kept anchors should have served";
+
+  for (int i = 0; i < 12; ++i) AddEntry(Value(KeyAfterEntryAt(20 * i + 5)));
+  ExpectSameAsReference(315);
+  EXPECT_EQ(builds(), first + 1);
+
+  db_.Run("DELETE FROM sort WHERE ID = 100");
+  ExpectSameAsReference(314);
+  EXPECT_EQ(builds(), first + 2);
+
+  db_.Run("UPDATE sort SET ORDER1 = '000000' WHERE ID = 200");
+  ExpectSameAsReference(314);
+  EXPECT_EQ(builds(), first + 3);
+
+  db_.Run("UPDATE sort SET EXPER = 3, NAME = 'moved' WHERE ID = 201");
+  ExpectSameAsReference(314);
+  EXPECT_EQ(builds(), first + 3);
+
+  db_.Run("INSERT INTO sort (ID, NAME, ORDER1, EXPER) VALUES (100, 'again', ?, 2)",
+          {Value(KeyAfterEntryAt(10))});
+  ExpectSameAsReference(315);
+  EXPECT_EQ(builds(), first + 4);
 }
 
 // A kept page goes to the response by reference, the same texts for every

@@ -53,42 +53,79 @@ inline constexpr std::string_view kCreatePosterIndex =
     "CREATE INDEX IF NOT EXISTS sort_name_mail ON sort (NAME, MAIL)";
 
 // The table's version row: `stamp` tells this database from one made
-// afresh at the same place, `version` grows with every change to `sort`
-// and `entries` is its number of rows. Triggers keep both right for every
-// insert, update and delete, also those made with other tools.
+// afresh at the same place, `version` grows with every change to `sort`,
+// `entries` is its number of rows and `reorders` grows with every change
+// that can move an entry in the listing other than a new row (a delete, a
+// new ORDER1 or ID). Triggers keep them right for every insert, update and
+// delete, also those made with other tools.
 inline constexpr std::string_view kVersionTable = "sort_version";
 inline constexpr std::string_view kCreateVersionTable =
     "CREATE TABLE IF NOT EXISTS sort_version ("
     "ID INTEGER PRIMARY KEY CHECK (ID = 1), "
     "STAMP INTEGER NOT NULL, "
     "VERSION INTEGER NOT NULL, "
-    "ENTRIES INTEGER NOT NULL)";
+    "ENTRIES INTEGER NOT NULL, "
+    "REORDERS INTEGER NOT NULL DEFAULT 0)";
 inline constexpr std::string_view kFillVersionRow =
-    "INSERT INTO sort_version (ID, STAMP, VERSION, ENTRIES) "
-    "SELECT 1, random(), 1, (SELECT count(*) FROM sort) "
+    "INSERT INTO sort_version (ID, STAMP, VERSION, ENTRIES, REORDERS) "
+    "SELECT 1, random(), 1, (SELECT count(*) FROM sort), 0 "
     "WHERE NOT EXISTS (SELECT 1 FROM sort_version WHERE ID = 1)";
 inline constexpr std::string_view kDropVersionRow = "DELETE FROM sort_version";
+// A version table made before `reorders` was counted has no such column.
+inline constexpr std::string_view kCountReordersColumn =
+    "SELECT count(*) FROM pragma_table_info('sort_version') WHERE name = 'REORDERS'";
+inline constexpr std::string_view kDropVersionTable = "DROP TABLE sort_version";
 inline constexpr std::string_view kCountVersionTriggers =
     "SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = 'sort' AND name IN "
-    "('sort_version_insert', 'sort_version_update', 'sort_version_delete')";
+    "('sort_version_insert', 'sort_version_update', 'sort_version_delete', "
+    "'sort_version_reorder')";
+inline constexpr std::string_view kDropVersionTriggers[] = {
+    "DROP TRIGGER IF EXISTS sort_version_insert", "DROP TRIGGER IF EXISTS sort_version_update",
+    "DROP TRIGGER IF EXISTS sort_version_delete", "DROP TRIGGER IF EXISTS sort_version_reorder"};
 inline constexpr std::string_view kCreateInsertTrigger =
     "CREATE TRIGGER IF NOT EXISTS sort_version_insert AFTER INSERT ON sort BEGIN "
     "UPDATE sort_version SET VERSION = VERSION + 1, ENTRIES = ENTRIES + 1 WHERE ID = 1; END";
 inline constexpr std::string_view kCreateUpdateTrigger =
     "CREATE TRIGGER IF NOT EXISTS sort_version_update AFTER UPDATE ON sort BEGIN "
     "UPDATE sort_version SET VERSION = VERSION + 1 WHERE ID = 1; END";
+inline constexpr std::string_view kCreateReorderTrigger =
+    "CREATE TRIGGER IF NOT EXISTS sort_version_reorder AFTER UPDATE OF ORDER1, ID ON sort BEGIN "
+    "UPDATE sort_version SET REORDERS = REORDERS + 1 WHERE ID = 1; END";
 inline constexpr std::string_view kCreateDeleteTrigger =
     "CREATE TRIGGER IF NOT EXISTS sort_version_delete AFTER DELETE ON sort BEGIN "
-    "UPDATE sort_version SET VERSION = VERSION + 1, ENTRIES = ENTRIES - 1 WHERE ID = 1; END";
+    "UPDATE sort_version SET VERSION = VERSION + 1, ENTRIES = ENTRIES - 1, "
+    "REORDERS = REORDERS + 1 WHERE ID = 1; END";
 inline constexpr std::string_view kSelectVersion =
-    "SELECT STAMP, VERSION, ENTRIES FROM sort_version WHERE ID = 1";
+    "SELECT STAMP, VERSION, ENTRIES, REORDERS FROM sort_version WHERE ID = 1";
 inline constexpr std::string_view kCountEntries = "SELECT count(*) FROM sort";
 
 // The board page's own reads, each by an index: the page's entries and
 // the one after them (LIMIT, OFFSET bound), all columns.
 inline constexpr std::string_view kSelectPageEntries =
     "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "
-    "FROM sort ORDER BY ORDER1 ASC LIMIT ? OFFSET ?";
+    "FROM sort ORDER BY ORDER1, ID LIMIT ? OFFSET ?";
+// The same from a known entry on: (ORDER1, ID) of that entry, then LIMIT,
+// OFFSET. Entries with a null ORDER1 come first in the listing, never here.
+inline constexpr std::string_view kSelectPageEntriesFrom =
+    "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "
+    "FROM sort WHERE (ORDER1, ID) >= (?, ?) ORDER BY ORDER1, ID LIMIT ? OFFSET ?";
+// Finding entries of the listing to seek from: the entries with a null
+// ORDER1; the first entry with one after OFFSET; the entry OFFSET entries
+// after a known one; the newest ID; rows newer than an ID, in all and
+// before a known entry.
+inline constexpr std::string_view kCountNullOrder1 =
+    "SELECT count(*) FROM sort WHERE ORDER1 IS NULL";
+inline constexpr std::string_view kSelectFirstAnchor =
+    "SELECT ORDER1, ID FROM sort WHERE ORDER1 IS NOT NULL ORDER BY ORDER1, ID LIMIT 1 OFFSET ?";
+inline constexpr std::string_view kSelectNextAnchor =
+    "SELECT ORDER1, ID FROM sort WHERE (ORDER1, ID) > (?, ?) ORDER BY ORDER1, ID LIMIT 1 OFFSET ?";
+inline constexpr std::string_view kSelectLargestId = "SELECT max(ID) FROM sort";
+inline constexpr std::string_view kCountRowsAfterId = "SELECT count(*) FROM sort WHERE ID > ?";
+// (The test on ORDER1 sits in a CASE so that the rows are found by ID, not
+// by walking the ORDER1 index up to the entry.)
+inline constexpr std::string_view kCountRowsAfterIdBefore =
+    "SELECT count(*) FROM sort WHERE ID > ? AND "
+    "CASE WHEN ORDER1 IS NULL OR (ORDER1, ID) < (?, ?) THEN 1 ELSE 0 END = 1";
 // The ranking's first row, and the first row of the next (EXPER, NAME)
 // group after a known one; a null EXPER sorts last, a null NAME first.
 inline constexpr std::string_view kRankingFirst =

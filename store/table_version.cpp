@@ -9,7 +9,7 @@
 namespace vorel::store {
 namespace {
 
-constexpr std::int64_t kVersionTriggers = 3;
+constexpr std::int64_t kVersionTriggers = 4;
 
 void Run(db::Connection& db, std::string_view statement) {
   db::Recordset rs;
@@ -25,14 +25,20 @@ std::int64_t ReadCount(db::Connection& db, std::string_view statement) {
 }  // namespace
 
 void EnsureVersionRow(db::Connection& db) {
-  const bool had_table = db.HasTable(kVersionTable);
+  bool had_table = db.HasTable(kVersionTable);
+  if (had_table && ReadCount(db, kCountReordersColumn) == 0) {
+    // Made by an earlier build, whose triggers don't count reorders: made afresh.
+    for (std::string_view drop : kDropVersionTriggers) Run(db, drop);
+    Run(db, kDropVersionTable);
+    had_table = false;
+  }
   Run(db, kCreateVersionTable);
   if (had_table && ReadCount(db, kCountVersionTriggers) != kVersionTriggers) {
     Run(db, kDropVersionRow);  // changes went uncounted; count afresh
   }
   Run(db, kFillVersionRow);
-  for (std::string_view trigger :
-       {kCreateInsertTrigger, kCreateUpdateTrigger, kCreateDeleteTrigger}) {
+  for (std::string_view trigger : {kCreateInsertTrigger, kCreateUpdateTrigger,
+                                   kCreateReorderTrigger, kCreateDeleteTrigger}) {
     Run(db, trigger);
   }
 }
@@ -45,6 +51,7 @@ std::optional<TableVersion> ReadTableVersion(db::Connection& db) {
   version.stamp = rs.Fields(0).value().ToInteger().value_or(0);
   version.version = rs.Fields(1).value().ToInteger().value_or(0);
   version.entries = rs.Fields(2).value().ToInteger().value_or(0);
+  version.reorders = rs.Fields(3).value().ToInteger().value_or(0);
   return version;
 }
 

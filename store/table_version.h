@@ -16,6 +16,7 @@ struct TableVersion {
   std::int64_t stamp = 0;    // tells this database from one made afresh at its place
   std::int64_t version = 0;  // grows with every insert, update and delete
   std::int64_t entries = 0;  // rows of `sort`
+  std::int64_t reorders = 0;  // grows with every delete and every new ORDER1 or ID
 
   bool operator==(const TableVersion&) const = default;
 };

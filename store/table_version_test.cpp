@@ -86,16 +86,51 @@ TEST(TableVersionTest, EveryChangeMovesTheVersionAndKeepsTheCount) {
   EXPECT_GT(two.version, empty.version);
   EXPECT_EQ(two.entries, 2);
 
+  EXPECT_EQ(two.reorders, empty.reorders);  // new rows are no reorder
+
   board.Run("UPDATE sort SET EXPER = 2 WHERE NAME = 'ann'");
   const TableVersion updated = ReadTableVersion(db).value();
   EXPECT_GT(updated.version, two.version);
   EXPECT_EQ(updated.entries, 2);
+  EXPECT_EQ(updated.reorders, two.reorders);
+
+  board.Run("UPDATE sort SET ORDER1 = '999997' WHERE NAME = 'bob'");
+  const TableVersion moved = ReadTableVersion(db).value();
+  EXPECT_GT(moved.reorders, updated.reorders);
 
   board.Run("DELETE FROM sort");
   const TableVersion emptied = ReadTableVersion(db).value();
-  EXPECT_GT(emptied.version, updated.version);
+  EXPECT_GT(emptied.version, moved.version);
+  EXPECT_GT(emptied.reorders, moved.reorders);
   EXPECT_EQ(emptied.entries, 0);
   EXPECT_EQ(CountEntries(db), 0);
+}
+
+// A version table made before reorders were counted is made afresh, with
+// triggers that count them.
+TEST(TableVersionTest, AnEarlierVersionTableIsMadeAfresh) {
+  vorel::testing::TempFolder folder;
+  db::Connection db;
+  db.Open("Provider=SQLite; Data Source=" + (folder.path() / "earlier.db").string());
+  RunSql(db, "CREATE TABLE sort (ID INTEGER PRIMARY KEY, NAME TEXT, ORDER1 TEXT)");
+  RunSql(db, "INSERT INTO sort (NAME, ORDER1) VALUES ('one', '999999'), ('two', '999998')");
+  RunSql(db,
+         "CREATE TABLE sort_version (ID INTEGER PRIMARY KEY CHECK (ID = 1), STAMP INTEGER NOT "
+         "NULL, VERSION INTEGER NOT NULL, ENTRIES INTEGER NOT NULL)");
+  RunSql(db, "INSERT INTO sort_version VALUES (1, 5, 9, 2)");
+  RunSql(db,
+         "CREATE TRIGGER sort_version_delete AFTER DELETE ON sort BEGIN UPDATE sort_version SET "
+         "VERSION = VERSION + 1, ENTRIES = ENTRIES - 1 WHERE ID = 1; END");
+  EnsureMessageTable(db);
+  const TableVersion fresh = ReadTableVersion(db).value();
+  EXPECT_EQ(fresh.entries, 2);
+  EXPECT_EQ(fresh.reorders, 0);
+  RunSql(db, "DELETE FROM sort WHERE NAME = 'one'");
+  const TableVersion after = ReadTableVersion(db).value();
+  EXPECT_EQ(after.entries, 1);
+  EXPECT_EQ(after.reorders, 1);
+  db.Close();
+  db::ConnectionPool::Instance().CloseIdle();
 }
 
 // A board made before the version row existed, or one whose triggers were

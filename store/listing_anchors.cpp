@@ -1,0 +1,122 @@
+#include "store/listing_anchors.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "store/statements.h"
+
+namespace vorel::store {
+namespace {
+
+void OpenReadOnly(db::Recordset& rs, std::string_view statement, db::Connection& db,
+                  std::vector<Value> params) {
+  rs.Open(statement, db, db::CursorType::kKeyset, db::LockType::kReadOnly, -1, std::move(params));
+}
+
+std::int64_t ReadNumber(db::Connection& db, std::string_view statement,
+                        std::vector<Value> params = {}) {
+  db::Recordset rs;
+  OpenReadOnly(rs, statement, db, std::move(params));
+  return rs.Eof() ? 0 : rs.Fields(0).value().ToInteger().value_or(0);
+}
+
+}  // namespace
+
+ListingAnchors& ListingAnchors::Instance() {
+  static ListingAnchors* anchors = new ListingAnchors;  // lives as long as the process
+  return *anchors;
+}
+
+void ListingAnchors::Configure(std::int64_t stride, std::int64_t max_new_rows) {
+  std::lock_guard lock(mu_);
+  stride_ = std::max<std::int64_t>(stride, 1);
+  max_new_rows_ = std::max<std::int64_t>(max_new_rows, 0);
+  by_location_.clear();
+}
+
+std::int64_t ListingAnchors::builds() const {
+  std::lock_guard lock(mu_);
+  return builds_;
+}
+
+// One walk of the ORDER1 index: the first entry with an ORDER1 (entries
+// without one come first), then every stride-th entry after it.
+std::shared_ptr<const ListingAnchors::Anchors> ListingAnchors::Build(
+    db::Connection& db, const TableVersion& version) const {
+  std::int64_t stride;
+  {
+    std::lock_guard lock(mu_);
+    stride = stride_;
+  }
+  auto built = std::make_shared<Anchors>();
+  built->stamp = version.stamp;
+  built->reorders = version.reorders;
+  built->entries = version.entries;
+  built->largest_id = ReadNumber(db, kSelectLargestId);
+  std::int64_t position = ReadNumber(db, kCountNullOrder1);
+  db::Recordset rs;
+  OpenReadOnly(rs, kSelectFirstAnchor, db, {Value(std::int64_t{0})});
+  while (!rs.Eof()) {
+    Anchor anchor{position, rs.Fields(0).value().ToText(), rs.Fields(1).value().AsInteger()};
+    rs.Close();
+    OpenReadOnly(rs, kSelectNextAnchor, db,
+                 {Value(anchor.order1), Value(anchor.id), Value(stride - 1)});
+    built->anchors.push_back(std::move(anchor));
+    position += stride;
+  }
+  return built;
+}
+
+void ListingAnchors::OpenPage(db::Connection& db, const std::optional<TableVersion>& version,
+                              std::int64_t skipped, std::int64_t count, db::Recordset& rows) {
+  std::int64_t stride;
+  std::int64_t max_new_rows;
+  std::shared_ptr<const Anchors> kept;
+  {
+    std::lock_guard lock(mu_);
+    stride = stride_;
+    max_new_rows = max_new_rows_;
+    if (auto it = by_location_.find(db.location()); it != by_location_.end()) kept = it->second;
+  }
+  if (!version || skipped < stride) {
+    OpenReadOnly(rows, kSelectPageEntries, db, {Value(count), Value(skipped)});
+    return;
+  }
+
+  // Kept anchors are good while nothing but new rows came: the same
+  // database, no reorder, and the entries grown by exactly the rows whose
+  // ID is above the largest the anchors knew.
+  std::int64_t new_rows = 0;
+  bool usable = kept && kept->stamp == version->stamp && kept->reorders == version->reorders;
+  if (usable) {
+    new_rows = ReadNumber(db, kCountRowsAfterId, {Value(kept->largest_id)});
+    usable = kept->entries + new_rows == version->entries && new_rows <= max_new_rows;
+  }
+  if (!usable) {
+    kept = Build(db, *version);
+    new_rows = 0;
+    std::lock_guard lock(mu_);
+    by_location_[db.location()] = kept;
+    ++builds_;
+  }
+
+  // The last anchor that can't stand after the page's first entry, however
+  // many of the new rows came before it.
+  const auto after = std::upper_bound(
+      kept->anchors.begin(), kept->anchors.end(), skipped - new_rows,
+      [](std::int64_t place, const Anchor& anchor) { return place < anchor.position; });
+  if (after == kept->anchors.begin()) {
+    OpenReadOnly(rows, kSelectPageEntries, db, {Value(count), Value(skipped)});
+    return;
+  }
+  const Anchor& anchor = *std::prev(after);
+  std::int64_t place = anchor.position;
+  if (new_rows > 0) {
+    place += ReadNumber(db, kCountRowsAfterIdBefore,
+                        {Value(kept->largest_id), Value(anchor.order1), Value(anchor.id)});
+  }
+  OpenReadOnly(rows, kSelectPageEntriesFrom, db,
+               {Value(anchor.order1), Value(anchor.id), Value(count), Value(skipped - place)});
+}
+
+}  // namespace vorel::store

@@ -1,0 +1,70 @@
+// Reading a page of the board's listing (entries by ORDER1, then ID) without
+// walking the index from the top: every `stride`-th entry's place is kept
+// per database (an anchor), and a page is read from the nearest anchor
+// before it. Anchors stay good across table versions while the only changes
+// were new rows (their places then shift by the new rows before them, which
+// are few and found by ID) and are found afresh, in one walk of the index,
+// after a delete, a new ORDER1 or ID, or too many new rows. Thread-safe;
+// the reads run on the caller's connection, in its read transaction.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/db/connection.h"
+#include "host/db/recordset.h"
+#include "store/table_version.h"
+
+namespace vorel::store {
+
+class ListingAnchors {
+ public:
+  static constexpr std::int64_t kDefaultStride = 1024;
+
+  // The one the board uses.
+  static ListingAnchors& Instance();
+
+  // Anchors every `stride` entries, found afresh once more than `max_new_rows`
+  // rows are new since they were found. For tests and benchmarks; forgets
+  // the anchors kept so far.
+  void Configure(std::int64_t stride, std::int64_t max_new_rows);
+
+  // Opens `rows` on up to `count` entries of the listing from position
+  // `skipped` (0 for the first entry), all columns in the table's order.
+  // `version` is the table's version read in the same read transaction;
+  // without one the listing is walked from the top.
+  // REQUIRES: a read transaction under way on `db`. Throws DatabaseError.
+  void OpenPage(db::Connection& db, const std::optional<TableVersion>& version,
+                std::int64_t skipped, std::int64_t count, db::Recordset& rows);
+
+  // How many times anchors were found afresh, for tests.
+  std::int64_t builds() const;
+
+ private:
+  struct Anchor {
+    std::int64_t position;  // entries before it in the listing when found
+    std::string order1;
+    std::int64_t id;
+  };
+  struct Anchors {
+    std::int64_t stamp = 0;
+    std::int64_t reorders = 0;
+    std::int64_t entries = 0;
+    std::int64_t largest_id = 0;
+    std::vector<Anchor> anchors;  // by position
+  };
+
+  std::shared_ptr<const Anchors> Build(db::Connection& db, const TableVersion& version) const;
+
+  mutable std::mutex mu_;
+  std::int64_t stride_ = kDefaultStride;        // guarded by mu_
+  std::int64_t max_new_rows_ = kDefaultStride;  // guarded by mu_
+  std::map<std::string, std::shared_ptr<const Anchors>, std::less<>> by_location_;  // guarded by mu_
+  std::int64_t builds_ = 0;                                                          // guarded by mu_
+};
+
+}  // namespace vorel::store
