@@ -1,5 +1,7 @@
 #include "pages/board_layout.h"
 
+#include <algorithm>
+
 namespace vorel::pages {
 namespace {
 
@@ -27,6 +29,9 @@ std::string PageJumpList(std::int64_t nextrecord, std::int64_t page_count) {
   std::string list =
       R"(<select name=jump onChange="location.href=this.options[this.selectedIndex].value;">)"
       R"(<option style="BACKGROUND-COLOR: #ffffff" value=>選擇頁次</option>)";
+  constexpr std::size_t kOptionBytes = 100;  // one option with numbers of up to ten digits
+  list.reserve(list.size() + static_cast<std::size_t>(std::max<std::int64_t>(page_count, 0)) *
+                                 kOptionBytes);
   for (std::int64_t page = 1; page <= page_count; ++page) {
     if (IsCurrentPage(nextrecord, page)) continue;
     list += R"(<option style="BACKGROUND-COLOR: #ffffff" value=sort.asp?nextrecord=)";
