@@ -96,8 +96,8 @@ struct ResolvedClass {
 // What object creation has read from the registry, kept until the file
 // changes, so making an object costs one look at the file and no read.
 struct RegistryLookups {
-  std::mutex mu;
-  std::filesystem::path file;  // the rest are guarded by mu
+  std::mutex mu;  // guards all below
+  std::filesystem::path file;
   FileIdentity identity;
   std::map<std::pair<std::string, std::string>, std::optional<std::string>> values;
   std::map<std::string, ResolvedClass, std::less<>> classes;  // by programmatic identifier
