@@ -3,24 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "store/statement_runs.h"
 #include "store/statements.h"
 
 namespace vorel::store {
-namespace {
-
-void OpenReadOnly(db::Recordset& rs, std::string_view statement, db::Connection& db,
-                  std::vector<Value> params) {
-  rs.Open(statement, db, db::CursorType::kKeyset, db::LockType::kReadOnly, -1, std::move(params));
-}
-
-std::int64_t ReadNumber(db::Connection& db, std::string_view statement,
-                        std::vector<Value> params = {}) {
-  db::Recordset rs;
-  OpenReadOnly(rs, statement, db, std::move(params));
-  return rs.Eof() ? 0 : rs.Fields(0).value().ToInteger().value_or(0);
-}
-
-}  // namespace
 
 ListingAnchors& ListingAnchors::Instance() {
   static ListingAnchors* anchors = new ListingAnchors;  // lives as long as the process
@@ -52,14 +38,14 @@ std::shared_ptr<const ListingAnchors::Anchors> ListingAnchors::Build(
   built->stamp = version.stamp;
   built->reorders = version.reorders;
   built->entries = version.entries;
-  built->largest_id = ReadNumber(db, kSelectLargestId);
-  std::int64_t position = ReadNumber(db, kCountNullOrder1);
+  built->largest_id = ReadWholeNumber(db, kSelectLargestId);
+  std::int64_t position = ReadWholeNumber(db, kCountNullOrder1);
   db::Recordset rs;
-  OpenReadOnly(rs, kSelectFirstAnchor, db, {Value(std::int64_t{0})});
+  OpenForReading(rs, kSelectFirstAnchor, db, {Value(std::int64_t{0})});
   while (!rs.Eof()) {
     Anchor anchor{position, rs.Fields(0).value().ToText(), rs.Fields(1).value().AsInteger()};
     rs.Close();
-    OpenReadOnly(rs, kSelectNextAnchor, db,
+    OpenForReading(rs, kSelectNextAnchor, db,
                  {Value(anchor.order1), Value(anchor.id), Value(stride - 1)});
     built->anchors.push_back(std::move(anchor));
     position += stride;
@@ -69,18 +55,16 @@ std::shared_ptr<const ListingAnchors::Anchors> ListingAnchors::Build(
 
 void ListingAnchors::OpenPage(db::Connection& db, const std::optional<TableVersion>& version,
                               std::int64_t skipped, std::int64_t count, db::Recordset& rows) {
-  std::int64_t stride;
+  const auto open_from_top = [&] {
+    OpenForReading(rows, kSelectPageEntries, db, {Value(count), Value(skipped)});
+  };
   std::int64_t max_new_rows;
   std::shared_ptr<const Anchors> kept;
   {
     std::lock_guard lock(mu_);
-    stride = stride_;
+    if (!version || skipped < stride_) return open_from_top();
     max_new_rows = max_new_rows_;
     if (auto it = by_location_.find(db.location()); it != by_location_.end()) kept = it->second;
-  }
-  if (!version || skipped < stride) {
-    OpenReadOnly(rows, kSelectPageEntries, db, {Value(count), Value(skipped)});
-    return;
   }
 
   // Kept anchors are good while nothing but new rows came: the same
@@ -89,7 +73,7 @@ void ListingAnchors::OpenPage(db::Connection& db, const std::optional<TableVersi
   std::int64_t new_rows = 0;
   bool usable = kept && kept->stamp == version->stamp && kept->reorders == version->reorders;
   if (usable) {
-    new_rows = ReadNumber(db, kCountRowsAfterId, {Value(kept->largest_id)});
+    new_rows = ReadWholeNumber(db, kCountRowsAfterId, {Value(kept->largest_id)});
     usable = kept->entries + new_rows == version->entries && new_rows <= max_new_rows;
   }
   if (!usable) {
@@ -105,17 +89,14 @@ void ListingAnchors::OpenPage(db::Connection& db, const std::optional<TableVersi
   const auto after = std::upper_bound(
       kept->anchors.begin(), kept->anchors.end(), skipped - new_rows,
       [](std::int64_t place, const Anchor& anchor) { return place < anchor.position; });
-  if (after == kept->anchors.begin()) {
-    OpenReadOnly(rows, kSelectPageEntries, db, {Value(count), Value(skipped)});
-    return;
-  }
+  if (after == kept->anchors.begin()) return open_from_top();
   const Anchor& anchor = *std::prev(after);
   std::int64_t place = anchor.position;
   if (new_rows > 0) {
-    place += ReadNumber(db, kCountRowsAfterIdBefore,
+    place += ReadWholeNumber(db, kCountRowsAfterIdBefore,
                         {Value(kept->largest_id), Value(anchor.order1), Value(anchor.id)});
   }
-  OpenReadOnly(rows, kSelectPageEntriesFrom, db,
+  OpenForReading(rows, kSelectPageEntriesFrom, db,
                {Value(anchor.order1), Value(anchor.id), Value(count), Value(skipped - place)});
 }
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "host/db/recordset.h"
+#include "store/statement_runs.h"
 #include "store/statements.h"
 #include "store/table_version.h"
 #include "store/transaction.h"
@@ -16,11 +16,6 @@ namespace {
 // Databases whose table is known to exist, by location.
 std::mutex ready_mu;
 std::set<std::string, std::less<>> ready;  // guarded by ready_mu
-
-void Run(db::Connection& db, std::string_view statement) {
-  db::Recordset rs;
-  rs.Open(statement, db, db::CursorType::kStatic, db::LockType::kOptimistic);
-}
 
 }  // namespace
 
@@ -37,7 +32,7 @@ void EnsureMessageTable(db::Connection& db) {
   if (!db.HasTable("sort")) {
     for (std::string_view statement :
          {kCreateMessageTable, kCreateOrder1Index, kCreateRankingIndex, kCreatePosterIndex}) {
-      Run(db, statement);
+      RunStatement(db, statement);
     }
   }
   EnsureVersionRow(db);

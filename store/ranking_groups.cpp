@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/db/recordset.h"
+#include "store/statement_runs.h"
 #include "store/statements.h"
 
 namespace vorel::store {
@@ -14,7 +14,7 @@ namespace {
 std::optional<RankingRow> FirstRow(db::Connection& db, std::string_view statement,
                                    std::vector<Value> params) {
   db::Recordset rs;
-  rs.Open(statement, db, db::CursorType::kKeyset, db::LockType::kReadOnly, -1, std::move(params));
+  OpenForReading(rs, statement, db, std::move(params));
   if (rs.Eof()) return std::nullopt;
   return RankingRow{rs.Fields(0).value(), rs.Fields(1).value()};
 }

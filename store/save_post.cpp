@@ -13,6 +13,7 @@
 #include "store/decimal_digits.h"
 #include "store/message_markup.h"
 #include "store/message_table.h"
+#include "store/statement_runs.h"
 #include "store/statements.h"
 #include "store/thread_keys.h"
 
@@ -88,20 +89,15 @@ Value IcqValue(const std::string& field) {
 
 std::optional<std::string> SmallestKey(db::Connection& db) {
   db::Recordset rs;
-  rs.Open(kSelectSmallestKey, db, CursorType::kKeyset, LockType::kReadOnly);
+  OpenForReading(rs, kSelectSmallestKey, db);
   if (rs.Eof()) return std::nullopt;
   return rs.Fields("order1").value().ToText();
-}
-
-void Run(db::Connection& db, std::string_view statement, std::vector<Value> params) {
-  db::Recordset rs;
-  rs.Open(statement, db, CursorType::kStatic, LockType::kOptimistic, -1, std::move(params));
 }
 
 void InsertThreadStart(db::Connection& db, const PostedEntry& entry, const std::string& message,
                        std::int64_t exper, const Value& icq) {
   const std::string key = NextRootKey(SmallestKey(db));
-  Run(db, kInsertThreadStart,
+  RunStatement(db, kInsertThreadStart,
       {Value(entry.name), Value(entry.mail), Value(entry.topic), Value(message), Value(key),
        Value(entry.quest), Value(exper), Value(entry.pro), icq});
 }
@@ -126,7 +122,7 @@ void InsertReply(db::Connection& db, const PostedEntry& entry, const std::string
     parent.Fields(sort_column::kOrder3).SetValue(replies + 1);
     parent.Update();
   }
-  Run(db, kInsertReply,
+  RunStatement(db, kInsertReply,
       {Value(entry.name), Value(entry.mail), Value(entry.topic), Value(message), Value(key),
        Value(depth), Value(entry.quest), Value(exper), Value(entry.pro), icq});
 }
