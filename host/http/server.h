@@ -29,6 +29,9 @@ struct ServerOptions {
   // The longest a connection may take to send one request, waiting included:
   // an idle keep-alive connection is closed after it, as is a slow one.
   std::chrono::seconds read_timeout{30};
+  // The longest a stop waits for the connections under way (a request being
+  // read, a page, an answer being sent) before it closes them.
+  std::chrono::milliseconds stop_timeout{10'000};
   PageRunner runner = RunPageScript;
   // Where log lines go (without line end); empty: standard error.
   std::function<void(std::string_view line)> log;

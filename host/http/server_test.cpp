@@ -3,12 +3,19 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -111,18 +118,28 @@ std::string Get(std::string_view target, std::string_view extra_headers = {}) {
          "\r\n";
 }
 
+// A form post; `extra_headers` come after the content type, and say the
+// body's length when there is one.
+std::string Post(std::string_view target, std::string_view extra_headers, std::string_view body) {
+  return "POST " + std::string(target) +
+         " HTTP/1.1\r\nHost: t\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
+         std::string(extra_headers) + "\r\n" + std::string(body);
+}
+
 // A server on a free port of 127.0.0.1 whose page runner is a fake: it
 // writes the method's name and the query parameter "x", and fails for "fail".
 class ServerTest : public ::testing::Test {
  protected:
   ServerTest() { site_.Put("images/LEVEL3.gif", "GIF89a"); }
 
-  void StartServer(int threads = 2, std::chrono::seconds read_timeout = std::chrono::seconds(30)) {
+  void StartServer(int threads = 2, std::chrono::seconds read_timeout = std::chrono::seconds(30),
+                   std::chrono::milliseconds stop_timeout = std::chrono::seconds(10)) {
     ServerOptions options;
     options.port = 0;
     options.site_dir = site_.path();
     options.threads = threads;
     options.read_timeout = read_timeout;
+    options.stop_timeout = stop_timeout;
     options.runner = [this](std::string_view, std::string_view method, IScriptingContext& context) {
       return RunFakePage(method, context);
     };
@@ -142,6 +159,11 @@ class ServerTest : public ::testing::Test {
     std::lock_guard lock(log_mu_);
     return std::any_of(log_.begin(), log_.end(),
                        [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+  }
+  // The component methods the fake page ran, in order.
+  std::vector<std::string> PagesRun() {
+    std::lock_guard lock(log_mu_);
+    return pages_run_;
   }
 
   // What the page "x=shared" writes by reference between its own writes:
@@ -163,12 +185,17 @@ class ServerTest : public ::testing::Test {
 
   vorel::testing::TempFolder site_;
   std::mutex log_mu_;
-  std::vector<std::string> log_;  // guarded by log_mu_
+  std::vector<std::string> log_;        // guarded by log_mu_
+  std::vector<std::string> pages_run_;  // guarded by log_mu_
   // Last, so it stops before what its runner and log use goes.
   std::unique_ptr<Server> server_;
 
  private:
   PageScriptOutcome RunFakePage(std::string_view method, IScriptingContext& context) {
+    {
+      std::lock_guard lock(log_mu_);
+      pages_run_.emplace_back(method);
+    }
     if (page_gate_) page_gate_();
     const std::string x = context.Request()->QueryString("x").ToText();
     context.Response()->Write(std::string(method) + " " + x);
@@ -307,12 +334,12 @@ TEST_F(ServerTest, AskedToContinueItContinues) {
 TEST_F(ServerTest, FailedPageIsReportedAndLogged) {
   StartServer();
   Client client(server_->port());
-  client.Send(Get("/sortsave.asp?x=fail"));
+  client.Send(Post("/sortsave.asp?x=fail", "Content-Length: 0\r\n", ""));
   const HttpAnswer answer = client.Read();
   EXPECT_EQ(answer.status, 500);
   EXPECT_EQ(answer.body, "Savetodb fail<p><b>Error</b>: The board failed.</p>");
   server_->Stop();
-  EXPECT_TRUE(Logged("error: GET /sortsave.asp?x=fail: fake failure detail"));
+  EXPECT_TRUE(Logged("error: POST /sortsave.asp?x=fail: fake failure detail"));
 }
 
 TEST_F(ServerTest, StalledClientDoesNotHoldTheOnlyWorker) {
@@ -407,6 +434,306 @@ TEST_F(ServerTest, TerminationSignalEndsRunUntilSignalled) {
   runner.join();
   EXPECT_FALSE(Client(server_->port()).connected());
   EXPECT_TRUE(HasDefaultAction(SIGTERM));
+}
+
+// What a refused request gets: its status, its connection closed after
+// the answer, and nothing after the answer (its body is never read as the
+// next request).
+void ExpectRefusedAndClosed(Client& client, int status, const std::string& label) {
+  const HttpAnswer answer = client.Read();
+  EXPECT_EQ(answer.status, status) << label;
+  EXPECT_NE(answer.head.find("Connection: close\r\n"), std::string::npos) << label;
+  EXPECT_TRUE(client.EndedByServer()) << label;
+}
+
+// A post whose end the header can't tell (a last coding other than
+// chunked, or two ways of telling it) would end where the server guesses,
+// and the rest of its body would be run as a second request: it is
+// refused before any of its body is read.
+TEST_F(ServerTest, PostWithUntellableEndIsRefusedAndItsBodyNeverRunsAsARequest) {
+  StartServer();
+  struct Case {
+    const char* label;
+    std::string_view version;
+    std::string_view headers;
+    int status;
+  };
+  const Case cases[] = {
+      {"unknown coding", "1.1", "Transfer-Encoding: xchunked\r\n", 400},
+      {"identity", "1.1", "Transfer-Encoding: identity\r\n", 400},
+      {"gzip alone", "1.1", "Transfer-Encoding: gzip\r\n", 400},
+      {"chunked, then gzip", "1.1", "Transfer-Encoding: chunked, gzip\r\n", 400},
+      {"chunked, then gzip in a second field", "1.1",
+       "Transfer-Encoding: chunked\r\nTransfer-Encoding: gzip\r\n", 400},
+      {"chunked twice", "1.1", "Transfer-Encoding: chunked, chunked\r\n", 400},
+      {"empty coding", "1.1", "Transfer-Encoding: \r\n", 400},
+      {"unknown coding and Content-Length", "1.1",
+       "Transfer-Encoding: xchunked\r\nContent-Length: 3\r\n", 400},
+      {"chunked and Content-Length", "1.1",
+       "Transfer-Encoding: chunked\r\nContent-Length: 3\r\n", 400},
+      {"Content-Length and chunked", "1.1",
+       "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n", 400},
+      {"chunked in HTTP/1.0", "1.0", "Transfer-Encoding: chunked\r\n", 400},
+      {"gzip, then chunked: a coding the host can't undo", "1.1",
+       "Transfer-Encoding: gzip, chunked\r\n", 501},
+  };
+  for (const Case& c : cases) {
+    Client client(server_->port());
+    client.Send("POST /sortsave.asp HTTP/" + std::string(c.version) +
+                "\r\nHost: t\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
+                std::string(c.headers) + "\r\nGET /SMUGGLED HTTP/1.1\r\nHost: t\r\n\r\n");
+    ExpectRefusedAndClosed(client, c.status, c.label);
+  }
+  server_->Stop();
+  EXPECT_EQ(PagesRun(), std::vector<std::string>{});
+  EXPECT_FALSE(LoggedStartingWith("GET /SMUGGLED"));
+}
+
+// HTTP/1.1 requests name exactly one host; a target may also come in
+// absolute form, and is then served as its path.
+TEST_F(ServerTest, RequestNamesOneHostAndMayGiveAnAbsoluteTarget) {
+  StartServer();
+  const std::string authority = "127.0.0.1:" + std::to_string(server_->port());
+  struct Case {
+    const char* label;
+    std::string request;
+    int status;
+    std::string body;  // of a page served
+  };
+  const Case cases[] = {
+      {"no Host", "GET /sort.asp?x=a HTTP/1.1\r\n\r\n", 400, ""},
+      {"two Hosts", "GET /sort.asp?x=a HTTP/1.1\r\nHost: t\r\nHost: u\r\n\r\n", 400, ""},
+      {"absolute target without Host",
+       "GET http://" + authority + "/sort.asp?x=a HTTP/1.1\r\n\r\n", 400, ""},
+      {"HTTP/1.0 without Host", "GET /sort.asp?x=old HTTP/1.0\r\n\r\n", 200, "book old"},
+      {"absolute target",
+       "GET http://" + authority + "/sort.asp?x=abs HTTP/1.1\r\nHost: " + authority + "\r\n\r\n",
+       200, "book abs"},
+      {"absolute target, scheme in capitals, another Host",
+       "GET HTTP://" + authority + "/sortinput.asp?x=cap HTTP/1.1\r\nHost: other\r\n\r\n", 200,
+       "into cap"},
+      {"absolute target with no path", "GET http://" + authority + " HTTP/1.1\r\nHost: t\r\n\r\n",
+       302, ""},
+  };
+  for (const Case& c : cases) {
+    Client client(server_->port());
+    client.Send(c.request);
+    if (c.status == 400) {
+      ExpectRefusedAndClosed(client, c.status, c.label);
+      continue;
+    }
+    const HttpAnswer answer = client.Read();
+    EXPECT_EQ(answer.status, c.status) << c.label;
+    EXPECT_EQ(answer.body, c.body) << c.label;
+    if (c.status == 302) {
+      EXPECT_NE(answer.head.find("Location: /sort.asp\r\n"), std::string::npos) << c.label;
+    }
+  }
+  server_->Stop();
+  EXPECT_EQ(PagesRun(), (std::vector<std::string>{"book", "book", "into"}));
+}
+
+// Bodies whose framing is broken are refused; a Content-Length sent twice
+// with the same number is one length.
+TEST_F(ServerTest, BrokenBodyFramingIsRefused) {
+  StartServer();
+  struct Case {
+    const char* label;
+    std::string headers;
+    std::string body;
+    int status;  // 200: the page runs on the body as framed
+  };
+  const std::string chunked = "Transfer-Encoding: chunked\r\n";
+  const Case cases[] = {
+      {"chunk size not hex", chunked, "zz\r\nx=1\r\n0\r\n\r\n", 400},
+      {"chunk size overflowing", chunked, "1000000000000000000000003\r\nx=1\r\n0\r\n\r\n", 400},
+      {"chunk longer than its size", chunked, "3\r\nx=1234\r\n0\r\n\r\n", 400},
+      {"chunks beyond the body limit", chunked, "100001\r\n" + std::string(1024, 'a'), 413},
+      {"conflicting Content-Lengths", "Content-Length: 3\r\nContent-Length: 4\r\n", "x=1", 400},
+      {"Content-Length list that disagrees", "Content-Length: 3, 4\r\n", "x=1", 400},
+      {"negative Content-Length", "Content-Length: -3\r\n", "x=1", 400},
+      {"signed Content-Length", "Content-Length: +3\r\n", "x=1", 400},
+      {"Content-Length not a number", "Content-Length: three\r\n", "x=1", 400},
+      {"Content-Length beyond 64 bits", "Content-Length: 18446744073709551617\r\n", "x=1", 400},
+      {"the same Content-Length twice", "Content-Length: 3\r\nContent-Length: 3\r\n", "x=1", 200},
+      {"a well-formed chunked body", chunked, "1\r\nx\r\n2\r\n=1\r\n0\r\n\r\n", 200},
+  };
+  std::size_t served = 0;
+  for (const Case& c : cases) {
+    Client client(server_->port());
+    client.Send(Post("/sort.asp?x=framed", c.headers, c.body));
+    if (c.status != 200) {
+      ExpectRefusedAndClosed(client, c.status, c.label);
+      continue;
+    }
+    const HttpAnswer answer = client.Read();
+    EXPECT_EQ(answer.status, 200) << c.label;
+    EXPECT_EQ(answer.body, "book framed") << c.label;
+    ++served;
+  }
+  server_->Stop();
+  EXPECT_EQ(PagesRun().size(), served);
+}
+
+// Requests sent one after another without waiting are answered in order.
+TEST_F(ServerTest, PipelinedRequestsAreAnsweredInOrder) {
+  StartServer();
+  Client client(server_->port());
+  client.Send(Get("/sort.asp?x=1") + Post("/sort.asp?x=2", "Content-Length: 3\r\n", "a=1") +
+              "HEAD /sortinput.asp?x=3 HTTP/1.1\r\nHost: t\r\n\r\n" +
+              Get("/images/LEVEL3.gif") + Get("/sortinput.asp?x=5", "Connection: close\r\n"));
+  EXPECT_EQ(client.Read().body, "book 1");
+  EXPECT_EQ(client.Read().body, "book 2");
+  const HttpAnswer head = client.Read(/*head_only=*/true);
+  EXPECT_EQ(head.status, 200);
+  EXPECT_NE(head.head.find("Content-Length: 6\r\n"), std::string::npos);  // "into 3"
+  EXPECT_EQ(client.Read().body, "GIF89a");
+  EXPECT_EQ(client.Read().body, "into 5");
+  EXPECT_TRUE(client.EndedByServer());
+}
+
+// The descriptor limit raised, for the duration of a test, to hold `wanted`;
+// false when the hard limit does not allow it.
+class RaisedDescriptorLimit {
+ public:
+  explicit RaisedDescriptorLimit(rlim_t wanted) {
+    ::getrlimit(RLIMIT_NOFILE, &before_);
+    rlimit raised = before_;
+    if (raised.rlim_cur < wanted) raised.rlim_cur = std::min(wanted, raised.rlim_max);
+    ok_ = raised.rlim_cur >= wanted && ::setrlimit(RLIMIT_NOFILE, &raised) == 0;
+  }
+  ~RaisedDescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &before_); }
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit before_{};
+  bool ok_ = false;
+};
+
+TEST_F(ServerTest, TwoThousandIdleConnectionsDoNotKeepANewClientWaiting) {
+  constexpr int kIdle = 2000;
+  RaisedDescriptorLimit limit(2 * kIdle + 256);  // both ends live in this process
+  if (!limit.ok()) GTEST_SKIP() << "the descriptor limit can't be raised";
+  StartServer();
+  std::vector<std::unique_ptr<Client>> idle;
+  idle.reserve(kIdle);
+  for (int i = 0; i < kIdle; ++i) {
+    idle.push_back(std::make_unique<Client>(server_->port()));
+    ASSERT_TRUE(idle.back()->connected()) << i;
+  }
+  Client next(server_->port());
+  next.Send(Get("/sort.asp?x=next"));
+  EXPECT_EQ(next.Read().body, "book next");
+  // The idle ones were taken too, not left waiting unaccepted.
+  idle.front()->Send(Get("/sort.asp?x=first"));
+  EXPECT_EQ(idle.front()->Read().body, "book first");
+  idle.back()->Send(Get("/sort.asp?x=last"));
+  EXPECT_EQ(idle.back()->Read().body, "book last");
+}
+
+// Out of descriptors, the server stops taking connections (they wait in
+// the listening queue) and takes them again once descriptors are free. It
+// runs in a child process of its own with a low descriptor limit.
+TEST(ServerDescriptorLimitTest, OutOfDescriptorsItWaitsAndThenServesAgain) {
+  vorel::testing::TempFolder folder;
+  const std::string log_path = (folder.path() / "log").string();
+  int port_pipe[2];
+  int stop_pipe[2];
+  ASSERT_EQ(::pipe(port_pipe), 0);
+  ASSERT_EQ(::pipe(stop_pipe), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(port_pipe[0]);
+    ::close(stop_pipe[1]);
+    const int log_fd = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    ServerOptions options;
+    options.port = 0;
+    options.site_dir = folder.path();
+    options.threads = 1;
+    options.runner = [](std::string_view, std::string_view method, IScriptingContext& context) {
+      context.Response()->Write(std::string(method) + " " +
+                                context.Request()->QueryString("x").ToText());
+      return PageScriptOutcome{};
+    };
+    options.log = [log_fd](std::string_view line) {
+      const std::string text = std::string(line) + "\n";
+      (void)!::write(log_fd, text.data(), text.size());
+    };
+    Server server(std::move(options));
+    server.Start();
+    // Room for a few connections: a new descriptor takes the lowest free
+    // number, and numbers from the limit up are not given out.
+    std::set<int> open;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+      open.insert(std::stoi(entry.path().filename().string()));
+    }
+    rlim_t room = 0;
+    rlim_t limit = 0;
+    for (; room < 4; ++limit) room += open.count(static_cast<int>(limit)) == 0 ? 1 : 0;
+    rlimit low{};
+    ::getrlimit(RLIMIT_NOFILE, &low);
+    low.rlim_cur = limit;
+    ::setrlimit(RLIMIT_NOFILE, &low);
+    const unsigned short port = server.port();
+    (void)!::write(port_pipe[1], &port, sizeof port);
+    char ignored;
+    while (::read(stop_pipe[0], &ignored, 1) > 0) {
+    }
+    server.Stop();
+    ::_exit(0);
+  }
+  ::close(port_pipe[1]);
+  ::close(stop_pipe[0]);
+  unsigned short port = 0;
+  ASSERT_EQ(::read(port_pipe[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+  ::close(port_pipe[0]);
+
+  // More connections than the child has descriptors for, each answered
+  // once taken; the rest wait in the listening queue.
+  std::vector<std::unique_ptr<Client>> holders;
+  for (int i = 0; i < 12; ++i) {
+    holders.push_back(std::make_unique<Client>(port));
+    holders.back()->Send(Get("/sort.asp?x=held"));
+  }
+  EXPECT_EQ(holders.front()->Read().body, "book held");
+  Client waiting(port);
+  waiting.Send(Get("/sort.asp?x=waited"));
+  holders.clear();  // frees the child's descriptors
+  EXPECT_EQ(waiting.Read().body, "book waited");
+
+  ::close(stop_pipe[1]);  // the child stops
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::ifstream log_file(log_path);
+  const std::string log((std::istreambuf_iterator<char>(log_file)),
+                        std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("accept error: Too many open files"), std::string::npos) << log;
+  EXPECT_NE(log.find("GET /sort.asp?x=waited 200 "), std::string::npos) << log;
+}
+
+// A stop waits for what is under way no longer than the stop timeout, then
+// closes what is left and says so: here a request whose body is half sent
+// and a client that stopped reading its answer.
+TEST_F(ServerTest, StopClosesWhatIsStillUnderWayAtTheStopTimeoutAndSaysSo) {
+  StartServer(/*threads=*/2, /*read_timeout=*/std::chrono::seconds(30),
+              /*stop_timeout=*/std::chrono::milliseconds(200));
+  Client half_sent(server_->port());
+  half_sent.Send(Post("/sortsave.asp", "Expect: 100-continue\r\nContent-Length: 10\r\n", ""));
+  ASSERT_EQ(half_sent.Read().status, 100);  // the header is read; the body is awaited
+  half_sent.Send("Name=");
+  Client not_reading(server_->port(), /*receive_buffer=*/4096);
+  not_reading.Send(Get("/sort.asp?x=huge"));
+  ASSERT_EQ(not_reading.Read(/*head_only=*/true).status, 200);
+
+  server_->Stop();
+  EXPECT_TRUE(half_sent.EndedByServer());
+  const std::size_t page_size = std::string("book huge").size() + huge_text_->size();
+  EXPECT_LT(not_reading.CountToEnd(), page_size);
+  EXPECT_TRUE(Logged("stop: closed 1 connection still reading a request after 0.2 s"));
+  EXPECT_TRUE(Logged("stop: closed 1 connection still sending an answer after 0.2 s"));
+  EXPECT_EQ(PagesRun(), std::vector<std::string>{"book"});
 }
 
 }  // namespace
