@@ -29,6 +29,12 @@ inline constexpr std::string_view kHeaderTooLargeMessage = "The request's header
 inline constexpr std::string_view kNotAFormMessage =
     "The posted data could not be read: it was not sent as an ordinary form.";
 inline constexpr std::string_view kMethodMessage = "This address does not accept that method.";
+inline constexpr std::string_view kUntellableLengthMessage =
+    "The request's length could not be told from its header.";
+inline constexpr std::string_view kUnknownCodingMessage =
+    "The request's body was sent in a transfer coding this server does not take.";
+inline constexpr std::string_view kHostMessage =
+    "The request must name its host in one Host header.";
 inline constexpr std::string_view kPageFailedMessage = "The page could not be made.";
 
 }  // namespace vorel::http

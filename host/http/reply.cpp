@@ -20,6 +20,8 @@ std::string_view ReasonPhrase(HttpStatus status) {
       return "Unsupported Media Type";
     case HttpStatus::kInternalServerError:
       return "Internal Server Error";
+    case HttpStatus::kNotImplemented:
+      return "Not Implemented";
   }
   return "Unknown";
 }

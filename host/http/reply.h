@@ -21,6 +21,7 @@ enum class HttpStatus {
   kPayloadTooLarge = 413,
   kUnsupportedMediaType = 415,
   kInternalServerError = 500,
+  kNotImplemented = 501,
 };
 
 // "OK", "Found", "Not Found", ...

@@ -32,6 +32,7 @@
 
 #include "host/http/file_backed_texts.h"
 #include "host/http/host_pages.h"
+#include "host/http/request_framing.h"
 #include "host/http/response_assembly.h"
 
 namespace vorel::http {
@@ -60,6 +61,40 @@ HttpMethod MethodOf(bhttp::verb verb) {
     default:
       return HttpMethod::kOther;
   }
+}
+
+using RequestParser = bhttp::request_parser<bhttp::string_body>;
+
+// The fields that frame a parsed request header; `joined` holds the
+// Transfer-Encoding values when there are several.
+FramingFields FramingOf(const RequestParser& parser, std::string& joined) {
+  const auto& request = parser.get();
+  FramingFields fields;
+  fields.version = static_cast<int>(request.version());
+  fields.read_as_chunked = parser.chunked();
+  for (const auto& field : request) {
+    switch (field.name()) {
+      case bhttp::field::host:
+        ++fields.host_fields;
+        break;
+      case bhttp::field::content_length:
+        ++fields.content_length_fields;
+        break;
+      case bhttp::field::transfer_encoding:
+        if (++fields.transfer_encoding_fields == 1) {
+          fields.transfer_encoding = ToStd(field.value());
+        } else {
+          if (fields.transfer_encoding_fields == 2) joined.assign(fields.transfer_encoding);
+          joined.push_back(',');
+          joined.append(ToStd(field.value()));
+          fields.transfer_encoding = joined;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return fields;
 }
 
 // The Date header's text, made once a second per worker.
@@ -211,8 +246,10 @@ class Session : public std::enable_shared_from_this<Session> {
   beast::tcp_stream stream_;
   ServerCore& core_;
   beast::flat_buffer buffer_;
-  std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+  std::optional<RequestParser> parser_;
+  std::string joined_codings_;
   std::string joined_cookies_;
+  std::string target_path_;  // of an absolute-form target
   Reply reply_;
   std::string head_;
   // A reply goes out as segments in order: runs of memory pieces in one
@@ -257,6 +294,11 @@ void Session::OnReadHeader(beast::error_code ec, std::size_t) {
   waiting_for_request_ = false;
   started_ = std::chrono::steady_clock::now();
   if (ec) return Fail(ec);
+  // Refused before any of the body is read: read to a wrong end, the rest
+  // of it would be taken for the next request.
+  if (std::optional<FramingRefusal> refusal = CheckFraming(FramingOf(*parser_, joined_codings_))) {
+    return RespondWithHostPage(refusal->status, refusal->message, std::string(refusal->detail));
+  }
   if (parser_->is_done()) return Respond();
   const auto& request = parser_->get();
   if (beast::iequals(request[bhttp::field::expect], "100-continue")) return DoContinue();
@@ -287,6 +329,12 @@ void Session::Respond() {
   IncomingRequest incoming;
   incoming.method = MethodOf(request.method());
   incoming.target = ToStd(request.target());
+  if (!incoming.target.empty() && incoming.target.front() != '/') {
+    if (std::optional<std::string> path = PathOfAbsoluteTarget(incoming.target)) {
+      target_path_ = std::move(*path);
+      incoming.target = target_path_;
+    }
+  }
   incoming.content_type = ToStd(request[bhttp::field::content_type]);
   const auto cookies = request.equal_range(bhttp::field::cookie);
   if (cookies.first != cookies.second && std::next(cookies.first) != cookies.second) {
@@ -346,7 +394,8 @@ void Session::DoWrite() {
     if (reply_.encoded_body) {
       add_piece(*reply_.encoded_body, reply_.encoded_body);
     } else {
-      for (const BodyChunks::Chunk& chunk : reply_.body.chunks()) add_piece(chunk.text(), chunk.shared);
+      for (const BodyChunks::Chunk& chunk : reply_.body.chunks())
+        add_piece(chunk.text(), chunk.shared);
     }
   }
   end_run();

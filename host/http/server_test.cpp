@@ -1,9 +1,9 @@
 #include "host/http/server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -469,10 +469,10 @@ TEST_F(ServerTest, PostWithUntellableEndIsRefusedAndItsBodyNeverRunsAsARequest) 
       {"empty coding", "1.1", "Transfer-Encoding: \r\n", 400},
       {"unknown coding and Content-Length", "1.1",
        "Transfer-Encoding: xchunked\r\nContent-Length: 3\r\n", 400},
-      {"chunked and Content-Length", "1.1",
-       "Transfer-Encoding: chunked\r\nContent-Length: 3\r\n", 400},
-      {"Content-Length and chunked", "1.1",
-       "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n", 400},
+      {"chunked and Content-Length", "1.1", "Transfer-Encoding: chunked\r\nContent-Length: 3\r\n",
+       400},
+      {"Content-Length and chunked", "1.1", "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n",
+       400},
       {"chunked in HTTP/1.0", "1.0", "Transfer-Encoding: chunked\r\n", 400},
       {"gzip, then chunked: a coding the host can't undo", "1.1",
        "Transfer-Encoding: gzip, chunked\r\n", 501},
@@ -503,8 +503,8 @@ TEST_F(ServerTest, RequestNamesOneHostAndMayGiveAnAbsoluteTarget) {
   const Case cases[] = {
       {"no Host", "GET /sort.asp?x=a HTTP/1.1\r\n\r\n", 400, ""},
       {"two Hosts", "GET /sort.asp?x=a HTTP/1.1\r\nHost: t\r\nHost: u\r\n\r\n", 400, ""},
-      {"absolute target without Host",
-       "GET http://" + authority + "/sort.asp?x=a HTTP/1.1\r\n\r\n", 400, ""},
+      {"absolute target without Host", "GET http://" + authority + "/sort.asp?x=a HTTP/1.1\r\n\r\n",
+       400, ""},
       {"HTTP/1.0 without Host", "GET /sort.asp?x=old HTTP/1.0\r\n\r\n", 200, "book old"},
       {"absolute target",
        "GET http://" + authority + "/sort.asp?x=abs HTTP/1.1\r\nHost: " + authority + "\r\n\r\n",
@@ -580,8 +580,8 @@ TEST_F(ServerTest, PipelinedRequestsAreAnsweredInOrder) {
   StartServer();
   Client client(server_->port());
   client.Send(Get("/sort.asp?x=1") + Post("/sort.asp?x=2", "Content-Length: 3\r\n", "a=1") +
-              "HEAD /sortinput.asp?x=3 HTTP/1.1\r\nHost: t\r\n\r\n" +
-              Get("/images/LEVEL3.gif") + Get("/sortinput.asp?x=5", "Connection: close\r\n"));
+              "HEAD /sortinput.asp?x=3 HTTP/1.1\r\nHost: t\r\n\r\n" + Get("/images/LEVEL3.gif") +
+              Get("/sortinput.asp?x=5", "Connection: close\r\n"));
   EXPECT_EQ(client.Read().body, "book 1");
   EXPECT_EQ(client.Read().body, "book 2");
   const HttpAnswer head = client.Read(/*head_only=*/true);
