@@ -63,6 +63,7 @@ HttpReply HttpClient::Send(const std::string& method, const std::string& target,
   http::write(impl_->stream, req);
   http::response_parser<http::string_body> parser;
   parser.body_limit(64 * 1024 * 1024);
+  parser.skip(method == "HEAD");  // an answer to HEAD has no body
   http::read(impl_->stream, impl_->buffer, parser);
   auto& res = parser.get();
   HttpReply reply;

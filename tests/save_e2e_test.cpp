@@ -86,6 +86,27 @@ TEST(SaveE2eTest, PostsReplyAndCookieThroughTheRunningServer) {
   EXPECT_EQ(ReadBoard(again.data_dir()).size(), 2u);
 }
 
+// A save reached by a link (a crawler, a link prefetcher, an image on
+// another site) stored an empty entry: only a post saves.
+TEST(SaveE2eTest, SaveByAnyMethodButPostStoresNothing) {
+  TempFolder folder;
+  ServerProcess server(folder.path());
+  HttpClient client(server.port());
+  const std::string form = Form(Post("a", "a@x", "", "this"));
+  ASSERT_EQ(client.Post("/sortsave.asp", form).status, 302);
+  for (const std::string method : {"GET", "HEAD", "PUT", "DELETE"}) {
+    const HttpReply reply =
+        client.Send(method, "/sortsave.asp?" + form, method == "PUT" ? form : std::string(), {});
+    EXPECT_EQ(reply.status, 405) << method;
+    EXPECT_EQ(reply.Header("allow"), "POST") << method;
+  }
+  const auto rows = ReadBoard(server.data_dir());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["EXPER"], "1");  // no save ran, not even the count's raising
+  EXPECT_EQ(client.Post("/sortsave.asp", form).status, 302);
+  EXPECT_EQ(ReadBoard(server.data_dir()).size(), 2u);
+}
+
 TEST(SaveE2eTest, FailedSaveIsBadInputAndLeavesTheTableAsItWas) {
   TempFolder folder;
   ServerProcess server(folder.path());
@@ -183,9 +204,7 @@ TEST(SaveE2eTest, TwoServersOnOneBoardSeeEachOthersPostsAtOnce) {
   ServerProcess second(folder.path());
   HttpClient to_first(first.port());
   HttpClient to_second(second.port());
-  const auto count_line = [](int entries) {
-    return "共有" + std::to_string(entries) + "筆留言";
-  };
+  const auto count_line = [](int entries) { return "共有" + std::to_string(entries) + "筆留言"; };
   for (int round = 1; round <= 6; ++round) {
     HttpClient& poster = round % 2 == 1 ? to_second : to_first;
     HttpClient& viewer = round % 2 == 1 ? to_first : to_second;
@@ -193,8 +212,9 @@ TEST(SaveE2eTest, TwoServersOnOneBoardSeeEachOthersPostsAtOnce) {
     EXPECT_NE(viewer.Get("/sort.asp").body.find(count_line(round - 1)), std::string::npos);
     const std::string replyid = round > 2 ? "1" : "";
     const int status =
-        poster.Post("/sortsave.asp", Form(Post("poster" + std::to_string(round), "p@x", replyid,
-                                               replyid.empty() ? "this" : "")))
+        poster
+            .Post("/sortsave.asp", Form(Post("poster" + std::to_string(round), "p@x", replyid,
+                                             replyid.empty() ? "this" : "")))
             .status;
     EXPECT_EQ(status, replyid.empty() ? 302 : 200);
     const std::string page = viewer.Get("/sort.asp").body;

@@ -1,5 +1,6 @@
 #include "host/http/request_decoding.h"
 
+#include "host/http/header_lists.h"
 #include "host/http/percent_coding.h"
 #include "host/http/utf8.h"
 
@@ -28,12 +29,6 @@ void ForEachPiece(std::string_view text, char separator, Each each) {
     if (end == std::string_view::npos) return;
     text.remove_prefix(end + 1);
   }
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
 }
 
 NameValues DecodeCookieValue(std::string_view value) {

@@ -1,6 +1,7 @@
 #include "host/http/request_framing.h"
 
 #include "host/ascii_case.h"
+#include "host/http/header_lists.h"
 #include "host/http/host_pages.h"
 
 namespace vorel::http {
@@ -10,26 +11,16 @@ constexpr FramingRefusal Untellable(std::string_view detail) {
   return {HttpStatus::kBadRequest, kUntellableLengthMessage, detail};
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-// A Transfer-Encoding list: its codings in order, empty items skipped.
+// A Transfer-Encoding list, its codings in order.
 std::optional<FramingRefusal> CheckCodings(std::string_view list) {
   int codings = 0;
   bool chunked_seen = false;
   bool other_seen = false;
-  while (!list.empty()) {
-    const std::size_t comma = list.find(',');
-    const std::string_view coding = TrimBlanks(list.substr(0, comma));
-    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
-    if (coding.empty()) continue;
+  while (const std::optional<std::string_view> coding = NextListItem(list)) {
     ++codings;
     // Only a last chunked tells where the body ends.
     if (chunked_seen) return Untellable("Transfer-Encoding has a coding after chunked");
-    if (EqualsIgnoringCase(coding, "chunked")) {
+    if (EqualsIgnoringCase(*coding, "chunked")) {
       chunked_seen = true;
     } else {
       other_seen = true;

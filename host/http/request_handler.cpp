@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "host/ascii_case.h"
+#include "host/http/header_lists.h"
 #include "host/http/host_pages.h"
 #include "host/http/page_context.h"
 #include "host/http/request_decoding.h"
@@ -13,26 +14,47 @@ namespace vorel::http {
 namespace {
 
 constexpr std::string_view kProgId = "vorel.book";
-constexpr std::string_view kPageMethods = "GET, HEAD, POST";
 constexpr std::string_view kFileMethods = "GET, HEAD";
 // Bodies below this go as they are: compressing them saves next to nothing.
 constexpr std::size_t kSmallestGzipBody = 1024;
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 struct PageRoute {
   std::string_view path;
   std::string_view method_name;  // of the component
+  // The HTTP methods the page takes, as an Allow header lists them. Only a
+  // post saves: a link followed by a crawler or a prefetcher, or an image
+  // on another site, must not make an entry.
+  std::string_view allow;
 };
 constexpr std::array<PageRoute, 3> kPageRoutes{{
-    {"/sort.asp", "book"},
-    {"/sortinput.asp", "into"},
-    {"/sortsave.asp", "Savetodb"},
+    {"/sort.asp", "book", "GET, HEAD, POST"},
+    {"/sortinput.asp", "into", "GET, HEAD, POST"},
+    {"/sortsave.asp", "Savetodb", "POST"},
 }};
+
+std::string_view MethodName(HttpMethod method) {
+  switch (method) {
+    case HttpMethod::kGet:
+      return "GET";
+    case HttpMethod::kHead:
+      return "HEAD";
+    case HttpMethod::kPost:
+      return "POST";
+    case HttpMethod::kOther:
+      break;
+  }
+  return {};
+}
+
+// Whether the methods of an Allow list ("GET, HEAD, POST") take `method`.
+bool Takes(std::string_view allow, HttpMethod method) {
+  const std::string_view name = MethodName(method);
+  if (name.empty()) return false;
+  while (const std::optional<std::string_view> item = NextListItem(allow)) {
+    if (*item == name) return true;
+  }
+  return false;
+}
 
 // Pages of the site that the board links to but that are not the board's.
 constexpr std::array<std::string_view, 3> kOtherSitePages{
@@ -65,15 +87,12 @@ RequestHandler::RequestHandler(SiteFiles site, PageRunner runner)
     : site_(std::move(site)), runner_(std::move(runner)) {}
 
 bool AcceptsGzip(std::string_view accept_encoding) {
-  while (!accept_encoding.empty()) {
-    const std::size_t comma = accept_encoding.find(',');
-    std::string_view item = accept_encoding.substr(0, comma);
-    accept_encoding = comma == std::string_view::npos ? "" : accept_encoding.substr(comma + 1);
-    const std::size_t semicolon = item.find(';');
-    std::string_view coding = TrimBlanks(item.substr(0, semicolon));
+  while (const std::optional<std::string_view> item = NextListItem(accept_encoding)) {
+    const std::size_t semicolon = item->find(';');
+    std::string_view coding = TrimBlanks(item->substr(0, semicolon));
     if (!EqualsIgnoringCase(coding, "gzip") && coding != "*") continue;
     if (semicolon == std::string_view::npos) return true;
-    std::string_view parameter = TrimBlanks(item.substr(semicolon + 1));
+    std::string_view parameter = TrimBlanks(item->substr(semicolon + 1));
     if (!StartsWithIgnoringCase(parameter, "q=")) return true;
     const std::string_view q = TrimBlanks(parameter.substr(2));
     return q.find_first_not_of("0.") != std::string_view::npos;  // q=0, q=0.000 refuse
@@ -109,7 +128,9 @@ Reply RequestHandler::Route(const IncomingRequest& request) const {
     return reply;
   }
   for (const PageRoute& route : kPageRoutes) {
-    if (EqualsIgnoringCase(path, route.path)) return RunPage(request, query, route.method_name);
+    if (!EqualsIgnoringCase(path, route.path)) continue;
+    if (!Takes(route.allow, request.method)) return MethodNotAllowed(route.allow);
+    return RunPage(request, query, route.method_name);
   }
   for (const std::string_view other : kOtherSitePages) {
     if (EqualsIgnoringCase(path, other))
@@ -120,7 +141,6 @@ Reply RequestHandler::Route(const IncomingRequest& request) const {
 
 Reply RequestHandler::RunPage(const IncomingRequest& request, std::string_view query,
                               std::string_view method_name) const {
-  if (request.method == HttpMethod::kOther) return MethodNotAllowed(kPageMethods);
   std::optional<NameValues> query_items = DecodeUrlEncoded(query);
   if (!query_items) {
     return WithLogDetail(HostPage(HttpStatus::kBadRequest, kBadEncodingMessage),

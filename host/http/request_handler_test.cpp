@@ -57,7 +57,7 @@ TEST_F(RequestHandlerTest, EachBoardPageRunsItsMethodWhateverTheCase) {
       {"board posted", HttpMethod::kPost, "/Sort.asp", "vorel.book.book"},
       {"entry form", HttpMethod::kGet, "/SortInput.asp?windows=this", "vorel.book.into"},
       {"save", HttpMethod::kPost, "/sortsave.asp", "vorel.book.Savetodb"},
-      {"save by GET", HttpMethod::kGet, "/SORTSAVE.asp", "vorel.book.Savetodb"},
+      {"save upper case", HttpMethod::kPost, "/SORTSAVE.asp", "vorel.book.Savetodb"},
   };
   for (const Case& c : cases) {
     calls_.clear();
@@ -65,6 +65,44 @@ TEST_F(RequestHandlerTest, EachBoardPageRunsItsMethodWhateverTheCase) {
     EXPECT_EQ(reply.status, HttpStatus::kOk) << c.label;
     EXPECT_EQ(calls_, std::vector<std::string>{c.expected_call}) << c.label;
   }
+}
+
+// A save reached by a link (a crawler, a prefetcher, an image on another
+// site) made an empty entry: only a post runs the save.
+TEST_F(RequestHandlerTest, SaveByAnyMethodButPostIsRefusedWithoutRunningTheSave) {
+  struct Case {
+    const char* label;
+    HttpMethod method;
+    std::string_view target;
+  };
+  const Case cases[] = {
+      {"GET", HttpMethod::kGet, "/sortsave.asp?Name=Kim&message=hi"},
+      {"GET upper case", HttpMethod::kGet, "/SORTSAVE.ASP"},
+      {"HEAD", HttpMethod::kHead, "/sortsave.asp"},
+      {"another method", HttpMethod::kOther, "/sortsave.asp"},
+  };
+  for (const Case& c : cases) {
+    const Reply reply = Handle(c.method, c.target);
+    EXPECT_EQ(reply.status, HttpStatus::kMethodNotAllowed) << c.label;
+    EXPECT_EQ(reply.allow, "POST") << c.label;
+    EXPECT_NE(reply.body.Text().find("This address does not accept that method."),
+              std::string::npos)
+        << c.label;
+  }
+  EXPECT_TRUE(calls_.empty());
+}
+
+// The board and the entry form take GET, HEAD and POST, and no other.
+TEST_F(RequestHandlerTest, BoardAndFormTakeGetHeadAndPost) {
+  for (const std::string_view target : {"/sort.asp", "/sortinput.asp"}) {
+    for (const HttpMethod method : {HttpMethod::kGet, HttpMethod::kHead, HttpMethod::kPost}) {
+      EXPECT_EQ(Handle(method, target).status, HttpStatus::kOk) << target;
+    }
+    const Reply other = Handle(HttpMethod::kOther, target);
+    EXPECT_EQ(other.status, HttpStatus::kMethodNotAllowed) << target;
+    EXPECT_EQ(other.allow, "GET, HEAD, POST") << target;
+  }
+  EXPECT_EQ(calls_.size(), 6u);
 }
 
 TEST_F(RequestHandlerTest, RootRedirectsToTheBoardAndOtherSitePagesAreNotHere) {
@@ -147,7 +185,7 @@ TEST_F(RequestHandlerTest, RunnerThatThrowsGivesA500WithoutItsDetail) {
     context.Response()->Write(kCloseOpening);
     throw std::runtime_error("cannot open /srv/vorel/data/book.db");
   };
-  const Reply reply = Handle(HttpMethod::kGet, "/sortsave.asp");
+  const Reply reply = Handle(HttpMethod::kPost, "/sortsave.asp");
   EXPECT_EQ(reply.status, HttpStatus::kInternalServerError);
   EXPECT_EQ(reply.body.Text().rfind(kCloseOpening, 0), 0u);
   EXPECT_EQ(reply.body.Text().find("/srv/vorel"), std::string::npos);
@@ -184,9 +222,6 @@ TEST_F(RequestHandlerTest, StaticFilesAndMethods) {
   const Reply posted_file = Handle(HttpMethod::kPost, "/images/LEVEL3.gif");
   EXPECT_EQ(posted_file.status, HttpStatus::kMethodNotAllowed);
   EXPECT_EQ(posted_file.allow, "GET, HEAD");
-  const Reply put_page = Handle(HttpMethod::kOther, "/sort.asp");
-  EXPECT_EQ(put_page.status, HttpStatus::kMethodNotAllowed);
-  EXPECT_EQ(put_page.allow, "GET, HEAD, POST");
   EXPECT_EQ(Handle(HttpMethod::kGet, "http://example.com/").status, HttpStatus::kBadRequest);
   EXPECT_TRUE(calls_.empty());
 }
