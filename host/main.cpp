@@ -61,6 +61,7 @@ struct ServeOptions {
   std::string site = vorel::installation::ShippedSite().string();
   std::string connect_string;
   int threads = 0;
+  int stop_timeout = 10;
   int cookie_days = 365;
   std::string reply_author = "ZENTAK";
   std::string reply_mail = "webmaster@example.com";
@@ -100,6 +101,7 @@ int Serve(const ServeOptions& o) {
   options.site_dir = o.site;
   options.data_dir = data;
   options.threads = o.threads;
+  options.stop_timeout = std::chrono::seconds(o.stop_timeout);
   try {
     vorel::http::Server server(std::move(options));
     server.Start();
@@ -140,6 +142,11 @@ int main(int argc, char** argv) {
           "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=...\\book.mdb (book.db in --data)");
   serve_cmd->add_option("--threads", serve.threads, "Worker threads (0: one per core, at least 4)")
       ->capture_default_str();
+  serve_cmd
+      ->add_option("--stop-timeout", serve.stop_timeout,
+                   "Seconds a stop waits for the connections under way before closing them")
+      ->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
   serve_cmd
       ->add_option("--cookie-days", serve.cookie_days,
                    "Days the poster's cookie is kept after a save")

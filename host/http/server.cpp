@@ -114,6 +114,13 @@ void AppendNumber(long long number, std::string& out) {
   out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
 }
 
+// Seconds in their shortest decimal form: "10", "0.2".
+void AppendSeconds(std::chrono::milliseconds duration, std::string& out) {
+  char digits[32];
+  const double seconds = static_cast<double>(duration.count()) / 1000.0;
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, seconds).ptr);
+}
+
 // A send to a connection the client has closed must fail with EPIPE on a
 // worker, not end the process; sendfile, unlike send, takes no flag for it.
 void BlockBrokenPipeSignal() {
@@ -126,6 +133,10 @@ void BlockBrokenPipeSignal() {
 }  // namespace
 
 class Session;
+
+// What a connection is doing, for what a stop says it cut.
+enum class Activity : std::size_t { kReading, kAnswering, kLingering };
+constexpr std::size_t kActivities = 3;
 
 // Everything the server shares between its workers.
 class ServerCore {
@@ -160,6 +171,8 @@ class ServerCore {
 
   void Register(Session* session, std::weak_ptr<Session> handle);
   void Unregister(Session* session);
+  // A connection the stop closed at its deadline. Any thread.
+  void CountCutByStop(Activity what);
 
  private:
   // One worker thread and the connections it serves: each connection lives
@@ -174,6 +187,7 @@ class ServerCore {
   void DoAccept();
   void OnAccept(beast::error_code ec, tcp::socket socket);
   void RunLoop(asio::io_context& ioc);
+  void LogStopCuts() const;
 
   // Constant after construction.
   const ServerOptions options_;
@@ -195,7 +209,8 @@ class ServerCore {
   std::vector<std::unique_ptr<Worker>> workers_;  // fixed after construction
 
   std::atomic<bool> stopping_{false};
-  unsigned short port_ = 0;  // set by Start
+  std::array<std::atomic<long long>, kActivities> cut_by_stop_{};  // by Activity
+  unsigned short port_ = 0;                                        // set by Start
 
   std::mutex join_mu_;
   std::vector<std::thread> threads_;  // guarded by join_mu_
@@ -206,7 +221,10 @@ class ServerCore {
 class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(tcp::socket&& socket, ServerCore& core)
-      : stream_(std::move(socket)), core_(core), write_timer_(stream_.get_executor()) {}
+      : stream_(std::move(socket)),
+        core_(core),
+        write_timer_(stream_.get_executor()),
+        stop_timer_(stream_.get_executor()) {}
   ~Session() { core_.Unregister(this); }
 
   void Start() {
@@ -217,10 +235,9 @@ class Session : public std::enable_shared_from_this<Session> {
 
   auto get_executor() { return stream_.get_executor(); }
 
-  // Closes the connection when it waits for a request that has not begun.
-  void StopIfIdle() {
-    if (waiting_for_request_ && buffer_.size() == 0) stream_.cancel();
-  }
+  // The server stops: a connection waiting for a request that has not
+  // begun is closed now, any other one at `deadline` if it is still open.
+  void StopBy(std::chrono::steady_clock::time_point deadline);
 
  private:
   void DoReadHeader();
@@ -239,6 +256,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void DoLinger();
   void OnLinger(beast::error_code ec, std::size_t bytes);
   void Close();
+  void OnStopDeadline();
   // The one funnel for a failed read or write.
   void Fail(beast::error_code ec);
   void LogRequest();
@@ -274,6 +292,8 @@ class Session : public std::enable_shared_from_this<Session> {
   bool head_only_ = false;
   bool linger_after_write_ = false;
   bool waiting_for_request_ = false;
+  Activity activity_ = Activity::kReading;
+  asio::steady_timer stop_timer_;
   std::size_t lingered_ = 0;
   std::chrono::steady_clock::time_point started_;
   std::array<char, 4096> discard_{};
@@ -286,6 +306,7 @@ void Session::DoReadHeader() {
   parser_->body_limit(core_.options().max_body_bytes);
   stream_.expires_after(core_.options().read_timeout);
   waiting_for_request_ = true;
+  activity_ = Activity::kReading;
   bhttp::async_read_header(stream_, buffer_, *parser_,
                            beast::bind_front_handler(&Session::OnReadHeader, shared_from_this()));
 }
@@ -367,6 +388,7 @@ void Session::RespondWithHostPage(HttpStatus status, std::string_view message, s
 }
 
 void Session::DoWrite() {
+  activity_ = Activity::kAnswering;
   head_.clear();
   AppendResponseHead(reply_, keep_alive_, CurrentHttpDate(), head_);
   const auto deadline = std::chrono::steady_clock::now() + core_.options().read_timeout;
@@ -498,6 +520,7 @@ void Session::OnWrite(beast::error_code ec, std::size_t) {
 // side is shut, and what the client still sends is read and dropped for a
 // while.
 void Session::DoLinger() {
+  activity_ = Activity::kLingering;
   beast::error_code ignored;
   stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
   stream_.expires_after(
@@ -517,6 +540,24 @@ void Session::Close() {
   beast::error_code ignored;
   stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
   stream_.socket().close(ignored);
+  stop_timer_.cancel();
+}
+
+void Session::StopBy(std::chrono::steady_clock::time_point deadline) {
+  if (!stream_.socket().is_open()) return;
+  if (waiting_for_request_ && buffer_.size() == 0) return stream_.cancel();
+  stop_timer_.expires_at(deadline);
+  // Holds the session weakly: one that ends first ends its timer with it.
+  stop_timer_.async_wait([weak = weak_from_this()](beast::error_code ec) {
+    if (ec) return;
+    if (std::shared_ptr<Session> self = weak.lock()) self->OnStopDeadline();
+  });
+}
+
+void Session::OnStopDeadline() {
+  if (!stream_.socket().is_open()) return;
+  core_.CountCutByStop(activity_);
+  Close();  // what is under way ends with an error, as for a broken connection
 }
 
 void Session::Fail(beast::error_code ec) {
@@ -677,6 +718,7 @@ void ServerCore::RunUntilSignalled() {
 
 void ServerCore::BeginStop() {
   if (stopping_.exchange(true)) return;
+  const auto deadline = std::chrono::steady_clock::now() + options_.stop_timeout;
   asio::post(accept_ioc_, [this] {
     beast::error_code ignored;
     acceptor_.close(ignored);
@@ -697,14 +739,38 @@ void ServerCore::BeginStop() {
     }
   }
   for (const std::shared_ptr<Session>& session : live) {
-    asio::post(session->get_executor(), [session] { session->StopIfIdle(); });
+    asio::post(session->get_executor(), [session, deadline] { session->StopBy(deadline); });
   }
 }
 
 void ServerCore::Join() {
   std::lock_guard lock(join_mu_);
+  if (threads_.empty()) return;
   for (std::thread& thread : threads_) thread.join();
   threads_.clear();
+  LogStopCuts();
+}
+
+void ServerCore::CountCutByStop(Activity what) {
+  cut_by_stop_[static_cast<std::size_t>(what)].fetch_add(1, std::memory_order_relaxed);
+}
+
+// "stop: closed 3 connections still reading a request after 10 s"
+void ServerCore::LogStopCuts() const {
+  constexpr std::array<std::string_view, kActivities> kWhat{
+      "still reading a request", "still sending an answer", "still draining a refused request"};
+  for (std::size_t i = 0; i < kActivities; ++i) {
+    const long long closed = cut_by_stop_[i].load(std::memory_order_relaxed);
+    if (closed == 0) continue;
+    std::string line = "stop: closed ";
+    AppendNumber(closed, line);
+    line.append(closed == 1 ? " connection " : " connections ");
+    line.append(kWhat[i]);
+    line.append(" after ");
+    AppendSeconds(options_.stop_timeout, line);
+    line.append(" s");
+    Log(line);
+  }
 }
 
 Server::Server(ServerOptions options) : core_(std::make_unique<ServerCore>(std::move(options))) {}

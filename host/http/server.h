@@ -2,7 +2,7 @@
 // keep-alive, size limits and timeouts, answers each through the request
 // handler on a fixed pool of worker threads (each connection stays on one,
 // dealt out in turn; accepting has a thread of its own), logs a line per
-// request to standard error, and stops gracefully. Start, Stop, port and
+// request to standard error, and stops gracefully within a bound. Start, Stop, port and
 // RunUntilSignalled may be called from any thread but a worker's.
 #pragma once
 
@@ -55,8 +55,10 @@ class Server {
   // Blocks until Stop() is called or the process gets SIGINT or SIGTERM,
   // then stops as Stop() does.
   void RunUntilSignalled();
-  // Stops accepting, closes idle connections, lets the requests under way
-  // finish, and returns when the workers have ended.
+  // Stops accepting, closes idle connections, lets the connections under
+  // way (a request being read, a page, an answer being sent) finish for up
+  // to the stop timeout, closes those left and logs how many, and returns
+  // when the workers have ended.
   void Stop();
 
  private:
