@@ -33,7 +33,7 @@ struct HttpAnswer {
 };
 
 // A plain blocking client over one connection to 127.0.0.1. Its receive
-// timeout only keeps a broken server from hanging the test.
+// and send timeouts only keep a broken server from hanging the test.
 class Client {
  public:
   // A `receive_buffer` above 0 makes the client's receive buffer that small.
@@ -41,6 +41,7 @@ class Client {
       : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
     timeval wait{20, 0};
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
     if (receive_buffer > 0) {
       ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     }
@@ -56,12 +57,14 @@ class Client {
 
   bool connected() const { return connected_; }
 
-  void Send(std::string_view bytes) {
+  // Sends all of `bytes`; false once the connection no longer takes them.
+  bool Send(std::string_view bytes) {
     while (!bytes.empty()) {
       const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-      if (sent <= 0) return;
+      if (sent <= 0) return false;
       bytes.remove_prefix(static_cast<std::size_t>(sent));
     }
+    return true;
   }
 
   // One answer: the head, then as many body bytes as Content-Length says
@@ -573,6 +576,20 @@ TEST_F(ServerTest, BrokenBodyFramingIsRefused) {
   }
   server_->Stop();
   EXPECT_EQ(PagesRun().size(), served);
+}
+
+// After refusing a request the server reads and drops what its client still
+// sends, so the refusal is not lost to a reset, but only so much of it.
+TEST_F(ServerTest, RefusedRequestIsDrainedOnlySoFarThenClosed) {
+  StartServer();
+  Client client(server_->port());
+  client.Send(Post("/sortsave.asp", "Content-Length: 2097152\r\n", ""));
+  ASSERT_EQ(client.Read().status, 413);
+  const std::string junk(1 << 20, 'j');
+  std::size_t sent = 0;
+  while (sent < (std::size_t{256} << 20) && client.Send(junk)) sent += junk.size();
+  // What the server drops, plus what both ends' buffers hold.
+  EXPECT_LT(sent, std::size_t{32} << 20);
 }
 
 // Requests sent one after another without waiting are answered in order.
