@@ -1,10 +1,10 @@
 #include "store/message_table.h"
 
 #include <mutex>
-#include <optional>
 #include <set>
 #include <string>
 
+#include "host/db/database_error.h"
 #include "store/statement_runs.h"
 #include "store/statements.h"
 #include "store/table_version.h"
@@ -20,6 +20,12 @@ std::set<std::string, std::less<>> ready;  // guarded by ready_mu
 }  // namespace
 
 void EnsureMessageTable(db::Connection& db) {
+  // Made inside a caller's transaction, the table could be undone with it
+  // after this process had taken it as made.
+  if (db.InTransaction()) {
+    throw db::DatabaseError("The message table could not be made.",
+                            "its set-up was asked for inside a transaction");
+  }
   const std::string& location = db.location();
   {
     std::lock_guard lock(ready_mu);
@@ -27,8 +33,7 @@ void EnsureMessageTable(db::Connection& db) {
   }
   // Several processes may open a new database at once: the write lock
   // makes one of them create the table while the others wait and find it.
-  std::optional<Transaction> transaction;
-  if (!db.InTransaction()) transaction.emplace(db);
+  Transaction transaction(db);
   if (!db.HasTable("sort")) {
     for (std::string_view statement :
          {kCreateMessageTable, kCreateOrder1Index, kCreateRankingIndex, kCreatePosterIndex}) {
@@ -36,7 +41,7 @@ void EnsureMessageTable(db::Connection& db) {
     }
   }
   EnsureVersionRow(db);
-  if (transaction) transaction->Commit();
+  transaction.Commit();
   std::lock_guard lock(ready_mu);
   ready.insert(location);
 }

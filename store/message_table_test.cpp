@@ -5,6 +5,9 @@
 #include <regex>
 
 #include "host/db/recordset.h"
+#include "host/page_errors.h"
+#include "host/testing/fake_page.h"
+#include "store/save_post.h"
 #include "store/test_database.h"
 
 namespace vorel::store {
@@ -89,6 +92,27 @@ TEST(MessageTableTest, AnExistingTableIsLeftAsItIs) {
   EnsureMessageTable(db);
   EXPECT_EQ(Column(db, "SELECT name FROM pragma_table_info('sort')"), "ID\nNAME\n");
   EXPECT_EQ(Column(db, "SELECT ID, NAME FROM sort"), "1|kept\n");
+  db.Close();
+  db::ConnectionPool::Instance().CloseIdle();
+}
+
+// The first save on a fresh board makes the table; a save refused after
+// that (an ICQ number that is none) must not take the table with it.
+TEST(MessageTableTest, ARefusedFirstSaveLeavesTheTableMade) {
+  vorel::testing::TempFolder folder;
+  const std::string connect = "Provider=SQLite; Data Source=" + (folder.path() / "new.db").string();
+  vorel::testing::FakeRequest request;
+  request.SetForm("Name", "ann");
+  request.SetForm("icq", "abc");
+  vorel::testing::FakeResponse response;
+  EXPECT_THROW(SavePost(request, response, connect, SaveSettings{}), BadInputError);
+
+  db::Connection db;
+  db.Open(connect);
+  EXPECT_TRUE(db.HasTable("sort"));
+  EXPECT_TRUE(db.HasTable("sort_version"));
+  EnsureMessageTable(db);
+  EXPECT_EQ(Column(db, "SELECT count(*) FROM sort"), "0\n");
   db.Close();
   db::ConnectionPool::Instance().CloseIdle();
 }

@@ -141,11 +141,16 @@ void SavePost(IRequest& request, IResponse& response, std::string_view connect_s
   const std::string message = MessageMarkup(entry.message);
   // The database work runs as one transaction (it may share its commit with
   // saves arriving at the same moment); the page objects stay on this thread.
+  // The table is made first, on its own, so a refused save can't undo it.
   bool experience_raised = false;
   std::exception_ptr failure;
   try {
-    db::RunInSharedWriteTransaction(connect_string, [&](db::Connection& db) {
+    {
+      db::Connection db;
+      db.Open(connect_string);
       EnsureMessageTable(db);
+    }
+    db::RunInSharedWriteTransaction(connect_string, [&](db::Connection& db) {
       const std::int64_t exper = RaiseExperience(db, entry);
       experience_raised = true;
       const Value icq = IcqValue(entry.icq);
