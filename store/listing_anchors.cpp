@@ -9,8 +9,8 @@
 namespace vorel::store {
 
 ListingAnchors& ListingAnchors::Instance() {
-  static ListingAnchors* anchors = new ListingAnchors;  // lives as long as the process
-  return *anchors;
+  static ListingAnchors anchors;  // let go with the module that holds it
+  return anchors;
 }
 
 void ListingAnchors::Configure(std::int64_t stride, std::int64_t max_new_rows) {
@@ -46,7 +46,7 @@ std::shared_ptr<const ListingAnchors::Anchors> ListingAnchors::Build(
     Anchor anchor{position, rs.Fields(0).value().ToText(), rs.Fields(1).value().AsInteger()};
     rs.Close();
     OpenForReading(rs, kSelectNextAnchor, db,
-                 {Value(anchor.order1), Value(anchor.id), Value(stride - 1)});
+                   {Value(anchor.order1), Value(anchor.id), Value(stride - 1)});
     built->anchors.push_back(std::move(anchor));
     position += stride;
   }
@@ -94,10 +94,10 @@ void ListingAnchors::OpenPage(db::Connection& db, const std::optional<TableVersi
   std::int64_t place = anchor.position;
   if (new_rows > 0) {
     place += ReadWholeNumber(db, kCountRowsAfterIdBefore,
-                        {Value(kept->largest_id), Value(anchor.order1), Value(anchor.id)});
+                             {Value(kept->largest_id), Value(anchor.order1), Value(anchor.id)});
   }
   OpenForReading(rows, kSelectPageEntriesFrom, db,
-               {Value(anchor.order1), Value(anchor.id), Value(count), Value(skipped - place)});
+                 {Value(anchor.order1), Value(anchor.id), Value(count), Value(skipped - place)});
 }
 
 }  // namespace vorel::store

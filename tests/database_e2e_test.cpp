@@ -1,6 +1,7 @@
 // The board's database through a running `vorel serve`: a fresh board whose
-// first save is refused.
+// first save is refused, and what a clean stop leaves in the data folder.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <map>
@@ -39,6 +40,23 @@ std::string NewTopic(const std::string& name, const std::string& icq = "") {
 
 std::string CountLine(int entries) { return "共有" + std::to_string(entries) + "筆留言"; }
 
+// The rows of `sort` in the database file `file`, read by the sqlite3
+// library itself; -1 when the file holds no such table.
+int RowsIn(const fs::path& file) {
+  sqlite3* db = nullptr;
+  int rows = -1;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* count = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sort", -1, &count, nullptr) == SQLITE_OK &&
+        sqlite3_step(count) == SQLITE_ROW) {
+      rows = sqlite3_column_int(count, 0);
+    }
+    sqlite3_finalize(count);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
 TEST(DatabaseE2eTest, ARefusedFirstSaveOnAFreshBoardLeavesTheBoardWorking) {
   TempFolder folder;
   ServerProcess server(folder.path());
@@ -55,6 +73,27 @@ TEST(DatabaseE2eTest, ARefusedFirstSaveOnAFreshBoardLeavesTheBoardWorking) {
   EXPECT_NE(one.body.find(CountLine(1)), std::string::npos);
   EXPECT_NE(one.body.find("topic of second"), std::string::npos);
   EXPECT_EQ(server.ErrorLog().find("no such table"), std::string::npos) << server.ErrorLog();
+}
+
+// An operator who copies book.db alone after a clean stop has every entry.
+TEST(DatabaseE2eTest, ACleanStopLeavesEveryEntryInTheDatabaseFileAlone) {
+  TempFolder folder;
+  ServerProcess server(folder.path());
+  constexpr int kEntries = 20;
+  {
+    HttpClient client(server.port());
+    for (int i = 0; i < kEntries; ++i) {
+      ASSERT_EQ(client.Post("/sortsave.asp", NewTopic("poster" + std::to_string(i))).status, 302);
+    }
+    ASSERT_NE(client.Get("/sort.asp").body.find(CountLine(kEntries)), std::string::npos);
+  }
+  ASSERT_EQ(server.Stop(), 0) << server.ErrorLog();
+
+  const fs::path data = server.data_dir();
+  EXPECT_FALSE(fs::exists(data / "book.db-wal"));
+  TempFolder backup;
+  fs::copy_file(data / "book.db", backup.path() / "book.db");
+  EXPECT_EQ(RowsIn(backup.path() / "book.db"), kEntries);
 }
 
 }  // namespace

@@ -21,10 +21,10 @@ DatabaseError NotOpen() { return DatabaseError("The database connection is not o
 // One mutex per database for this process's writers, so they take turns
 // here instead of sleeping in the engine's busy handler.
 std::mutex& WriterMutexFor(const std::string& location) {
-  static std::mutex* guard = new std::mutex;
-  static auto* by_location = new std::map<std::string, std::mutex, std::less<>>;
-  std::lock_guard lock(*guard);
-  return (*by_location)[location];  // map nodes never move
+  static std::mutex guard;
+  static std::map<std::string, std::mutex, std::less<>> by_location;
+  std::lock_guard lock(guard);
+  return by_location[location];  // map nodes never move
 }
 
 // Where a connection string leads, worked out once per thread for the last

@@ -5,8 +5,10 @@
 namespace vorel::db {
 
 ConnectionPool& ConnectionPool::Instance() {
-  static ConnectionPool* pool = new ConnectionPool;  // lives as long as the process
-  return *pool;
+  // Let go when the process ends, closing the idle connections: the last
+  // connection to a database writes its log back into the file and removes it.
+  static ConnectionPool pool;
+  return pool;
 }
 
 std::unique_ptr<DriverConnection> ConnectionPool::Acquire(

@@ -1,7 +1,8 @@
 // The process's idle engine connections, filed by location (engine and
 // file), so a page reuses a warm connection with its prepared statements
 // instead of opening the file again. One pool per process, beneath
-// Connection::Open and Close. Thread-safe.
+// Connection::Open and Close; it closes what it holds when the process ends
+// (REQUIRES: no connection is out of the pool by then). Thread-safe.
 #pragma once
 
 #include <cstddef>
