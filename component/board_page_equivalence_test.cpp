@@ -183,9 +183,10 @@ class BoardPageEquivalenceTest : public ::testing::Test {
     return rs.Fields(0).value().ToText() + "-77";
   }
   void AddEntry(const Value& order1) {
-    db_.Run("INSERT INTO sort (NAME, MAIL, TOPIC, ORDER1, ORDER2, EXPER) "
-            "VALUES ('new', 'n@x', 'added', ?, 1, 4)",
-            {order1});
+    db_.Run(
+        "INSERT INTO sort (NAME, MAIL, TOPIC, ORDER1, ORDER2, EXPER) "
+        "VALUES ('new', 'n@x', 'added', ?, 1, 4)",
+        {order1});
   }
 
   // A board of `entries` entries in threads with replies at several depths
@@ -315,6 +316,26 @@ TEST_F(BoardPageEquivalenceTest, DeepPagesFollowEveryKindOfChange) {
           {Value(KeyAfterEntryAt(10))});
   ExpectSameAsReference(315);
   EXPECT_EQ(builds(), first + 4);
+}
+
+// A REPLACE of an entry by another tool (whose connection fires no delete
+// trigger for the row it drops, as ours doesn't) leaves the page count as
+// the table has it, and the deep pages' anchors are found afresh.
+TEST_F(BoardPageEquivalenceTest, AnotherToolsReplaceOfAnEntryKeepsTheEntryCount) {
+  Fill(30);
+  ExpectSameAsReference(30);
+  db_.Run("INSERT OR REPLACE INTO sort (ID, NAME, ORDER1, EXPER) VALUES (5, 'again', ?, 2)",
+          {Value(KeyAfterEntryAt(3))});
+  ExpectSameAsReference(30);
+
+  db_.Run("DELETE FROM sort");
+  Fill(300);
+  ExpectSameAsReference(300);
+  const std::int64_t builds = store::ListingAnchors::Instance().builds();
+  db_.Run("REPLACE INTO sort (ID, NAME, ORDER1, EXPER) VALUES (40, 'again', ?, 2)",
+          {Value(KeyAfterEntryAt(200))});
+  ExpectSameAsReference(300);
+  EXPECT_EQ(store::ListingAnchors::Instance().builds(), builds + 1);
 }
 
 // A kept page goes to the response by reference, the same texts for every

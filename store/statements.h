@@ -57,7 +57,11 @@ inline constexpr std::string_view kCreatePosterIndex =
 // `entries` is its number of rows and `reorders` grows with every change
 // that can move an entry in the listing other than a new row (a delete, a
 // new ORDER1 or ID). Triggers keep them right for every insert, update and
-// delete, also those made with other tools.
+// delete, also those made with other tools, whatever their settings: a
+// REPLACE drops the row it overwrites without firing delete triggers unless
+// the writer's connection has recursive_triggers on, so a BEFORE trigger
+// notes that row's ID in `replacing`, and the row's AFTER trigger counts it
+// as dropped unless the delete trigger has already done so (and cleared it).
 inline constexpr std::string_view kVersionTable = "sort_version";
 inline constexpr std::string_view kCreateVersionTable =
     "CREATE TABLE IF NOT EXISTS sort_version ("
@@ -65,36 +69,50 @@ inline constexpr std::string_view kCreateVersionTable =
     "STAMP INTEGER NOT NULL, "
     "VERSION INTEGER NOT NULL, "
     "ENTRIES INTEGER NOT NULL, "
-    "REORDERS INTEGER NOT NULL DEFAULT 0)";
+    "REORDERS INTEGER NOT NULL DEFAULT 0, "
+    "REPLACING INTEGER)";
 inline constexpr std::string_view kFillVersionRow =
     "INSERT INTO sort_version (ID, STAMP, VERSION, ENTRIES, REORDERS) "
     "SELECT 1, random(), 1, (SELECT count(*) FROM sort), 0 "
     "WHERE NOT EXISTS (SELECT 1 FROM sort_version WHERE ID = 1)";
 inline constexpr std::string_view kDropVersionRow = "DELETE FROM sort_version";
-// A version table made before `reorders` was counted has no such column.
-inline constexpr std::string_view kCountReordersColumn =
-    "SELECT count(*) FROM pragma_table_info('sort_version') WHERE name = 'REORDERS'";
+// A version table made by an earlier build has no REPLACING column (nor,
+// earlier still, REORDERS): its triggers miss what a REPLACE drops.
+inline constexpr std::string_view kCountReplacingColumn =
+    "SELECT count(*) FROM pragma_table_info('sort_version') WHERE name = 'REPLACING'";
 inline constexpr std::string_view kDropVersionTable = "DROP TABLE sort_version";
 inline constexpr std::string_view kCountVersionTriggers =
     "SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = 'sort' AND name IN "
-    "('sort_version_insert', 'sort_version_update', 'sort_version_delete', "
-    "'sort_version_reorder')";
+    "('sort_version_insert_over', 'sort_version_insert', 'sort_version_update_over', "
+    "'sort_version_update', 'sort_version_reorder', 'sort_version_delete')";
 inline constexpr std::string_view kDropVersionTriggers[] = {
-    "DROP TRIGGER IF EXISTS sort_version_insert", "DROP TRIGGER IF EXISTS sort_version_update",
-    "DROP TRIGGER IF EXISTS sort_version_delete", "DROP TRIGGER IF EXISTS sort_version_reorder"};
-inline constexpr std::string_view kCreateInsertTrigger =
+    "DROP TRIGGER IF EXISTS sort_version_insert_over",
+    "DROP TRIGGER IF EXISTS sort_version_insert",
+    "DROP TRIGGER IF EXISTS sort_version_update_over",
+    "DROP TRIGGER IF EXISTS sort_version_update",
+    "DROP TRIGGER IF EXISTS sort_version_reorder",
+    "DROP TRIGGER IF EXISTS sort_version_delete"};
+inline constexpr std::string_view kCreateVersionTriggers[] = {
+    "CREATE TRIGGER IF NOT EXISTS sort_version_insert_over BEFORE INSERT ON sort "
+    "WHEN EXISTS (SELECT 1 FROM sort WHERE ID = NEW.ID) BEGIN "
+    "UPDATE sort_version SET REPLACING = NEW.ID WHERE ID = 1; END",
     "CREATE TRIGGER IF NOT EXISTS sort_version_insert AFTER INSERT ON sort BEGIN "
-    "UPDATE sort_version SET VERSION = VERSION + 1, ENTRIES = ENTRIES + 1 WHERE ID = 1; END";
-inline constexpr std::string_view kCreateUpdateTrigger =
+    "UPDATE sort_version SET VERSION = VERSION + 1, "
+    "ENTRIES = ENTRIES + 1 - (REPLACING IS NEW.ID), "
+    "REORDERS = REORDERS + (REPLACING IS NEW.ID), REPLACING = NULL WHERE ID = 1; END",
+    "CREATE TRIGGER IF NOT EXISTS sort_version_update_over BEFORE UPDATE OF ID ON sort "
+    "WHEN NEW.ID IS NOT OLD.ID AND EXISTS (SELECT 1 FROM sort WHERE ID = NEW.ID) BEGIN "
+    "UPDATE sort_version SET REPLACING = NEW.ID WHERE ID = 1; END",
     "CREATE TRIGGER IF NOT EXISTS sort_version_update AFTER UPDATE ON sort BEGIN "
-    "UPDATE sort_version SET VERSION = VERSION + 1 WHERE ID = 1; END";
-inline constexpr std::string_view kCreateReorderTrigger =
+    "UPDATE sort_version SET VERSION = VERSION + 1, "
+    "ENTRIES = ENTRIES - (REPLACING IS NEW.ID AND NEW.ID IS NOT OLD.ID), REPLACING = NULL "
+    "WHERE ID = 1; END",
     "CREATE TRIGGER IF NOT EXISTS sort_version_reorder AFTER UPDATE OF ORDER1, ID ON sort BEGIN "
-    "UPDATE sort_version SET REORDERS = REORDERS + 1 WHERE ID = 1; END";
-inline constexpr std::string_view kCreateDeleteTrigger =
+    "UPDATE sort_version SET REORDERS = REORDERS + 1 WHERE ID = 1; END",
     "CREATE TRIGGER IF NOT EXISTS sort_version_delete AFTER DELETE ON sort BEGIN "
     "UPDATE sort_version SET VERSION = VERSION + 1, ENTRIES = ENTRIES - 1, "
-    "REORDERS = REORDERS + 1 WHERE ID = 1; END";
+    "REORDERS = REORDERS + 1, "
+    "REPLACING = CASE WHEN REPLACING IS OLD.ID THEN NULL ELSE REPLACING END WHERE ID = 1; END"};
 inline constexpr std::string_view kSelectVersion =
     "SELECT STAMP, VERSION, ENTRIES, REORDERS FROM sort_version WHERE ID = 1";
 inline constexpr std::string_view kCountEntries = "SELECT count(*) FROM sort";

@@ -1,5 +1,6 @@
 #include "store/table_version.h"
 
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,14 +12,14 @@
 namespace vorel::store {
 namespace {
 
-constexpr std::int64_t kVersionTriggers = 4;
+constexpr auto kVersionTriggers = static_cast<std::int64_t>(std::size(kCreateVersionTriggers));
 
 }  // namespace
 
 void EnsureVersionRow(db::Connection& db) {
   bool had_table = db.HasTable(kVersionTable);
-  if (had_table && ReadWholeNumber(db, kCountReordersColumn) == 0) {
-    // Made by an earlier build, whose triggers don't count reorders: made afresh.
+  if (had_table && ReadWholeNumber(db, kCountReplacingColumn) == 0) {
+    // Made by an earlier build, whose triggers miss some changes: made afresh.
     for (std::string_view drop : kDropVersionTriggers) RunStatement(db, drop);
     RunStatement(db, kDropVersionTable);
     had_table = false;
@@ -28,10 +29,7 @@ void EnsureVersionRow(db::Connection& db) {
     RunStatement(db, kDropVersionRow);  // changes went uncounted; count afresh
   }
   RunStatement(db, kFillVersionRow);
-  for (std::string_view trigger : {kCreateInsertTrigger, kCreateUpdateTrigger,
-                                   kCreateReorderTrigger, kCreateDeleteTrigger}) {
-    RunStatement(db, trigger);
-  }
+  for (std::string_view trigger : kCreateVersionTriggers) RunStatement(db, trigger);
 }
 
 std::optional<TableVersion> ReadTableVersion(db::Connection& db) {

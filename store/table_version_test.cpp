@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "host/db/recordset.h"
 #include "store/message_table.h"
@@ -106,31 +108,143 @@ TEST(TableVersionTest, EveryChangeMovesTheVersionAndKeepsTheCount) {
   EXPECT_EQ(CountEntries(db), 0);
 }
 
-// A version table made before reorders were counted is made afresh, with
-// triggers that count them.
+// Another tool's own connection to the board file, through the sqlite3
+// library alone, with its triggers' recursion set as that tool sets it.
+class OtherWriter {
+ public:
+  OtherWriter(const std::filesystem::path& file, bool recursive_triggers) {
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
+    sqlite3_busy_timeout(db_, 10000);
+    Exec(recursive_triggers ? "PRAGMA recursive_triggers = ON" : "PRAGMA recursive_triggers = OFF");
+  }
+  ~OtherWriter() { sqlite3_close(db_); }
+  OtherWriter(const OtherWriter&) = delete;
+  OtherWriter& operator=(const OtherWriter&) = delete;
+
+  // The engine's answer: SQLITE_OK, or why the statement was refused.
+  int Exec(const std::string& sql) {
+    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// Whatever another tool does to the table, and whether or not its
+// connection fires delete triggers for the rows a REPLACE drops, the
+// version row counts the entries the table holds, and a change that can
+// move an entry in the listing other than a new row counts as a reorder.
+TEST(TableVersionTest, ChangesByAnotherToolKeepTheCountRight) {
+  constexpr int kEntries = 30;
+  const std::string kRow = "'other', 'o@x', 'topic', 'message', 'ASP', 1, 'novice'";
+  const std::string kColumns = "NAME, MAIL, TOPIC, MESSAGE, LINE, EXPER, PRO";
+  struct Case {
+    const char* label;
+    std::vector<std::string> statements;  // run in turn; each may be refused
+    int entries;                          // rows of `sort` afterwards
+    bool reorders;                        // whether the listing may have moved
+  } cases[] = {
+      {"insert or replace of an existing entry",
+       {"INSERT OR REPLACE INTO sort (ID, ORDER1, " + kColumns + ") VALUES (5, '999999-9', " +
+        kRow + ")"},
+       kEntries,
+       true},
+      {"replace of an existing entry, twice in one statement",
+       {"REPLACE INTO sort (ID, ORDER1, " + kColumns + ") VALUES (7, '1', " + kRow +
+        "), (8, '2', " + kRow + ")"},
+       kEntries,
+       true},
+      {"insert or replace of a new entry",
+       {"INSERT OR REPLACE INTO sort (ID, ORDER1, " + kColumns + ") VALUES (99, '000001', " + kRow +
+        ")"},
+       kEntries + 1,
+       false},
+      {"update or replace of an ID onto an existing one",
+       {"UPDATE OR REPLACE sort SET ID = 3 WHERE ID = 4"},
+       kEntries - 1,
+       true},
+      {"insert or ignore of an existing entry, then a new one",
+       {"INSERT OR IGNORE INTO sort (ID, ORDER1, " + kColumns + ") VALUES (5, '1', " + kRow + ")",
+        "INSERT INTO sort (ORDER1, " + kColumns + ") VALUES ('000001', " + kRow + ")"},
+       kEntries + 1,
+       false},
+      {"a refused insert of an existing ID, then an update of that entry",
+       {"INSERT INTO sort (ID, ORDER1, " + kColumns + ") VALUES (5, '1', " + kRow + ")",
+        "UPDATE sort SET EXPER = 7 WHERE ID = 5"},
+       kEntries,
+       false},
+      {"update of other columns",
+       {"UPDATE sort SET EXPER = EXPER + 1, NAME = 'x'"},
+       kEntries,
+       false},
+      {"update of ORDER1", {"UPDATE sort SET ORDER1 = '000000' WHERE ID = 9"}, kEntries, true},
+      {"delete", {"DELETE FROM sort WHERE ID IN (2, 12, 22)"}, kEntries - 3, true},
+  };
+  for (const Case& c : cases) {
+    for (const bool recursive : {false, true}) {
+      const std::string label = std::string(c.label) + (recursive ? ", recursive" : "");
+      testing::TestDatabase board;
+      for (int i = 0; i < kEntries; ++i) {
+        board.Place("ann", "a@x", std::to_string(999999 - i), 0, 0, 1);
+      }
+      const TableVersion before = ReadTableVersion(board.connection()).value();
+      {
+        OtherWriter other(board.file(), recursive);
+        for (const std::string& statement : c.statements) other.Exec(statement);
+      }
+      const TableVersion after = ReadTableVersion(board.connection()).value();
+      EXPECT_EQ(CountEntries(board.connection()), c.entries) << label;
+      EXPECT_EQ(after.entries, c.entries) << label;
+      EXPECT_GT(after.version, before.version) << label;
+      EXPECT_EQ(after.reorders > before.reorders, c.reorders) << label;
+    }
+  }
+}
+
+// A version table made by an earlier build (before reorders were counted,
+// or before a REPLACE's dropped row was) is made afresh, with triggers that
+// count both.
 TEST(TableVersionTest, AnEarlierVersionTableIsMadeAfresh) {
-  vorel::testing::TempFolder folder;
-  db::Connection db;
-  db.Open("Provider=SQLite; Data Source=" + (folder.path() / "earlier.db").string());
-  RunSql(db, "CREATE TABLE sort (ID INTEGER PRIMARY KEY, NAME TEXT, ORDER1 TEXT)");
-  RunSql(db, "INSERT INTO sort (NAME, ORDER1) VALUES ('one', '999999'), ('two', '999998')");
-  RunSql(db,
-         "CREATE TABLE sort_version (ID INTEGER PRIMARY KEY CHECK (ID = 1), STAMP INTEGER NOT "
-         "NULL, VERSION INTEGER NOT NULL, ENTRIES INTEGER NOT NULL)");
-  RunSql(db, "INSERT INTO sort_version VALUES (1, 5, 9, 2)");
-  RunSql(db,
-         "CREATE TRIGGER sort_version_delete AFTER DELETE ON sort BEGIN UPDATE sort_version SET "
-         "VERSION = VERSION + 1, ENTRIES = ENTRIES - 1 WHERE ID = 1; END");
-  EnsureMessageTable(db);
-  const TableVersion fresh = ReadTableVersion(db).value();
-  EXPECT_EQ(fresh.entries, 2);
-  EXPECT_EQ(fresh.reorders, 0);
-  RunSql(db, "DELETE FROM sort WHERE NAME = 'one'");
-  const TableVersion after = ReadTableVersion(db).value();
-  EXPECT_EQ(after.entries, 1);
-  EXPECT_EQ(after.reorders, 1);
-  db.Close();
-  db::ConnectionPool::Instance().CloseIdle();
+  const struct Layout {
+    const char* label;
+    const char* table;
+    const char* row;
+    const char* trigger;
+  } layouts[] = {
+      {"without reorders",
+       "CREATE TABLE sort_version (ID INTEGER PRIMARY KEY CHECK (ID = 1), STAMP INTEGER NOT NULL, "
+       "VERSION INTEGER NOT NULL, ENTRIES INTEGER NOT NULL)",
+       "INSERT INTO sort_version VALUES (1, 5, 9, 2)",
+       "CREATE TRIGGER sort_version_delete AFTER DELETE ON sort BEGIN UPDATE sort_version SET "
+       "VERSION = VERSION + 1, ENTRIES = ENTRIES - 1 WHERE ID = 1; END"},
+      {"without replacing",
+       "CREATE TABLE sort_version (ID INTEGER PRIMARY KEY CHECK (ID = 1), STAMP INTEGER NOT NULL, "
+       "VERSION INTEGER NOT NULL, ENTRIES INTEGER NOT NULL, REORDERS INTEGER NOT NULL DEFAULT 0)",
+       "INSERT INTO sort_version VALUES (1, 5, 9, 2, 3)",
+       "CREATE TRIGGER sort_version_insert AFTER INSERT ON sort BEGIN UPDATE sort_version SET "
+       "VERSION = VERSION + 1, ENTRIES = ENTRIES + 1 WHERE ID = 1; END"},
+  };
+  for (const Layout& layout : layouts) {
+    vorel::testing::TempFolder folder;
+    db::Connection db;
+    db.Open("Provider=SQLite; Data Source=" + (folder.path() / "earlier.db").string());
+    RunSql(db, "CREATE TABLE sort (ID INTEGER PRIMARY KEY, NAME TEXT, ORDER1 TEXT)");
+    RunSql(db, "INSERT INTO sort (NAME, ORDER1) VALUES ('one', '999999'), ('two', '999998')");
+    RunSql(db, layout.table);
+    RunSql(db, layout.row);
+    RunSql(db, layout.trigger);
+    EnsureMessageTable(db);
+    const TableVersion fresh = ReadTableVersion(db).value();
+    EXPECT_EQ(fresh.entries, 2) << layout.label;
+    EXPECT_EQ(fresh.reorders, 0) << layout.label;
+    RunSql(db, "DELETE FROM sort WHERE NAME = 'one'");
+    RunSql(db, "REPLACE INTO sort (ID, NAME, ORDER1) VALUES (2, 'two again', '999997')");
+    const TableVersion after = ReadTableVersion(db).value();
+    EXPECT_EQ(after.entries, 1) << layout.label;
+    EXPECT_EQ(after.reorders, 2) << layout.label;
+    db.Close();
+    db::ConnectionPool::Instance().CloseIdle();
+  }
 }
 
 // A board made before the version row existed, or one whose triggers were
