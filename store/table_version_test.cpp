@@ -1,15 +1,13 @@
 #include "store/table_version.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "host/db/recordset.h"
+#include "host/testing/other_process.h"
 #include "store/message_table.h"
 #include "store/test_database.h"
 #include "store/transaction.h"
@@ -20,32 +18,6 @@ namespace {
 void RunSql(db::Connection& db, std::string_view sql) {
   db::Recordset rs;
   rs.Open(sql, db, db::CursorType::kStatic, db::LockType::kOptimistic);
-}
-
-constexpr char kForeignWriterFile[] = "VOREL_TEST_FOREIGN_WRITER_FILE";
-
-// Runs this test program again as another process that adds one row to the
-// board file `file` (the test below, which does nothing on its own); true
-// when that process succeeded.
-bool AddRowFromAnotherProcess(const std::string& file) {
-  const std::string env = std::string(kForeignWriterFile) + "=" + file;
-  char filter[] = "--gtest_filter=TableVersionForeignWriter.AddsOneRow";
-  char program[] = "/proc/self/exe";
-  char* argv[] = {program, filter, nullptr};
-  char* envp[] = {const_cast<char*>(env.c_str()), nullptr};
-  pid_t child = 0;
-  if (posix_spawn(&child, program, nullptr, nullptr, argv, envp) != 0) return false;
-  int status = 0;
-  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The other process of the test below: skipped unless started by it.
-TEST(TableVersionForeignWriter, AddsOneRow) {
-  const char* file = std::getenv(kForeignWriterFile);
-  if (file == nullptr) GTEST_SKIP() << "runs only as another test's writer";
-  db::Connection db;
-  db.Open(std::string("Provider=SQLite; Data Source=") + file);
-  RunSql(db, "INSERT INTO sort (NAME, ORDER1) VALUES ('foreign', '999990')");
 }
 
 // The version a page reads outside transactions is kept while nothing
@@ -63,7 +35,8 @@ TEST(TableVersionTest, CurrentVersionFollowsCommitsOfOtherProcesses) {
   EXPECT_EQ(CurrentTableVersion(db), one);
   EXPECT_EQ(one->entries, 1);
 
-  ASSERT_TRUE(AddRowFromAnotherProcess(board.file().string()));
+  ASSERT_TRUE(vorel::testing::RunInOtherProcess(
+      board.file(), {"INSERT INTO sort (NAME, ORDER1) VALUES ('other', '999990')"}));
   EXPECT_NE(db.ReadCommitMark(), mark);
   const std::optional<TableVersion> two = CurrentTableVersion(db);
   ASSERT_TRUE(two);
