@@ -42,7 +42,7 @@ struct Recordset::Impl {
   bool streams = false;
 
   std::vector<std::string> names;
-  std::vector<ColumnOrigin> origins;
+  std::vector<ColumnOrigin> origins;  // kOptimistic only
   std::vector<Row> rows;
   std::size_t position = 0;
 
@@ -116,9 +116,13 @@ void Recordset::Open(std::string_view statement, Connection& connection, CursorT
     prepared->Bind(static_cast<int>(i + 1), params[i]);
   }
   const int columns = prepared->ColumnCount();
+  // Where the columns come from matters only to a recordset that may change them.
+  const bool changeable = lock == LockType::kOptimistic;
+  impl->names.reserve(static_cast<std::size_t>(columns));
+  if (changeable) impl->origins.reserve(static_cast<std::size_t>(columns));
   for (int i = 0; i < columns; ++i) {
     impl->names.push_back(prepared->ColumnName(i));
-    impl->origins.push_back(prepared->Origin(i));
+    if (changeable) impl->origins.push_back(prepared->Origin(i));
   }
   impl->ForgetChanges();
 
