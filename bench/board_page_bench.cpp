@@ -114,13 +114,6 @@ void BM_TableVersion(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(store::ReadTableVersion(db));
 }
 
-void BM_CurrentTableVersion(benchmark::State& state) {
-  db::Connection db;
-  db.Open(ConnectStringFor(state.range(0)));
-  store::EnsureMessageTable(db);
-  for (auto _ : state) benchmark::DoNotOptimize(store::CurrentTableVersion(db));
-}
-
 void BM_RankingGroups(benchmark::State& state) {
   db::Connection db;
   db.Open(ConnectStringFor(state.range(0)));
@@ -160,7 +153,6 @@ BENCHMARK(BM_BoardPageColdNewAnchors)
 BENCHMARK(BM_BoardPageWarm)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageEntries)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TableVersion)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CurrentTableVersion)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RankingGroups)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

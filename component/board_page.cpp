@@ -125,10 +125,11 @@ void WriteBoardPage(IRequest& request, IResponse& response, std::string_view con
   db::Connection connection;
   connection.Open(connect_string);
   store::EnsureMessageTable(connection);
-  // A page already made for the table's present version needs that one read.
+  // A page already made for the table's present version needs that one read
+  // (of the version row, as last committed by any process).
   BoardPageCache& cache = BoardPageCache::Instance();
   std::shared_ptr<const RenderedBoard> page;
-  if (const auto version = store::CurrentTableVersion(connection)) {
+  if (const auto version = store::ReadTableVersion(connection)) {
     page = cache.Find(connection.location(), *version, nextrecord);
   }
   if (!page) {

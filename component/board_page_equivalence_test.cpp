@@ -14,6 +14,7 @@
 #include "host/db/recordset.h"
 #include "host/page_errors.h"
 #include "host/testing/fake_page.h"
+#include "host/testing/other_process.h"
 #include "pages/board_layout.h"
 #include "pages/paging.h"
 #include "pages/ranking_panel.h"
@@ -336,6 +337,23 @@ TEST_F(BoardPageEquivalenceTest, AnotherToolsReplaceOfAnEntryKeepsTheEntryCount)
           {Value(KeyAfterEntryAt(200))});
   ExpectSameAsReference(300);
   EXPECT_EQ(store::ListingAnchors::Instance().builds(), builds + 1);
+}
+
+// Another process changes the board while this one has no connection open
+// (so the database's shared index is made afresh, the same as before): the
+// next page shows the change, not the page kept for the table before it.
+TEST_F(BoardPageEquivalenceTest, AChangeByAnotherProcessWhileTheBoardWasClosedReachesTheNextPage) {
+  const auto close_every_connection = [&] {
+    db_.connection().Close();
+    db::ConnectionPool::Instance().CloseIdle();
+  };
+  Fill(45);
+  close_every_connection();
+  ExpectSameAsReference(45);
+  close_every_connection();
+  ASSERT_TRUE(vorel::testing::RunInOtherProcess(
+      db_.file(), {"UPDATE sort SET NAME = 'other', TOPIC = 'changed' WHERE ID = 3"}));
+  ExpectSameAsReference(45);
 }
 
 // A kept page goes to the response by reference, the same texts for every

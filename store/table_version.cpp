@@ -2,9 +2,7 @@
 
 #include <iterator>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <utility>
 
 #include "store/statement_runs.h"
 #include "store/statements.h"
@@ -42,23 +40,6 @@ std::optional<TableVersion> ReadTableVersion(db::Connection& db) {
   version.entries = rs.Fields(2).value().ToInteger().value_or(0);
   version.reorders = rs.Fields(3).value().ToInteger().value_or(0);
   return version;
-}
-
-std::optional<TableVersion> CurrentTableVersion(db::Connection& db) {
-  // What this thread read last, and the mark taken just before that read:
-  // while the mark stays, nothing has committed since, so the row is as read.
-  struct LastRead {
-    std::string location;
-    std::optional<db::CommitMark> mark;
-    std::optional<TableVersion> version;
-  };
-  thread_local LastRead last;
-  std::optional<db::CommitMark> mark = db.ReadCommitMark();
-  if (mark && last.mark == mark && last.location == db.location()) return last.version;
-  last.version = ReadTableVersion(db);
-  last.location = db.location();
-  last.mark = std::move(mark);
-  return last.version;
 }
 
 std::int64_t CountEntries(db::Connection& db) { return ReadWholeNumber(db, kCountEntries); }

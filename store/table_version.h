@@ -13,9 +13,9 @@
 namespace vorel::store {
 
 struct TableVersion {
-  std::int64_t stamp = 0;    // tells this database from one made afresh at its place
-  std::int64_t version = 0;  // grows with every insert, update and delete
-  std::int64_t entries = 0;  // rows of `sort`
+  std::int64_t stamp = 0;     // tells this database from one made afresh at its place
+  std::int64_t version = 0;   // grows with every insert, update and delete
+  std::int64_t entries = 0;   // rows of `sort`
   std::int64_t reorders = 0;  // grows with every delete and every new ORDER1 or ID
 
   bool operator==(const TableVersion&) const = default;
@@ -26,13 +26,10 @@ struct TableVersion {
 // REQUIRES: a write transaction under way on `db`. Throws DatabaseError.
 void EnsureVersionRow(db::Connection& db);
 
-// The version row, or nullopt when it has been removed. Throws DatabaseError.
+// The version row, or nullopt when it has been removed: inside a read
+// transaction, the one that transaction sees; outside one, the one last
+// committed by any connection of any process. Throws DatabaseError.
 std::optional<TableVersion> ReadTableVersion(db::Connection& db);
-
-// The version row as it stands now, for a reader outside any transaction:
-// the one this thread last read from the same database while the database's
-// commit mark has not moved since, else read afresh. Throws DatabaseError.
-std::optional<TableVersion> CurrentTableVersion(db::Connection& db);
 
 // Counts the rows of `sort` one by one. Throws DatabaseError.
 std::int64_t CountEntries(db::Connection& db);

@@ -20,32 +20,27 @@ void RunSql(db::Connection& db, std::string_view sql) {
   rs.Open(sql, db, db::CursorType::kStatic, db::LockType::kOptimistic);
 }
 
-// The version a page reads outside transactions is kept while nothing
-// commits, and a commit by another process is seen at once.
-TEST(TableVersionTest, CurrentVersionFollowsCommitsOfOtherProcesses) {
+// The version a page reads outside transactions is the one last committed,
+// also by another process.
+TEST(TableVersionTest, AVersionReadFollowsCommitsOfOtherProcesses) {
   testing::TestDatabase board;
   db::Connection& db = board.connection();
   board.Place("ann", "a@x", "999999", 0, 0, 1);
-  const auto mark = db.ReadCommitMark();
-  ASSERT_TRUE(mark) << "the kept version would never be used";
-  EXPECT_EQ(db.ReadCommitMark(), mark);
-  const std::optional<TableVersion> one = CurrentTableVersion(db);
+  const std::optional<TableVersion> one = ReadTableVersion(db);
   ASSERT_TRUE(one);
-  EXPECT_EQ(one, ReadTableVersion(db));
-  EXPECT_EQ(CurrentTableVersion(db), one);
   EXPECT_EQ(one->entries, 1);
+  EXPECT_EQ(ReadTableVersion(db), one);
 
   ASSERT_TRUE(vorel::testing::RunInOtherProcess(
       board.file(), {"INSERT INTO sort (NAME, ORDER1) VALUES ('other', '999990')"}));
-  EXPECT_NE(db.ReadCommitMark(), mark);
-  const std::optional<TableVersion> two = CurrentTableVersion(db);
+  const std::optional<TableVersion> two = ReadTableVersion(db);
   ASSERT_TRUE(two);
+  EXPECT_EQ(two->stamp, one->stamp);
   EXPECT_EQ(two->entries, 2);
   EXPECT_GT(two->version, one->version);
-  EXPECT_EQ(two, ReadTableVersion(db));
 
   board.Place("bob", "b@x", "999998", 0, 0, 1);
-  EXPECT_EQ(CurrentTableVersion(db)->entries, 3);
+  EXPECT_EQ(ReadTableVersion(db)->entries, 3);
 }
 
 TEST(TableVersionTest, EveryChangeMovesTheVersionAndKeepsTheCount) {

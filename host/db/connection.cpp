@@ -98,8 +98,6 @@ void Connection::Close() {
   ConnectionPool::Instance().Release(std::move(driver_));
 }
 
-std::optional<CommitMark> Connection::ReadCommitMark() { return driver().ReadCommitMark(); }
-
 void Connection::BeginTrans() {
   DriverConnection& engine = driver();
   if (in_transaction_) throw DatabaseError("A database transaction is already under way.");

@@ -11,7 +11,6 @@
 
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,11 +62,6 @@ class Connection {
   // Which database this is (engine and absolute file), the same text for
   // every connection to it; REQUIRES: open.
   const std::string& location() const;
-
-  // The database's commit mark now, read without a transaction: equal marks
-  // mean nothing was committed in between, by any process; nullopt when the
-  // engine can't tell. REQUIRES: open.
-  std::optional<CommitMark> ReadCommitMark();
 
   // The driver's connection; REQUIRES: open. For Recordset and drivers only.
   DriverConnection& driver();

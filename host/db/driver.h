@@ -5,10 +5,8 @@
 // DatabaseError with a plain what() and the engine's message as detail().
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,13 +40,6 @@ class DriverStatement {
   virtual Value ColumnValue(int index) const = 0;
 };
 
-// An engine's mark of its committed state, read without a transaction: two
-// equal marks mean no transaction committed between their reads.
-struct CommitMark {
-  std::array<unsigned char, 48> bytes{};
-  bool operator==(const CommitMark&) const = default;
-};
-
 class DriverConnection {
  public:
   virtual ~DriverConnection() = default;
@@ -74,10 +65,6 @@ class DriverConnection {
   virtual bool HasTable(std::string_view table) = 0;
   // The columns of `table`'s primary key, in key order; empty when it has none.
   virtual std::vector<std::string> KeyColumns(std::string_view table) = 0;
-
-  // The database's commit mark now, seen by every process that uses it;
-  // nullopt when the engine can't tell without a read inside the database.
-  virtual std::optional<CommitMark> ReadCommitMark() { return std::nullopt; }
 };
 
 }  // namespace vorel::db

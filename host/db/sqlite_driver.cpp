@@ -1,13 +1,9 @@
 #include "host/db/sqlite_driver.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <system_error>
 #include <thread>
@@ -154,9 +150,8 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::filesystem::
   sqlite3* db = nullptr;
   // No lock of the engine's own per connection: the pool hands a connection
   // to one holder at a time.
-  const int rc = sqlite3_open_v2(file.c_str(), &db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+  const int rc = sqlite3_open_v2(
+      file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string detail = EngineMessage(db, rc);
     sqlite3_close_v2(db);
@@ -199,37 +194,8 @@ void SqliteConnection::SwitchToWriteAheadLog() {
 }
 
 SqliteConnection::~SqliteConnection() {
-  if (shared_index_fd_ >= 0) ::close(shared_index_fd_);
   for (auto& [sql, statement] : idle_statements_) sqlite3_finalize(statement);
   sqlite3_close_v2(db_);
-}
-
-// The write-ahead log's shared index begins with two copies of a 48-byte
-// header; a committing connection writes the second copy, then the first, and
-// every commit changes them (a change counter, the frame count, checksums).
-// Equal copies with the "initialised" byte set are a header at rest. The
-// bytes are read with pread, never mapped, so a file cut short can't fault.
-std::optional<CommitMark> SqliteConnection::ReadCommitMark() {
-  constexpr std::size_t kHeaderBytes = 48;
-  constexpr std::size_t kInitialisedByte = 12;
-  if (shared_index_fd_ < 0) {
-    const char* file = sqlite3_db_filename(db_, "main");
-    if (file == nullptr || *file == '\0') return std::nullopt;
-    shared_index_fd_ = ::open((std::string(file) + "-shm").c_str(), O_RDONLY | O_CLOEXEC);
-    if (shared_index_fd_ < 0) return std::nullopt;
-  }
-  std::array<unsigned char, 2 * kHeaderBytes> copies;
-  if (::pread(shared_index_fd_, copies.data(), copies.size(), 0) !=
-      static_cast<ssize_t>(copies.size())) {
-    return std::nullopt;
-  }
-  CommitMark mark;
-  std::memcpy(mark.bytes.data(), copies.data(), kHeaderBytes);
-  if (std::memcmp(copies.data(), copies.data() + kHeaderBytes, kHeaderBytes) != 0 ||
-      mark.bytes[kInitialisedByte] != 1) {
-    return std::nullopt;  // a commit is writing it, or nobody has set it up yet
-  }
-  return mark;
 }
 
 std::unique_ptr<DriverStatement> SqliteConnection::Prepare(std::string_view sql) {

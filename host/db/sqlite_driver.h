@@ -43,9 +43,6 @@ class SqliteConnection : public DriverConnection {
   std::int64_t ChangedRows() const override;
   bool HasTable(std::string_view table) override;
   std::vector<std::string> KeyColumns(std::string_view table) override;
-  // From the header of the write-ahead log's shared index, which every
-  // connection to the file updates in place when it commits.
-  std::optional<CommitMark> ReadCommitMark() override;
 
   // A statement let go: kept for the next Prepare of the same text.
   void GiveBack(std::string sql, sqlite3_stmt* statement);
@@ -61,7 +58,6 @@ class SqliteConnection : public DriverConnection {
   // Idle prepared statements by their text.
   std::multimap<std::string, sqlite3_stmt*, std::less<>> idle_statements_;
   std::map<std::string, std::vector<std::string>, std::less<>> key_columns_;
-  int shared_index_fd_ = -1;  // the "-shm" file, opened for reading on first use
 };
 
 }  // namespace vorel::db
