@@ -17,12 +17,22 @@ void ListingAnchors::Configure(std::int64_t stride, std::int64_t max_new_rows) {
   std::lock_guard lock(mu_);
   stride_ = std::max<std::int64_t>(stride, 1);
   max_new_rows_ = std::max<std::int64_t>(max_new_rows, 0);
-  by_location_.clear();
+  for (auto& [location, slot] : by_location_) slot.kept.reset();
 }
 
 std::int64_t ListingAnchors::builds() const {
   std::lock_guard lock(mu_);
   return builds_;
+}
+
+std::int64_t ListingAnchors::waiting() const {
+  std::lock_guard lock(mu_);
+  return waiting_;
+}
+
+void ListingAnchors::SetBuildObserver(std::function<void()> observer) {
+  std::lock_guard lock(mu_);
+  build_observer_ = std::move(observer);
 }
 
 // One walk of the ORDER1 index: the first entry with an ORDER1 (entries
@@ -36,6 +46,7 @@ std::shared_ptr<const ListingAnchors::Anchors> ListingAnchors::Build(
   }
   auto built = std::make_shared<Anchors>();
   built->stamp = version.stamp;
+  built->version = version.version;
   built->reorders = version.reorders;
   built->entries = version.entries;
   built->largest_id = ReadWholeNumber(db, kSelectLargestId);
@@ -53,36 +64,78 @@ std::shared_ptr<const ListingAnchors::Anchors> ListingAnchors::Build(
   return built;
 }
 
+// Kept anchors are good while nothing but new rows came: the same
+// database, no reorder, and the entries grown by exactly the rows whose ID
+// is above the largest the anchors knew.
+bool ListingAnchors::Serves(db::Connection& db, const Anchors& kept, const TableVersion& version,
+                            std::int64_t max_new_rows, std::int64_t& new_rows) {
+  if (kept.stamp != version.stamp || kept.reorders != version.reorders) return false;
+  new_rows = ReadWholeNumber(db, kCountRowsAfterId, {Value(kept.largest_id)});
+  return kept.entries + new_rows == version.entries && new_rows <= max_new_rows;
+}
+
+std::shared_ptr<const ListingAnchors::Anchors> ListingAnchors::AnchorsFor(
+    db::Connection& db, const TableVersion& version, std::int64_t max_new_rows,
+    std::int64_t& new_rows) {
+  const std::string& location = db.location();
+  for (;;) {
+    std::shared_ptr<const Anchors> seen;
+    {
+      std::lock_guard lock(mu_);
+      seen = by_location_[location].kept;
+    }
+    if (seen && Serves(db, *seen, version, max_new_rows, new_rows)) return seen;
+
+    std::unique_lock lock(mu_);
+    Slot& slot = by_location_[location];
+    if (slot.kept != seen) continue;  // others' anchors came meanwhile: try them
+    if (slot.building) {
+      ++waiting_;
+      walked_.wait(lock, [&] { return !slot.building; });
+      --waiting_;
+      // New anchors may serve; if none came (that walk failed, or was for
+      // an older state of the table), this thread walks for itself.
+      if (slot.kept != seen) continue;
+    }
+    slot.building = true;
+    const std::function<void()> observer = build_observer_;
+    lock.unlock();
+    std::shared_ptr<const Anchors> built;
+    try {
+      if (observer) observer();
+      built = Build(db, version);
+    } catch (...) {
+      lock.lock();
+      slot.building = false;
+      walked_.notify_all();
+      throw;
+    }
+    lock.lock();
+    slot.building = false;
+    ++builds_;
+    // A walk in an older snapshot than the kept anchors' serves its caller only.
+    if (!slot.kept || slot.kept->stamp != built->stamp || slot.kept->version <= built->version) {
+      slot.kept = built;
+    }
+    walked_.notify_all();
+    new_rows = 0;
+    return built;
+  }
+}
+
 void ListingAnchors::OpenPage(db::Connection& db, const std::optional<TableVersion>& version,
                               std::int64_t skipped, std::int64_t count, db::Recordset& rows) {
   const auto open_from_top = [&] {
     OpenForReading(rows, kSelectPageEntries, db, {Value(count), Value(skipped)});
   };
   std::int64_t max_new_rows;
-  std::shared_ptr<const Anchors> kept;
   {
     std::lock_guard lock(mu_);
     if (!version || skipped < stride_) return open_from_top();
     max_new_rows = max_new_rows_;
-    if (auto it = by_location_.find(db.location()); it != by_location_.end()) kept = it->second;
   }
-
-  // Kept anchors are good while nothing but new rows came: the same
-  // database, no reorder, and the entries grown by exactly the rows whose
-  // ID is above the largest the anchors knew.
   std::int64_t new_rows = 0;
-  bool usable = kept && kept->stamp == version->stamp && kept->reorders == version->reorders;
-  if (usable) {
-    new_rows = ReadWholeNumber(db, kCountRowsAfterId, {Value(kept->largest_id)});
-    usable = kept->entries + new_rows == version->entries && new_rows <= max_new_rows;
-  }
-  if (!usable) {
-    kept = Build(db, *version);
-    new_rows = 0;
-    std::lock_guard lock(mu_);
-    by_location_[db.location()] = kept;
-    ++builds_;
-  }
+  const std::shared_ptr<const Anchors> kept = AnchorsFor(db, *version, max_new_rows, new_rows);
 
   // The last anchor that can't stand after the page's first entry, however
   // many of the new rows came before it.

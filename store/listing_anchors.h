@@ -4,11 +4,15 @@
 // before it. Anchors stay good across table versions while the only changes
 // were new rows (their places then shift by the new rows before them, which
 // are few and found by ID) and are found afresh, in one walk of the index,
-// after a delete, a new ORDER1 or ID, or too many new rows. Thread-safe;
-// the reads run on the caller's connection, in its read transaction.
+// after a delete, a new ORDER1 or ID, or too many new rows. Thread-safe:
+// threads that find a database's anchors stale while another walks the
+// index for them wait for that walk instead of making their own. The reads
+// run on the caller's connection, in its read transaction.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,6 +47,10 @@ class ListingAnchors {
 
   // How many times anchors were found afresh, for tests.
   std::int64_t builds() const;
+  // For tests: how many threads wait for another's walk of the index, and
+  // a call made by a thread just before it walks the index (none: nothing).
+  std::int64_t waiting() const;
+  void SetBuildObserver(std::function<void()> observer);
 
  private:
   struct Anchor {
@@ -52,19 +60,38 @@ class ListingAnchors {
   };
   struct Anchors {
     std::int64_t stamp = 0;
+    std::int64_t version = 0;
     std::int64_t reorders = 0;
     std::int64_t entries = 0;
     std::int64_t largest_id = 0;
     std::vector<Anchor> anchors;  // by position
   };
 
+  // A database's anchors, and whether a thread is walking the index for it.
+  struct Slot {
+    std::shared_ptr<const Anchors> kept;
+    bool building = false;
+  };
+
+  // Whether `kept` serves `version` (nothing but at most `max_new_rows` new
+  // rows since); sets `new_rows`. Reads on `db`.
+  static bool Serves(db::Connection& db, const Anchors& kept, const TableVersion& version,
+                     std::int64_t max_new_rows, std::int64_t& new_rows);
+  // Anchors that serve `version`: the kept ones, those of a walk another
+  // thread makes meanwhile, or found afresh by this thread.
+  std::shared_ptr<const Anchors> AnchorsFor(db::Connection& db, const TableVersion& version,
+                                            std::int64_t max_new_rows, std::int64_t& new_rows);
   std::shared_ptr<const Anchors> Build(db::Connection& db, const TableVersion& version) const;
 
   mutable std::mutex mu_;
   std::int64_t stride_ = kDefaultStride;        // guarded by mu_
   std::int64_t max_new_rows_ = kDefaultStride;  // guarded by mu_
-  std::map<std::string, std::shared_ptr<const Anchors>, std::less<>> by_location_;  // guarded by mu_
-  std::int64_t builds_ = 0;                                                          // guarded by mu_
+  std::condition_variable walked_;              // a walk of the index has ended
+  // Slots are never erased, so a reference to one outlives the lock.
+  std::map<std::string, Slot, std::less<>> by_location_;  // guarded by mu_
+  std::int64_t builds_ = 0;                               // guarded by mu_
+  std::int64_t waiting_ = 0;                              // guarded by mu_
+  std::function<void()> build_observer_;                  // guarded by mu_
 };
 
 }  // namespace vorel::store
