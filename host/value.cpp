@@ -150,16 +150,23 @@ std::int64_t Value::AsInteger() const {
   throw std::invalid_argument("not a whole number");
 }
 
+std::optional<double> Value::ToReal() const {
+  switch (kind()) {
+    case ValueKind::kReal:
+      return std::get<double>(data_);
+    case ValueKind::kInteger:
+      return static_cast<double>(std::get<std::int64_t>(data_));
+    default:
+      return std::nullopt;
+  }
+}
+
 bool operator==(const Value& a, const Value& b) {
   if (a.IsNumber() && b.IsNumber()) {
     if (a.kind() == ValueKind::kInteger && b.kind() == ValueKind::kInteger) {
       return std::get<std::int64_t>(a.data_) == std::get<std::int64_t>(b.data_);
     }
-    auto real = [](const Value& v) {
-      return v.kind() == ValueKind::kReal ? std::get<double>(v.data_)
-                                          : static_cast<double>(std::get<std::int64_t>(v.data_));
-    };
-    return real(a) == real(b);
+    return a.ToReal() == b.ToReal();
   }
   return a.ToText() == b.ToText();
 }

@@ -63,6 +63,9 @@ class Value {
   // The whole number, or 0 for empty and null; throws std::invalid_argument
   // for text that is not a whole number.
   std::int64_t AsInteger() const;
+  // The number the value stands for as a real, every digit kept: reals as
+  // they are, whole numbers widened. Nothing else converts.
+  std::optional<double> ToReal() const;
 
   // Equality as the pages compare: numbers by value, everything else by its text.
   friend bool operator==(const Value& a, const Value& b);

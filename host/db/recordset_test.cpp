@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
+
 #include "host/db/connection.h"
 #include "host/db/connection_pool.h"
 #include "host/db/database_error.h"
@@ -67,6 +69,22 @@ TEST_F(RecordsetTest, ValuesComeBackByTheirKind) {
             LockType::kReadOnly);
   EXPECT_EQ(ages.Fields(0).value().kind(), ValueKind::kInteger);
   EXPECT_EQ(ages.Fields(0).value().ToInteger(), 30);
+}
+
+// A real goes to the database as the number it is, not as the 15 digits
+// it joins text with.
+TEST_F(RecordsetTest, BoundRealsKeepEveryDigit) {
+  const double reals[] = {0.1 + 0.2, 1.0 / 3, 123456789.123456789, 2.5e-300};
+  for (const double real : reals) {
+    Run("DELETE FROM people");
+    Run("INSERT INTO people (NAME, SCORE) VALUES ('dee', ?)", {Value::Real(real)});
+    Recordset rs;
+    rs.Open("SELECT SCORE, SCORE = ? FROM people", db_, CursorType::kKeyset, LockType::kReadOnly,
+            -1, {Value::Real(real)});
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Fields(0).value().ToReal(), real) << std::setprecision(17) << real;
+    EXPECT_EQ(rs.Fields(1).value().ToInteger(), 1) << std::setprecision(17) << real;
+  }
 }
 
 TEST_F(RecordsetTest, BoundTextWithQuotesAndStatementsRoundTrips) {

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <iostream>
 #include <system_error>
 #include <thread>
@@ -71,8 +70,7 @@ class SqliteStatement : public DriverStatement {
         rc = sqlite3_bind_int64(statement_, position, *value.ToInteger());
         break;
       case ValueKind::kReal:
-        rc =
-            sqlite3_bind_double(statement_, position, std::strtod(value.ToText().c_str(), nullptr));
+        rc = sqlite3_bind_double(statement_, position, *value.ToReal());
         break;
       case ValueKind::kText:
       case ValueKind::kDate: {
