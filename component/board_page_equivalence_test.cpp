@@ -31,6 +31,14 @@ const pages::ReplyCardSettings kReplyCard{"ZENTAK", "webmaster@example.com"};
 
 // ---- the reference: every row read, as the board was first written ----
 
+// The first N entries in thread order (N bound), all columns.
+constexpr std::string_view kSelectFirstEntries =
+    "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "
+    "FROM sort ORDER BY ORDER1 ASC LIMIT ?";
+// Every poster's rows by experience, then name.
+constexpr std::string_view kSelectRanking =
+    "SELECT NAME, EXPER FROM sort ORDER BY EXPER DESC, NAME ASC";
+
 std::string ReferenceThreadHead(const Value& order1) {
   const std::string key = order1.ToText();
   std::size_t end = 0;
@@ -76,9 +84,9 @@ void ReferenceBoardPage(IRequest& request, IResponse& response, std::string_view
   db::Recordset listing;
   db::Recordset ranking;
   db::Recordset look_ahead;
-  OpenReadOnly(listing, store::kSelectFirstEntries, connection, {Value(nextrecord)});
-  OpenReadOnly(ranking, store::kSelectRanking, connection);
-  OpenReadOnly(look_ahead, store::kSelectFirstEntries, connection, {Value(nextrecord + 1)});
+  OpenReadOnly(listing, kSelectFirstEntries, connection, {Value(nextrecord)});
+  OpenReadOnly(ranking, kSelectRanking, connection);
+  OpenReadOnly(look_ahead, kSelectFirstEntries, connection, {Value(nextrecord + 1)});
 
   pages::CardState cards;
   cards.listing = pages::InitialListing(nextrecord);

@@ -165,14 +165,6 @@ inline constexpr std::string_view kRankingNullExperFirstNamed =
     "SELECT NAME, EXPER FROM sort WHERE EXPER IS NULL AND NAME IS NOT NULL "
     "ORDER BY EXPER DESC, NAME ASC LIMIT 1";
 
-// The board: the first N entries in thread order (N bound), all columns.
-inline constexpr std::string_view kSelectFirstEntries =
-    "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "
-    "FROM sort ORDER BY ORDER1 ASC LIMIT ?";
-// The ranking: every poster's rows by experience, then name.
-inline constexpr std::string_view kSelectRanking =
-    "SELECT NAME, EXPER FROM sort ORDER BY EXPER DESC, NAME ASC";
-
 // A save: the poster's rows (NAME, MAIL bound) in thread order, all columns.
 inline constexpr std::string_view kSelectPosterEntries =
     "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "
