@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/db/database_error.h"
+#include "host/db/recordset.h"
 #include "store/test_database.h"
 
 namespace vorel::store {
@@ -36,18 +37,38 @@ TEST(TransactionTest, AnExceptionLeavesNothingStored) {
   EXPECT_EQ(board.Lines("NAME"), "");
 }
 
+// A transaction whose connection is closed under it: what it wrote is
+// undone with the close, readers meanwhile were not held up, letting the
+// transaction go afterwards does nothing, and the write lock is free again.
 TEST(TransactionTest, OutlivingItsConnectionIsHarmless) {
   testing::TestDatabase board;
   db::Connection other;
   other.Open(board.connect_string());
   {
     Transaction transaction(other);
-    board.Lines("NAME");  // a reader meanwhile is not blocked
+    {
+      db::Recordset rs;
+      rs.Open("INSERT INTO sort (NAME, ORDER1) VALUES ('ann', '999999')", other,
+              db::CursorType::kStatic, db::LockType::kOptimistic);
+    }
+    EXPECT_EQ(board.Lines("NAME"), "");  // a reader meanwhile sees the table as it was
     other.Close();
+    EXPECT_FALSE(other.IsOpen());
   }
+  EXPECT_EQ(board.Lines("NAME"), "");
+
   other.Open(board.connect_string());
+  EXPECT_FALSE(other.InTransaction());
   Transaction again(other);  // the write lock was given back
+  EXPECT_TRUE(other.InTransaction());
+  {
+    db::Recordset rs;
+    rs.Open("INSERT INTO sort (NAME, ORDER1) VALUES ('bob', '999998')", other,
+            db::CursorType::kStatic, db::LockType::kOptimistic);
+  }
   again.Commit();
+  EXPECT_FALSE(other.InTransaction());
+  EXPECT_EQ(board.Lines("NAME"), "bob\n");
 }
 
 }  // namespace
