@@ -1,5 +1,6 @@
 // The board's database through a running `vorel serve`: a fresh board whose
-// first save is refused, and what a clean stop leaves in the data folder.
+// first save is refused, another tool's change to a running board, and what
+// a clean stop leaves in the data folder.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -7,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "host/testing/other_process.h"
 #include "host/testing/temp_folder.h"
 #include "tests/http_client.h"
 #include "tests/server_process.h"
@@ -73,6 +75,34 @@ TEST(DatabaseE2eTest, ARefusedFirstSaveOnAFreshBoardLeavesTheBoardWorking) {
   EXPECT_NE(one.body.find(CountLine(1)), std::string::npos);
   EXPECT_NE(one.body.find("topic of second"), std::string::npos);
   EXPECT_EQ(server.ErrorLog().find("no such table"), std::string::npos) << server.ErrorLog();
+}
+
+// An operator's tool overwrites an entry with INSERT OR REPLACE (its
+// connection firing no delete trigger for the row it drops) while the
+// server runs: the board still counts thirty entries on one page.
+TEST(DatabaseE2eTest, AnotherToolsReplaceOfAnEntryLeavesTheBoardOnOnePage) {
+  TempFolder folder;
+  ServerProcess server(folder.path());
+  HttpClient client(server.port());
+  for (int i = 0; i < 30; ++i) {
+    ASSERT_EQ(client.Post("/sortsave.asp", NewTopic("poster" + std::to_string(i))).status, 302);
+  }
+  const std::string one_page =
+      "<font face=Arial color=ffffff size=2>共有30筆留言,分成1頁,目前在第1頁。</font>";
+  const std::string second_page_option =
+      "<option style=\"BACKGROUND-COLOR: #ffffff\" value=sort.asp?nextrecord=60>第2頁</option>";
+  ASSERT_NE(client.Get("/sort.asp").body.find(one_page), std::string::npos);
+
+  ASSERT_TRUE(RunInOtherProcess(
+      server.data_dir() / "book.db",
+      {"PRAGMA recursive_triggers = OFF",
+       "INSERT OR REPLACE INTO sort (ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, LINE, "
+       "EXPER, PRO) SELECT ID, NAME, MAIL, 'edited topic', MESSAGE, ORDER1, ORDER2, ORDER3, LINE, "
+       "EXPER, PRO FROM sort WHERE ID = 5"}));
+  const std::string page = client.Get("/sort.asp").body;
+  EXPECT_NE(page.find("edited topic"), std::string::npos);
+  EXPECT_NE(page.find(one_page), std::string::npos);
+  EXPECT_EQ(page.find(second_page_option), std::string::npos);
 }
 
 // An operator who copies book.db alone after a clean stop has every entry.
