@@ -1,17 +1,25 @@
-// Where the files that ship with the board are: the component module built
-// next to the executable, and the site folder of the repository (found from
-// the executable wherever the board is started from).
+// Where the files that ship with the board are, found from the running
+// executable: an installation keeps them under its prefix (bin/vorel,
+// lib/vorel/, share/vorel/site/); a build tree keeps the module beside the
+// executable and names its source tree's site folder in kSiteFolderFile.
+// Nothing here is compiled in; any thread may call these.
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 namespace vorel::installation {
 
+// The file the build writes beside the executable: one line, the site
+// folder of the source tree. Never installed.
+inline constexpr std::string_view kSiteFolderFile = "site.path";
+
 std::filesystem::path ExecutableDir();
-// build/libvorel_book.so beside build/vorel.
+// <prefix>/lib/vorel/libvorel_book.so, else libvorel_book.so beside the
+// executable (a build tree).
 std::filesystem::path ShippedModule();
-// The repository's site/ folder: beside the build folder, or where the
-// source tree was when the executable was built.
+// <prefix>/share/vorel/site, else the folder kSiteFolderFile names; empty
+// when neither is there.
 std::filesystem::path ShippedSite();
 
 }  // namespace vorel::installation

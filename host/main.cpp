@@ -1,21 +1,103 @@
 // The vorel command: `serve` runs the board's page host; `register` and
 // `unregister` do what a registration tool does with the component module.
+// Every option of a command is also a key of the --config file (the
+// command's under [serve] and so on); the command line wins over the file.
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "host/com/object_factory.h"
 #include "host/com/registry.h"
 #include "host/db/connection.h"
 #include "host/http/server.h"
 #include "host/installation.h"
+#include "host/service_notify.h"
 #include "host/settings.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using vorel::com::HResult;
+
+// Options of `vorel` itself, before or after the command.
+struct GlobalOptions {
+  std::string registry;  // empty: registry.ini in the command's data folder
+};
+
+struct ServeOptions {
+  int port = 8080;
+  std::vector<std::string> addresses = {"127.0.0.1"};
+  std::string data = "./data";
+  std::string site = vorel::installation::ShippedSite().string();
+  std::string module = vorel::installation::ShippedModule().string();
+  std::string connect_string;
+  int threads = 0;
+  int stop_timeout = 10;
+  int cookie_days = 365;
+  std::string reply_author = "ZENTAK";
+  std::string reply_mail = "webmaster@example.com";
+};
+
+struct RegisterOptions {
+  std::string data = "./data";
+  std::string module = vorel::installation::ShippedModule().string();
+};
+
+// The options of `serve`: adding one is a line here and a member above.
+void AddServeOptions(CLI::App& cmd, ServeOptions& o) {
+  cmd.add_option("--port", o.port, "Port to listen on (0 takes a free one)")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 65535));
+  cmd.add_option("--address", o.addresses,
+                 "Address to listen on; repeat it for several (\"::\" takes IPv6 only)")
+      ->capture_default_str();
+  cmd.add_option("--data", o.data,
+                 "Folder of the board's database and class registry (made if missing)")
+      ->capture_default_str()
+      ->envname("STATE_DIRECTORY");
+  cmd.add_option("--site", o.site, "Folder of the site's static files")
+      ->capture_default_str()
+      ->check(CLI::ExistingDirectory);
+  cmd.add_option("--module", o.module, "The component module vorel.book is served from")
+      ->capture_default_str()
+      ->check(CLI::ExistingFile);
+  cmd.add_option("--connect-string", o.connect_string,
+                 "Replaces the component's connection string as a whole")
+      ->default_str(
+          "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=...\\book.mdb (book.db in --data)");
+  cmd.add_option("--threads", o.threads, "Worker threads (0: one per core, at least 4)")
+      ->capture_default_str();
+  cmd.add_option("--stop-timeout", o.stop_timeout,
+                 "Seconds a stop waits for the connections under way before closing them")
+      ->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
+  cmd.add_option("--cookie-days", o.cookie_days, "Days the poster's cookie is kept after a save")
+      ->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
+  cmd.add_option("--reply-author", o.reply_author,
+                 "Author name in the reply cards' send-to-a-friend form")
+      ->capture_default_str();
+  cmd.add_option("--reply-mail", o.reply_mail,
+                 "E-mail address in the reply cards' send-to-a-friend form")
+      ->capture_default_str();
+}
+
+void AddRegisterOptions(CLI::App& cmd, RegisterOptions& o) {
+  cmd.add_option("--data", o.data, "Data folder whose class registry is used")
+      ->capture_default_str();
+  cmd.add_option("--module", o.module, "The module file")->capture_default_str();
+}
+
+// Points the registry at the file named by --registry (or $VOREL_REGISTRY),
+// else at registry.ini in `data`, one registry per installation.
+void ChooseRegistry(const GlobalOptions& global, const fs::path& data) {
+  vorel::settings::Set(
+      vorel::com::registry::kRegistryFileSetting,
+      global.registry.empty() ? (data / "registry.ini").string() : global.registry);
+}
 
 // Registers the module file; prints what happened; the exit code.
 int RegisterModule(const fs::path& module, bool unregister) {
@@ -35,39 +117,37 @@ int RegisterModule(const fs::path& module, bool unregister) {
   return 0;
 }
 
-// `vorel serve` registers the module it ships with when vorel.book isn't
-// registered, or is registered to a module file that is gone.
-bool EnsureRegistered() {
+// `vorel serve` registers its module when vorel.book isn't registered, or is
+// registered to a module file that is gone. A registry naming another module
+// is served as it stands only when the registry was chosen by name; else
+// serve refuses, rather than serve another build's module by surprise.
+bool EnsureRegistered(const fs::path& own, bool registry_named) {
   vorel::com::Guid clsid;
   fs::path module;
   std::error_code ec;
   if (vorel::com::Succeeded(vorel::com::ClassIdFromProgId("vorel.book", &clsid)) &&
       vorel::com::Succeeded(vorel::com::ModulePathOf(clsid, &module)) && fs::exists(module, ec)) {
-    // Another build's module may be the registered one; say which serves.
-    if (!fs::equivalent(module, vorel::installation::ShippedModule(), ec)) {
-      std::cerr << "vorel: vorel.book is registered to " << module
-                << " (not the module beside this "
-                << "program; `vorel register` makes it this one)\n";
+    if (fs::equivalent(module, own, ec)) return true;
+    if (registry_named) {
+      std::cerr << "vorel: vorel.book is registered to " << module << " (not " << own
+                << "; `vorel register` makes it this one)\n";
+      return true;
     }
-    return true;
+    std::cerr << "vorel: " << vorel::com::registry::Location() << " registers vorel.book to "
+              << module << ", not this program's module " << own
+              << "; `vorel register` makes it this one, --registry FILE serves it as it is\n";
+    return false;
   }
-  return RegisterModule(vorel::installation::ShippedModule(), false) == 0;
+  return RegisterModule(own, false) == 0;
 }
 
-struct ServeOptions {
-  int port = 8080;
-  std::string address = "127.0.0.1";
-  std::string data = "./data";
-  std::string site = vorel::installation::ShippedSite().string();
-  std::string connect_string;
-  int threads = 0;
-  int stop_timeout = 10;
-  int cookie_days = 365;
-  std::string reply_author = "ZENTAK";
-  std::string reply_mail = "webmaster@example.com";
-};
+// "http://127.0.0.1:8080/", "http://[::1]:8080/".
+std::string Url(const std::string& address, unsigned short port) {
+  const bool v6 = address.find(':') != std::string::npos;
+  return "http://" + (v6 ? "[" + address + "]" : address) + ":" + std::to_string(port) + "/";
+}
 
-int Serve(const ServeOptions& o) {
+int Serve(const GlobalOptions& global, const ServeOptions& o) {
   std::error_code ec;
   fs::create_directories(o.data, ec);
   if (ec) {
@@ -75,12 +155,13 @@ int Serve(const ServeOptions& o) {
     return 1;
   }
   const fs::path data = fs::canonical(o.data);
+  ChooseRegistry(global, data);
   vorel::settings::Set(vorel::db::kDataFolderSetting, data.string());
   if (!o.connect_string.empty()) vorel::settings::Set("vorel.book.ConnectString", o.connect_string);
   vorel::settings::Set("vorel.book.CookieDays", std::to_string(o.cookie_days));
   vorel::settings::Set("vorel.book.ReplyCardAuthor", o.reply_author);
   vorel::settings::Set("vorel.book.ReplyCardMail", o.reply_mail);
-  if (!EnsureRegistered()) return 1;
+  if (!EnsureRegistered(fs::absolute(o.module), !global.registry.empty())) return 1;
 
   // Open the board's database once, so a first start says where it is made
   // (the component's own connection string names book.mdb: book.db here).
@@ -96,16 +177,21 @@ int Serve(const ServeOptions& o) {
   }
 
   vorel::http::ServerOptions options;
-  options.address = o.address;
+  options.addresses = o.addresses;
   options.port = static_cast<unsigned short>(o.port);
   options.site_dir = o.site;
   options.data_dir = data;
   options.threads = o.threads;
   options.stop_timeout = std::chrono::seconds(o.stop_timeout);
+  options.on_stop_signal = vorel::service::NotifyStopping;
   try {
     vorel::http::Server server(std::move(options));
     server.Start();
-    std::cout << "listening on http://" << o.address << ":" << server.port() << "/" << std::endl;
+    for (const std::string& address : o.addresses) {
+      std::cout << "listening on " << Url(address, server.port()) << "\n";
+    }
+    std::cout << std::flush;
+    vorel::service::NotifyReady();
     server.RunUntilSignalled();
   } catch (const std::exception& e) {
     std::cerr << "vorel: cannot serve: " << e.what() << "\n";
@@ -115,70 +201,70 @@ int Serve(const ServeOptions& o) {
   return 0;
 }
 
+int Register(const GlobalOptions& global, const RegisterOptions& o, bool unregister) {
+  ChooseRegistry(global, o.data);
+  return RegisterModule(o.module, unregister);
+}
+
+// One line for a config file's unknown key, in place of the parser's own.
+int ConfigFailure(const CLI::ConfigError& e, const std::string& file) {
+  const std::string extras = "INI was not able to parse ";
+  std::string what = e.what();
+  if (what.rfind(extras, 0) == 0) {
+    // The parser names a key "section.key"; "section.++" opens a section.
+    const std::string key = what.substr(extras.size());
+    const auto dot = key.rfind('.');
+    const std::string section = dot == std::string::npos ? "" : key.substr(0, dot);
+    const std::string name = key.substr(dot + 1);
+    if (name == "++") {
+      what = "unknown section [" + section + "]";
+    } else if (section.empty()) {
+      what = "unknown key \"" + name + "\" (serve's options go under [serve])";
+    } else {
+      what = "unknown key \"" + name + "\" in [" + section + "]";
+    }
+  }
+  std::cerr << "vorel: " << file << ": " << what << "\n";
+  return e.get_exit_code();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"vorel: the ZENTAK message board and its page host"};
   app.require_subcommand(1);
-  std::string registry;
-  app.add_option("--registry", registry, "The class registry file")
-      ->default_str(vorel::com::registry::Location().string());
+  app.allow_config_extras(CLI::config_extras_mode::error);
+  CLI::Option* config = app.set_config(
+      "--config", "", "Read options from this file (INI or TOML; serve's under [serve])");
+
+  GlobalOptions global;
+  app.add_option("--registry", global.registry, "The class registry file")
+      ->default_str("registry.ini in the data folder")
+      ->envname("VOREL_REGISTRY");
 
   ServeOptions serve;
   CLI::App* serve_cmd = app.add_subcommand("serve", "Serve the board over HTTP");
-  serve_cmd->add_option("--port", serve.port, "Port to listen on (0 takes a free one)")
-      ->capture_default_str()
-      ->check(CLI::Range(0, 65535));
-  serve_cmd->add_option("--address", serve.address, "Address to listen on")->capture_default_str();
-  serve_cmd->add_option("--data", serve.data, "Folder of the board's database (made if missing)")
-      ->capture_default_str();
-  serve_cmd->add_option("--site", serve.site, "Folder of the site's static files")
-      ->capture_default_str()
-      ->check(CLI::ExistingDirectory);
-  serve_cmd
-      ->add_option("--connect-string", serve.connect_string,
-                   "Replaces the component's connection string as a whole")
-      ->default_str(
-          "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=...\\book.mdb (book.db in --data)");
-  serve_cmd->add_option("--threads", serve.threads, "Worker threads (0: one per core, at least 4)")
-      ->capture_default_str();
-  serve_cmd
-      ->add_option("--stop-timeout", serve.stop_timeout,
-                   "Seconds a stop waits for the connections under way before closing them")
-      ->capture_default_str()
-      ->check(CLI::NonNegativeNumber);
-  serve_cmd
-      ->add_option("--cookie-days", serve.cookie_days,
-                   "Days the poster's cookie is kept after a save")
-      ->capture_default_str()
-      ->check(CLI::NonNegativeNumber);
-  serve_cmd
-      ->add_option("--reply-author", serve.reply_author,
-                   "Author name in the reply cards' send-to-a-friend form")
-      ->capture_default_str();
-  serve_cmd
-      ->add_option("--reply-mail", serve.reply_mail,
-                   "E-mail address in the reply cards' send-to-a-friend form")
-      ->capture_default_str();
-
-  std::string module = vorel::installation::ShippedModule().string();
+  AddServeOptions(*serve_cmd, serve);
+  RegisterOptions registration;
   CLI::App* register_cmd = app.add_subcommand("register", "Register the component module");
-  register_cmd->add_option("--module", module, "The module file")->capture_default_str();
+  AddRegisterOptions(*register_cmd, registration);
   CLI::App* unregister_cmd = app.add_subcommand("unregister", "Unregister the component module");
-  unregister_cmd->add_option("--module", module, "The module file")->capture_default_str();
-
-  // The registry may be named before or after the subcommand.
+  AddRegisterOptions(*unregister_cmd, registration);
+  // --config and --registry may also come after the command.
   for (CLI::App* cmd : {serve_cmd, register_cmd, unregister_cmd}) {
-    cmd->add_option("--registry", registry, "The class registry file")
-        ->default_str(vorel::com::registry::Location().string());
+    cmd->fallthrough();
+    cmd->footer("Options of vorel itself may follow: --config FILE, --registry FILE.\n");
   }
 
-  CLI11_PARSE(app, argc, argv);
-  if (!registry.empty()) {
-    vorel::settings::Set(vorel::com::registry::kRegistryFileSetting, registry);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ConfigError& e) {
+    return ConfigFailure(e, config->as<std::string>());
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
   }
-  if (*serve_cmd) return Serve(serve);
-  if (*register_cmd) return RegisterModule(module, false);
-  if (*unregister_cmd) return RegisterModule(module, true);
+  if (*serve_cmd) return Serve(global, serve);
+  if (*register_cmd) return Register(global, registration, false);
+  if (*unregister_cmd) return Register(global, registration, true);
   return 2;
 }

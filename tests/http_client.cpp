@@ -22,12 +22,14 @@ struct HttpClient::Impl {
   boost::asio::io_context io;
   beast::tcp_stream stream{io};
   beast::flat_buffer buffer;
-  unsigned short port;
+  std::string host;  // the Host field: "127.0.0.1:8080", "[::1]:8080"
 };
 
-HttpClient::HttpClient(unsigned short port) : impl_(std::make_unique<Impl>()) {
-  impl_->port = port;
-  impl_->stream.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
+HttpClient::HttpClient(unsigned short port, const std::string& address)
+    : impl_(std::make_unique<Impl>()) {
+  const auto ip = boost::asio::ip::make_address(address);
+  impl_->host = (ip.is_v6() ? "[" + address + "]" : address) + ":" + std::to_string(port);
+  impl_->stream.connect(tcp::endpoint(ip, port));
 }
 
 HttpClient::~HttpClient() {
@@ -49,7 +51,7 @@ HttpReply HttpClient::Post(const std::string& target, const std::string& form_bo
 HttpReply HttpClient::Send(const std::string& method, const std::string& target,
                            const std::string& body, const std::vector<std::string>& headers) {
   http::request<http::string_body> req{http::string_to_verb(method), target, 11};
-  req.set(http::field::host, "127.0.0.1:" + std::to_string(impl_->port));
+  req.set(http::field::host, impl_->host);
   for (const std::string& h : headers) {
     const auto colon = h.find(':');
     std::string value = h.substr(colon + 1);

@@ -1,5 +1,6 @@
-// A small HTTP/1.1 client for end-to-end tests, talking to 127.0.0.1 only.
-// One Client keeps one connection open across requests (keep-alive).
+// A small HTTP/1.1 client for end-to-end tests, talking to a local address
+// (127.0.0.1 unless told). One Client keeps one connection open across
+// requests (keep-alive).
 #pragma once
 
 #include <map>
@@ -18,7 +19,7 @@ struct HttpReply {
 
 class HttpClient {
  public:
-  explicit HttpClient(unsigned short port);
+  explicit HttpClient(unsigned short port, const std::string& address = "127.0.0.1");
   ~HttpClient();
   // `headers` as "Name: value" lines; a body with a form content type by default.
   HttpReply Get(const std::string& target, const std::vector<std::string>& headers = {});

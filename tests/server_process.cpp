@@ -1,64 +1,111 @@
 #include "tests/server_process.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+extern char** environ;
 
 namespace vorel::testing {
 
 namespace fs = std::filesystem;
 
-fs::path VorelExecutable() { return fs::read_symlink("/proc/self/exe").parent_path() / "vorel"; }
+namespace {
 
-ServerProcess::ServerProcess(const fs::path& folder, const std::vector<std::string>& extra_args)
-    : folder_(folder) {
-  int out[2];
-  if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-  std::vector<std::string> args = {VorelExecutable().string(),
-                                   "--registry",
-                                   (folder_ / "registry.ini").string(),
-                                   "serve",
-                                   "--port",
-                                   "0",
-                                   "--data",
-                                   (folder_ / "data").string()};
-  args.insert(args.end(), extra_args.begin(), extra_args.end());
-  const std::string err_file = (folder_ / "server.err").string();
+constexpr std::string_view kListening = "listening on http://";
+
+// Forks and execs `command` with its standard output on `out_fd` and its
+// standard error on `err_fd`; the child ends with the test, even when the
+// test itself dies. The child's pid.
+pid_t Spawn(const Command& command, int out_fd, int err_fd) {
+  std::vector<std::string> args = {command.program.string()};
+  args.insert(args.end(), command.args.begin(), command.args.end());
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  env.insert(env.end(), command.env.begin(), command.env.end());
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
   const pid_t test_process = ::getpid();
-  pid_ = ::fork();
-  if (pid_ == 0) {
-    // The server ends with the test, even when the test itself dies.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != test_process) ::_exit(1);
-    ::dup2(out[1], 1);
-    FILE* err = std::fopen(err_file.c_str(), "w");
-    if (err) ::dup2(::fileno(err), 2);
-    ::close(out[0]);
-    ::close(out[1]);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
+    ::dup2(out_fd, 1);
+    ::dup2(err_fd, 2);
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
-  ::close(out[1]);
-  // The first line says where it listens.
-  std::string line;
+  if (pid < 0) throw std::runtime_error("fork failed");
+  return pid;
+}
+
+// Reads one line (without its end) from `fd`; false at the end of input.
+bool ReadLine(int fd, std::string* line) {
+  line->clear();
   char c;
-  while (::read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
+  ssize_t n;
+  while ((n = ::read(fd, &c, 1)) == 1 && c != '\n') line->push_back(c);
+  return n == 1 || !line->empty();
+}
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  ::lseek(fd, 0, SEEK_SET);
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  return text;
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+fs::path VorelExecutable() { return fs::read_symlink("/proc/self/exe").parent_path() / "vorel"; }
+
+Command TestServeCommand(const fs::path& folder, const std::vector<std::string>& extra_args) {
+  Command command;
+  command.args = {"--registry", (folder / "registry.ini").string(), "serve", "--port", "0",
+                  "--data",     (folder / "data").string()};
+  command.args.insert(command.args.end(), extra_args.begin(), extra_args.end());
+  return command;
+}
+
+ServerProcess::ServerProcess(const fs::path& folder, const std::vector<std::string>& extra_args)
+    : ServerProcess(folder, TestServeCommand(folder, extra_args)) {}
+
+ServerProcess::ServerProcess(const fs::path& folder, const Command& command) : folder_(folder) {
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  FILE* err = std::fopen((folder_ / "server.err").c_str(), "w");
+  if (err == nullptr) throw std::runtime_error("cannot write server.err");
+  pid_ = Spawn(command, out[1], ::fileno(err));
+  std::fclose(err);
+  ::close(out[1]);
+  // The first line says where it listens: "listening on http://HOST:PORT/".
+  std::string line;
+  ReadLine(out[0], &line);
   ::close(out[0]);
-  const std::string prefix = "listening on http://127.0.0.1:";
-  if (line.rfind(prefix, 0) != 0) {
+  const auto colon = line.rfind(':');
+  if (line.rfind(kListening, 0) != 0 || colon == std::string::npos) {
     Stop();
     throw std::runtime_error("vorel serve did not start: '" + line + "' " + ErrorLog());
   }
-  port_ = static_cast<unsigned short>(std::stoi(line.substr(prefix.size())));
+  port_ = static_cast<unsigned short>(std::stoi(line.substr(colon + 1)));
 }
 
 ServerProcess::~ServerProcess() { Stop(); }
@@ -66,10 +113,9 @@ ServerProcess::~ServerProcess() { Stop(); }
 int ServerProcess::Stop() {
   if (pid_ <= 0) return -1;
   ::kill(pid_, SIGTERM);
-  int status = 0;
-  ::waitpid(pid_, &status, 0);
+  const int code = WaitFor(pid_);
   pid_ = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return code;
 }
 
 std::string ServerProcess::ErrorLog() const {
@@ -77,6 +123,28 @@ std::string ServerProcess::ErrorLog() const {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+Outcome RunToEnd(const Command& command) {
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const int err = ::memfd_create("vorel-test-stderr", MFD_CLOEXEC);
+  const pid_t pid = Spawn(command, out[1], err);
+  ::close(out[1]);
+  Outcome outcome;
+  std::string line;
+  while (ReadLine(out[0], &line)) {
+    outcome.out += line + "\n";
+    if (!outcome.listened && line.rfind(kListening, 0) == 0) {
+      outcome.listened = true;
+      ::kill(pid, SIGTERM);
+    }
+  }
+  ::close(out[0]);
+  outcome.exit_code = WaitFor(pid);
+  outcome.err = ReadAll(err);
+  ::close(err);
+  return outcome;
 }
 
 }  // namespace vorel::testing

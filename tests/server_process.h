@@ -1,6 +1,7 @@
-// A `vorel serve` process for end-to-end tests: started on 127.0.0.1 with
-// port 0, a fresh data folder and its own registry file, stopped (SIGTERM)
-// and reaped when the object goes. Only the process it started is signalled.
+// `vorel` processes for end-to-end tests. A ServerProcess is a `vorel serve`
+// started (by default on 127.0.0.1 with port 0, a fresh data folder and its
+// own registry file), stopped (SIGTERM) and reaped when the object goes.
+// RunToEnd runs a command to its end. Only the processes started here are signalled.
 #pragma once
 
 #include <sys/types.h>
@@ -11,15 +12,34 @@
 
 namespace vorel::testing {
 
+// build/vorel, found beside the test executable.
+std::filesystem::path VorelExecutable();
+
+// A command: the program, its arguments, what it adds to the environment.
+struct Command {
+  std::filesystem::path program = VorelExecutable();
+  std::vector<std::string> args;  // after the program's name
+  std::vector<std::string> env;   // "NAME=value", over the test's own
+};
+
+// The usual test server's command: `vorel --registry FOLDER/registry.ini
+// serve --port 0 --data FOLDER/data EXTRA...`.
+Command TestServeCommand(const std::filesystem::path& folder,
+                         const std::vector<std::string>& extra_args = {});
+
 class ServerProcess {
  public:
   // `folder` holds data/ and registry.ini; extra arguments go to `serve`.
   explicit ServerProcess(const std::filesystem::path& folder,
                          const std::vector<std::string>& extra_args = {});
+  // Any command that serves; `folder` gets its standard error. Throws when
+  // it ends without saying "listening on http://HOST:PORT/".
+  ServerProcess(const std::filesystem::path& folder, const Command& command);
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
+  pid_t pid() const { return pid_; }
   unsigned short port() const { return port_; }
   std::filesystem::path data_dir() const { return folder_ / "data"; }
   // Sends SIGTERM and waits; the exit status (or -1).
@@ -33,7 +53,15 @@ class ServerProcess {
   unsigned short port_ = 0;
 };
 
-// build/vorel, found beside the test executable.
-std::filesystem::path VorelExecutable();
+struct Outcome {
+  int exit_code = -1;     // -1: ended by a signal
+  bool listened = false;  // it said "listening on ...": it was then stopped
+  std::string out;
+  std::string err;
+};
+
+// Runs the command to its end (a server that starts listening is stopped
+// with SIGTERM) and returns what it said.
+Outcome RunToEnd(const Command& command);
 
 }  // namespace vorel::testing

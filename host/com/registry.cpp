@@ -4,7 +4,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -83,20 +82,9 @@ class EditLock {
   int fd_ = -1;
 };
 
-std::string DefaultLocation() {
-  if (const char* env = std::getenv("VOREL_REGISTRY"); env && *env) return env;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
-    return std::string(xdg) + "/vorel/registry.ini";
-  }
-  if (const char* home = std::getenv("HOME"); home && *home) {
-    return std::string(home) + "/.config/vorel/registry.ini";
-  }
-  return "vorel-registry.ini";
-}
-
 }  // namespace
 
-std::filesystem::path Location() { return settings::Get(kRegistryFileSetting, DefaultLocation()); }
+std::filesystem::path Location() { return settings::Get(kRegistryFileSetting, "registry.ini"); }
 
 HResult SetValue(std::string_view key, std::string_view name, std::string_view value) {
   if (key.empty() || name.empty() || name.find('=') != std::string_view::npos ||

@@ -1,11 +1,11 @@
 // The machine's registry of classes, the stand-in for the system registry
 // that registration tools and object creation use: keys (case-insensitive
 // paths such as "CLSID\{...}\InprocServer32") holding named text values,
-// "@" naming a key's default value. Kept in one text file whose location is
-// the setting kRegistryFileSetting (default: $VOREL_REGISTRY, else
-// $XDG_CONFIG_HOME/vorel/registry.ini, else ~/.config/vorel/registry.ini).
-// Every call reads the file afresh; writes replace it atomically under a
-// file lock, so processes and threads may share it.
+// "@" naming a key's default value. Kept in one text file per installation
+// whose location is the setting kRegistryFileSetting (the vorel program sets
+// it to registry.ini in the data folder; unset: registry.ini in the working
+// folder). Every call reads the file afresh; writes replace it atomically
+// under a file lock, so processes and threads may share it.
 #pragma once
 
 #include <filesystem>

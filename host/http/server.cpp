@@ -14,6 +14,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
@@ -148,8 +149,6 @@ class ServerCore {
                             ? options_.threads
                             : std::max(4, static_cast<int>(std::thread::hardware_concurrency()))),
         accept_ioc_(1),
-        acceptor_(accept_ioc_),
-        accept_retry_(accept_ioc_),
         signals_(accept_ioc_) {
     workers_.reserve(static_cast<std::size_t>(threads_wanted_));
     for (int i = 0; i < threads_wanted_; ++i) {
@@ -184,8 +183,17 @@ class ServerCore {
         asio::make_work_guard(ioc);
   };
 
-  void DoAccept();
-  void OnAccept(beast::error_code ec, tcp::socket socket);
+  // One listening socket, with the timer that spaces out retries after an
+  // accept error.
+  struct Listener {
+    explicit Listener(asio::io_context& ioc) : acceptor(ioc), retry(ioc) {}
+    tcp::acceptor acceptor;
+    asio::steady_timer retry;
+  };
+
+  void Listen(const std::string& address);
+  void DoAccept(Listener& listener);
+  void OnAccept(Listener& listener, beast::error_code ec, tcp::socket socket);
   void RunLoop(asio::io_context& ioc);
   void LogStopCuts() const;
 
@@ -201,8 +209,7 @@ class ServerCore {
   // Accepting and signals run on their own thread, so a worker busy with a
   // page never holds up new connections. Used on that thread only.
   asio::io_context accept_ioc_;
-  tcp::acceptor acceptor_;
-  asio::steady_timer accept_retry_;
+  std::vector<std::unique_ptr<Listener>> listeners_;  // fixed after Start
   asio::signal_set signals_;
   std::size_t next_worker_ = 0;  // round-robin over workers_
 
@@ -649,14 +656,27 @@ void ServerCore::Unregister(Session* session) {
   sessions_.erase(session);
 }
 
+void ServerCore::Listen(const std::string& address) {
+  // Port 0 takes a free port for the first address; the others share it.
+  const tcp::endpoint endpoint(asio::ip::make_address(address),
+                               listeners_.empty() ? options_.port : port_);
+  auto listener = std::make_unique<Listener>(accept_ioc_);
+  tcp::acceptor& acceptor = listener->acceptor;
+  acceptor.open(endpoint.protocol());
+  acceptor.set_option(asio::socket_base::reuse_address(true));
+  // "::" beside "0.0.0.0" on one port: each socket takes its own family.
+  if (endpoint.protocol() == tcp::v6()) acceptor.set_option(asio::ip::v6_only(true));
+  acceptor.bind(endpoint);
+  acceptor.listen(asio::socket_base::max_listen_connections);
+  port_ = acceptor.local_endpoint().port();
+  listeners_.push_back(std::move(listener));
+}
+
 void ServerCore::Start() {
-  const tcp::endpoint endpoint(asio::ip::make_address(options_.address), options_.port);
-  acceptor_.open(endpoint.protocol());
-  acceptor_.set_option(asio::socket_base::reuse_address(true));
-  acceptor_.bind(endpoint);
-  acceptor_.listen(asio::socket_base::max_listen_connections);
-  port_ = acceptor_.local_endpoint().port();
-  asio::post(accept_ioc_, [this] { DoAccept(); });
+  for (const std::string& address : options_.addresses) Listen(address);
+  for (const std::unique_ptr<Listener>& listener : listeners_) {
+    asio::post(accept_ioc_, [this, l = listener.get()] { DoAccept(*l); });
+  }
   std::lock_guard lock(join_mu_);
   threads_.reserve(workers_.size() + 1);
   threads_.emplace_back([this] { RunLoop(accept_ioc_); });
@@ -679,20 +699,21 @@ void ServerCore::RunLoop(asio::io_context& ioc) {
   }
 }
 
-void ServerCore::DoAccept() {
+void ServerCore::DoAccept(Listener& listener) {
   Worker& worker = *workers_[next_worker_];
   next_worker_ = (next_worker_ + 1) % workers_.size();
-  acceptor_.async_accept(worker.ioc, beast::bind_front_handler(&ServerCore::OnAccept, this));
+  listener.acceptor.async_accept(
+      worker.ioc, beast::bind_front_handler(&ServerCore::OnAccept, this, std::ref(listener)));
 }
 
-void ServerCore::OnAccept(beast::error_code ec, tcp::socket socket) {
-  if (stopping() || !acceptor_.is_open()) return;
+void ServerCore::OnAccept(Listener& listener, beast::error_code ec, tcp::socket socket) {
+  if (stopping() || !listener.acceptor.is_open()) return;
   if (ec) {
     // Out of descriptors and the like: wait a moment rather than spin.
     Log("accept error: " + ec.message());
-    accept_retry_.expires_after(std::chrono::milliseconds(50));
-    accept_retry_.async_wait([this](beast::error_code wait_ec) {
-      if (!wait_ec && !stopping()) DoAccept();
+    listener.retry.expires_after(std::chrono::milliseconds(50));
+    listener.retry.async_wait([this, &listener](beast::error_code wait_ec) {
+      if (!wait_ec && !stopping()) DoAccept(listener);
     });
     return;
   }
@@ -701,7 +722,7 @@ void ServerCore::OnAccept(beast::error_code ec, tcp::socket socket) {
   beast::error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);
   std::make_shared<Session>(std::move(socket), *this)->Start();
-  DoAccept();
+  DoAccept(listener);
 }
 
 void ServerCore::RunUntilSignalled() {
@@ -710,7 +731,9 @@ void ServerCore::RunUntilSignalled() {
     signals_.add(SIGINT);
     signals_.add(SIGTERM);
     signals_.async_wait([this](beast::error_code ec, int) {
-      if (!ec) BeginStop();
+      if (ec) return;
+      if (options_.on_stop_signal) options_.on_stop_signal();
+      BeginStop();
     });
   });
   Join();
@@ -721,8 +744,10 @@ void ServerCore::BeginStop() {
   const auto deadline = std::chrono::steady_clock::now() + options_.stop_timeout;
   asio::post(accept_ioc_, [this] {
     beast::error_code ignored;
-    acceptor_.close(ignored);
-    accept_retry_.cancel();
+    for (const std::unique_ptr<Listener>& listener : listeners_) {
+      listener->acceptor.close(ignored);
+      listener->retry.cancel();
+    }
     signals_.cancel(ignored);
     signals_.clear(ignored);
     // No connection comes after this: a worker ends once its own have.

@@ -1,4 +1,4 @@
-// The HTTP/1.1 page host: listens on one address, reads requests with
+// The HTTP/1.1 page host: listens on one or more addresses, reads requests with
 // keep-alive, size limits and timeouts, answers each through the request
 // handler on a fixed pool of worker threads (each connection stays on one,
 // dealt out in turn; accepting has a thread of its own), logs a line per
@@ -13,14 +13,16 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/http/request_handler.h"
 
 namespace vorel::http {
 
 struct ServerOptions {
-  std::string address = "127.0.0.1";
-  unsigned short port = 8080;  // 0 takes a free port; see Server::port()
+  // Each is listened on, at one port; an IPv6 address takes IPv6 only.
+  std::vector<std::string> addresses = {"127.0.0.1"};
+  unsigned short port = 8080;  // 0 takes a free port (the first address's); see Server::port()
   std::filesystem::path site_dir;
   std::filesystem::path data_dir;  // never served, even inside the site folder
   int threads = 0;                 // 0: max(4, hardware threads)
@@ -35,6 +37,9 @@ struct ServerOptions {
   PageRunner runner = RunPageScript;
   // Where log lines go (without line end); empty: standard error.
   std::function<void(std::string_view line)> log;
+  // Called once when SIGINT or SIGTERM asks RunUntilSignalled to stop,
+  // before stopping begins; on the accepting thread.
+  std::function<void()> on_stop_signal;
 };
 
 class ServerCore;

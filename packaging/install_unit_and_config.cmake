@@ -1,0 +1,22 @@
+# Run at install time: writes the systemd unit and the config file with the
+# paths of this installation. With the prefix /usr the config file goes to
+# /etc/vorel, else to <prefix>/etc/vorel; DESTDIR (packaging) is honoured.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(sysconf /etc)
+else()
+  set(sysconf ${CMAKE_INSTALL_PREFIX}/etc)
+endif()
+set(VOREL_BINDIR ${CMAKE_INSTALL_PREFIX}/bin)
+set(VOREL_CONFIG ${sysconf}/vorel/vorel.conf)
+set(VOREL_SITE ${CMAKE_INSTALL_PREFIX}/share/vorel/site)
+set(VOREL_MODULE ${CMAKE_INSTALL_PREFIX}/lib/vorel/libvorel_book.so)
+
+foreach(pair "vorel.service.in|${CMAKE_INSTALL_PREFIX}/lib/systemd/system/vorel.service"
+             "vorel.conf.in|${VOREL_CONFIG}")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 template)
+  list(GET pair 1 target)
+  message(STATUS "Installing: $ENV{DESTDIR}${target}")
+  configure_file(${VOREL_PACKAGING_DIR}/${template} $ENV{DESTDIR}${target} @ONLY)
+  file(CHMOD $ENV{DESTDIR}${target} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endforeach()

@@ -1,0 +1,177 @@
+// The board as `cmake --install` lays it out under a fresh prefix: the
+// installed vorel serves with its own module, site and platform library
+// (found from its prefix, none from the build tree), the options that name
+// them still win, and the unit, config file and man page that come with it
+// are sound and name every option.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "host/testing/temp_folder.h"
+#include "tests/http_client.h"
+#include "tests/server_process.h"
+
+namespace vorel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The long options a --help text lists, but --help itself.
+std::set<std::string> OptionsIn(const std::string& help) {
+  std::set<std::string> names;
+  const std::regex option("--([a-z][a-z-]*)");
+  for (std::sregex_iterator it(help.begin(), help.end(), option), end; it != end; ++it) {
+    if ((*it)[1] != "help") names.insert((*it)[1]);
+  }
+  return names;
+}
+
+bool HaveProgram(const std::string& name) {
+  return RunToEnd(Command{"/bin/sh", {"-c", "command -v " + name}, {}}).exit_code == 0;
+}
+
+class InstalledTreeTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    prefix_folder_ = new TempFolder();
+    const Outcome install = RunToEnd(Command{
+        VOREL_CMAKE_COMMAND,
+        {"--install", VorelExecutable().parent_path().string(), "--prefix", prefix().string()},
+        {}});
+    ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
+  }
+  static void TearDownTestSuite() {
+    delete prefix_folder_;
+    prefix_folder_ = nullptr;
+  }
+  static fs::path prefix() { return prefix_folder_->path() / "prefix"; }
+  static fs::path vorel() { return prefix() / "bin" / "vorel"; }
+  static fs::path unit() { return prefix() / "lib" / "systemd" / "system" / "vorel.service"; }
+
+  Command Installed(const std::vector<std::string>& args) const {
+    return Command{vorel(), args, {}};
+  }
+  fs::path data() const { return folder_.path() / "data"; }
+
+  static TempFolder* prefix_folder_;
+  TempFolder folder_;
+};
+
+TempFolder* InstalledTreeTest::prefix_folder_ = nullptr;
+
+TEST_F(InstalledTreeTest, ServesWithTheModuleSiteAndLibraryOfItsPrefix) {
+  ServerProcess server(folder_.path(),
+                       Installed({"serve", "--port", "0", "--data", data().string()}));
+  HttpClient client(server.port());
+  EXPECT_EQ(client.Get("/sort.asp").status, 200);
+  const HttpReply image = client.Get("/title.png");
+  EXPECT_EQ(image.status, 200);
+  EXPECT_EQ(image.body, ReadFile(prefix() / "share" / "vorel" / "site" / "title.png"));
+
+  // Every vorel file the process maps comes from the prefix.
+  std::set<std::string> mapped;
+  std::istringstream maps(ReadFile("/proc/" + std::to_string(server.pid()) + "/maps"));
+  for (std::string line; std::getline(maps, line);) {
+    const auto slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    const fs::path file = line.substr(slash);
+    if (file.filename() == "vorel" || file.filename().string().starts_with("libvorel")) {
+      mapped.insert(file.string());
+    }
+  }
+  const std::string lib = (prefix() / "lib" / "vorel").string();
+  EXPECT_EQ(mapped, (std::set<std::string>{vorel().string(), lib + "/libvorel_book.so",
+                                           lib + "/libvorel_platform.so"}));
+  EXPECT_NE(ReadFile(data() / "registry.ini").find(lib + "/libvorel_book.so"), std::string::npos);
+}
+
+TEST_F(InstalledTreeTest, SiteAndModuleOptionsWin) {
+  folder_.Put("site/title.png", "another site's title");
+  const fs::path build_module = VorelExecutable().parent_path() / "libvorel_book.so";
+  ServerProcess server(folder_.path(), Installed({"serve", "--port", "0", "--data", data().string(),
+                                                  "--site", (folder_.path() / "site").string(),
+                                                  "--module", build_module.string()}));
+  HttpClient client(server.port());
+  EXPECT_EQ(client.Get("/title.png").body, "another site's title");
+  EXPECT_EQ(client.Get("/sort.asp").status, 200);
+  EXPECT_NE(ReadFile(data() / "registry.ini").find(fs::canonical(build_module).string()),
+            std::string::npos);
+}
+
+TEST_F(InstalledTreeTest, TheUnitRunsThisInstallationAndVerifies) {
+  const std::string text = ReadFile(unit());
+  EXPECT_NE(text.find("ExecStart=" + vorel().string() + " --config " +
+                      (prefix() / "etc" / "vorel" / "vorel.conf").string() + " serve\n"),
+            std::string::npos)
+      << text;
+  if (!HaveProgram("systemd-analyze")) GTEST_SKIP() << "systemd-analyze is not installed";
+  // The unit's Documentation= is looked up with man(1), here in the prefix.
+  const std::string man = HaveProgram("man") ? "" : " --man=no";
+  const Outcome verify =
+      RunToEnd(Command{"/bin/sh",
+                       {"-c", "systemd-analyze verify" + man + " " + unit().string()},
+                       {"MANPATH=" + (prefix() / "share" / "man").string()}});
+  EXPECT_EQ(verify.exit_code, 0) << verify.out << verify.err;
+  EXPECT_EQ(verify.err, "");
+}
+
+TEST_F(InstalledTreeTest, TheUnitsExposureIsOkOrBetter) {
+  if (!HaveProgram("systemd-analyze")) GTEST_SKIP() << "systemd-analyze is not installed";
+  const Outcome security = RunToEnd(
+      Command{"/bin/sh", {"-c", "systemd-analyze security --offline=yes " + unit().string()}, {}});
+  if (security.exit_code != 0 && security.err.find("offline") != std::string::npos) {
+    GTEST_SKIP() << "this systemd-analyze has no --offline: " << security.err;
+  }
+  std::smatch level;
+  const std::regex overall("Overall exposure level for vorel.service: ([0-9.]+)");
+  ASSERT_TRUE(std::regex_search(security.out, level, overall)) << security.out << security.err;
+  EXPECT_LE(std::stod(level[1]), 2.0) << security.out;
+}
+
+TEST_F(InstalledTreeTest, TheConfigFileShowsEveryOptionWithAWorkingDefault) {
+  const std::string conf = ReadFile(prefix() / "etc" / "vorel" / "vorel.conf");
+  std::set<std::string> keys = OptionsIn(RunToEnd(Installed({"serve", "--help"})).out);
+  keys.erase("config");  // named in the footer: a file does not name a file
+  ASSERT_TRUE(keys.count("port") && keys.count("registry")) << "options read from --help";
+  for (const std::string& key : keys) {
+    EXPECT_NE(conf.find("\n# " + key + " = "), std::string::npos)
+        << "vorel.conf shows no '# " << key << " = DEFAULT' line";
+  }
+
+  // Every setting uncommented is the default: the server starts with them
+  // (but where it listens and keeps its files, which the command line sets).
+  const std::string uncommented = std::regex_replace(conf, std::regex("\n# ([a-z-]+ = )"), "\n$1");
+  folder_.Put("vorel.conf", uncommented);
+  const Outcome outcome =
+      RunToEnd(Installed({"--config", (folder_.path() / "vorel.conf").string(), "--registry",
+                          (folder_.path() / "registry.ini").string(), "serve", "--port", "0",
+                          "--data", data().string()}));
+  EXPECT_TRUE(outcome.listened) << uncommented << outcome.err;
+  EXPECT_EQ(outcome.exit_code, 0);
+}
+
+TEST_F(InstalledTreeTest, TheManPageNamesEveryOption) {
+  std::string man = ReadFile(prefix() / "share" / "man" / "man1" / "vorel.1");
+  man = std::regex_replace(man, std::regex(R"(\\-)"), "-");
+  std::set<std::string> options = OptionsIn(RunToEnd(Installed({"serve", "--help"})).out);
+  options.merge(OptionsIn(RunToEnd(Installed({"register", "--help"})).out));
+  options.merge(OptionsIn(RunToEnd(Installed({"--help"})).out));
+  for (const std::string& option : options) {
+    EXPECT_NE(man.find("--" + option), std::string::npos) << "vorel.1 does not name --" << option;
+  }
+}
+
+}  // namespace
+}  // namespace vorel::testing
