@@ -183,15 +183,19 @@ int Serve(const GlobalOptions& global, const ServeOptions& o) {
   options.data_dir = data;
   options.threads = o.threads;
   options.stop_timeout = std::chrono::seconds(o.stop_timeout);
-  options.on_stop_signal = vorel::service::NotifyStopping;
-  try {
-    vorel::http::Server server(std::move(options));
-    server.Start();
+  const vorel::http::Server* server_ready = nullptr;
+  options.on_ready = [&o, &server_ready] {
     for (const std::string& address : o.addresses) {
-      std::cout << "listening on " << Url(address, server.port()) << "\n";
+      std::cout << "listening on " << Url(address, server_ready->port()) << "\n";
     }
     std::cout << std::flush;
     vorel::service::NotifyReady();
+  };
+  options.on_stop_signal = vorel::service::NotifyStopping;
+  try {
+    vorel::http::Server server(std::move(options));
+    server_ready = &server;
+    server.Start();
     server.RunUntilSignalled();
   } catch (const std::exception& e) {
     std::cerr << "vorel: cannot serve: " << e.what() << "\n";

@@ -4,6 +4,7 @@
 // served as it stands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -105,7 +106,9 @@ TEST_F(ServeRegistryTest, AnotherModuleInTheRegistryIsServedOnlyWhenTheRegistryI
     const Outcome outcome = RunToEnd(command);
     EXPECT_EQ(outcome.listened, c.serves) << c.label << ": " << outcome.err;
     EXPECT_NE(outcome.err.find(c.said), std::string::npos) << c.label << ": " << outcome.err;
-    if (!c.serves) {
+    if (c.serves) {
+      EXPECT_EQ(outcome.exit_code, 0) << c.label << ": stopped at once, yet gracefully";
+    } else {
       EXPECT_EQ(outcome.exit_code, 1) << c.label;
       EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
       EXPECT_NE(outcome.err.find(other_module.string()), std::string::npos) << outcome.err;

@@ -735,6 +735,7 @@ void ServerCore::RunUntilSignalled() {
       if (options_.on_stop_signal) options_.on_stop_signal();
       BeginStop();
     });
+    if (options_.on_ready) options_.on_ready();
   });
   Join();
 }

@@ -37,8 +37,11 @@ struct ServerOptions {
   PageRunner runner = RunPageScript;
   // Where log lines go (without line end); empty: standard error.
   std::function<void(std::string_view line)> log;
-  // Called once when SIGINT or SIGTERM asks RunUntilSignalled to stop,
-  // before stopping begins; on the accepting thread.
+  // Called on the accepting thread by RunUntilSignalled: on_ready once
+  // SIGINT and SIGTERM would stop the server gracefully (announce it then,
+  // so a stop that follows at once is a graceful one), on_stop_signal once
+  // such a signal came, before stopping begins.
+  std::function<void()> on_ready;
   std::function<void()> on_stop_signal;
 };
 
