@@ -12,8 +12,9 @@ namespace vorel::pages {
 namespace {
 
 // What a card shows of the poster's entry count: the count itself, the
-// level image's number and the stars. A null count shows nothing where the
-// count stands, level 0 and no star.
+// level image's number and the stars. A null count adds nothing where any
+// of them stands (the image is then "LEVEL.gif", as the ranking line's is
+// "level.gif").
 struct Experience {
   std::string count_text;
   std::string level_text;
@@ -22,7 +23,7 @@ struct Experience {
 
 Experience ExperienceOf(const Value& exper) {
   const std::optional<std::int64_t> count = exper.ToInteger();
-  if (!count) return {"", "0", 0};
+  if (!count) return {"", "", 0};
   return {std::to_string(*count), std::to_string(store::ExperienceLevel(*count)),
           store::StarCount(*count)};
 }

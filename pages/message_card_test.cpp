@@ -172,15 +172,27 @@ TEST(MessageCardTest, LevelAndStarsFollowTheEntryCount) {
   }
 }
 
-TEST(MessageCardTest, NullCountShowsNoCountLevelZeroAndNoStar) {
+// A null count joins nothing where the count, the level's number and the
+// stars stand, in both cards: the image is "LEVEL.gif", as the ranking line
+// of the same row shows "level.gif".
+TEST(MessageCardTest, NullCountWroteLevelZeroInTheCards) {
   store::MessageRow row = Starter();
   row.exper = Value::Null();
   CardText text = StarterText();
   text.exper = "";
-  text.level = "0";
+  text.level = "";
   text.stars = 0;
   CardState state;
   EXPECT_EQ(CardsOf({row}, state), ExpectedStarterCard(text));
+
+  store::MessageRow reply = Reply(2);
+  reply.exper = Value::Null();
+  CardText reply_text = ReplyText();
+  reply_text.exper = "";
+  reply_text.level = "";
+  reply_text.stars = 0;
+  CardState reply_state;
+  EXPECT_EQ(CardsOf({reply}, reply_state), ExpectedReplyCard(reply_text, "#ccffcc"));
 }
 
 TEST(MessageCardTest, IcqCellIsTheSmileOrAnEncodedLink) {
@@ -264,7 +276,6 @@ TEST(MessageCardTest, NullFieldsAddNothing) {
   }
   CardText text;
   text.mail_target = "\"\"";
-  text.level = "0";
   text.icq_cell = kSmile;
   text.name_attr = "\"\"";
   text.mail_attr = "\"\"";
