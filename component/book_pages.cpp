@@ -3,10 +3,10 @@
 #include "component/book.h"
 #include "component/book_settings.h"
 #include "component/failure_translation.h"
+#include "component/save_page.h"
 #include "host/settings.h"
 #include "pages/board_head.h"
 #include "pages/entry_form.h"
-#include "store/save_post.h"
 
 namespace vorel::component {
 
@@ -15,8 +15,8 @@ com::HResult Book::Savetodb(com::ExcepInfo* excep) {
       [&] {
         IRequest& request = BoundRequest();
         IResponse& response = BoundResponse();
-        store::SavePost(request, response, ConnectString,
-                        store::SaveSettings::CookieForDays(CookieDaysSetting()));
+        WriteSavePage(request, response, ConnectString,
+                      SaveSettings::CookieForDays(CookieDaysSetting()));
       },
       excep);
 }

@@ -5,9 +5,7 @@
 #include <regex>
 
 #include "host/db/recordset.h"
-#include "host/page_errors.h"
-#include "host/testing/fake_page.h"
-#include "store/save_post.h"
+#include "store/save_entry.h"
 #include "store/test_database.h"
 
 namespace vorel::store {
@@ -101,11 +99,10 @@ TEST(MessageTableTest, AnExistingTableIsLeftAsItIs) {
 TEST(MessageTableTest, ARefusedFirstSaveLeavesTheTableMade) {
   vorel::testing::TempFolder folder;
   const std::string connect = "Provider=SQLite; Data Source=" + (folder.path() / "new.db").string();
-  vorel::testing::FakeRequest request;
-  request.SetForm("Name", "ann");
-  request.SetForm("icq", "abc");
-  vorel::testing::FakeResponse response;
-  EXPECT_THROW(SavePost(request, response, connect, SaveSettings{}), BadInputError);
+  PostedEntry entry;
+  entry.name = "ann";
+  entry.icq = "abc";
+  EXPECT_EQ(SaveEntry(connect, entry).refusal, SaveRefusal::kIcqNotANumber);
 
   db::Connection db;
   db.Open(connect);

@@ -5,12 +5,12 @@
 #include <map>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "host/db/database_error.h"
 #include "host/db/recordset.h"
-#include "host/testing/fake_page.h"
-#include "store/save_post.h"
+#include "store/save_entry.h"
 #include "store/test_database.h"
 
 namespace vorel::store {
@@ -44,7 +44,7 @@ std::vector<Entry> ReadAll(db::Connection& db) {
   return entries;
 }
 
-TEST(SavePostConcurrencyTest, SimultaneousSavesNeitherShareKeysNorLoseCounts) {
+TEST(SaveEntryConcurrencyTest, SimultaneousSavesNeitherShareKeysNorLoseCounts) {
   // Every thread saves in its own connection, as concurrent pages do; the
   // table is created by whichever save comes first.
   vorel::testing::TempFolder folder;
@@ -57,20 +57,19 @@ TEST(SavePostConcurrencyTest, SimultaneousSavesNeitherShareKeysNorLoseCounts) {
     threads.emplace_back([&, t] {
       std::minstd_rand random(static_cast<unsigned>(t + 1));
       for (int i = 0; i < kSavesPerThread; ++i) {
-        vorel::testing::FakeRequest request;
+        PostedEntry entry;
         const int poster = static_cast<int>(random() % kPosters);
-        request.SetForm("Name", "poster" + std::to_string(poster));
-        request.SetForm("E-Mail", "p" + std::to_string(poster) + "@example.com");
-        request.SetForm("message", "thread " + std::to_string(t) + " save " + std::to_string(i));
+        entry.name = "poster" + std::to_string(poster);
+        entry.mail = "p" + std::to_string(poster) + "@example.com";
+        entry.message = "thread " + std::to_string(t) + " save " + std::to_string(i);
         // Rows are numbered from 1 without gaps, so any number up to the
         // count of finished saves names an entry.
         const int known = stored.load();
-        if (known > 0 && random() % 3 != 0) {
-          request.SetForm("replyid", std::to_string(1 + random() % known));
-        }
-        vorel::testing::FakeResponse response;
+        if (known > 0 && random() % 3 != 0) entry.replyid = std::to_string(1 + random() % known);
         try {
-          SavePost(request, response, connect_string, SaveSettings{});
+          const SaveOutcome outcome = SaveEntry(connect_string, entry);
+          if (outcome.failure) std::rethrow_exception(outcome.failure);
+          if (!outcome.saved) throw std::runtime_error("refused");
           ++stored;
         } catch (const db::DatabaseError& e) {
           ++failed;

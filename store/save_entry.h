@@ -1,0 +1,60 @@
+// Storing one posted entry: the poster's count raised on their earlier
+// entries, then the new row as a new thread or as a reply, all in one
+// transaction (which may share its commit with saves arriving at the same
+// moment), so a save that fails stores nothing. Values in, what happened
+// out; no requests, pages or cookies here. Any number of threads may save
+// at once; they wait for each other in the database.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorel::store {
+
+// The entry form's fields as posted, decoded; `message` as typed.
+struct PostedEntry {
+  std::string name;     // NAME; with `mail`, whose earlier entries count
+  std::string mail;     // MAIL
+  std::string icq;      // ICQ: empty, or a whole number in decimal digits
+  std::string message;  // MESSAGE, once made into its stored markup
+  std::string topic;    // TOPIC
+  std::string quest;    // LINE
+  std::string pro;      // PRO
+  std::string replyid;  // empty: a new thread; otherwise the ID it answers
+};
+
+// The row a save inserted.
+struct SavedEntry {
+  std::int64_t id = 0;
+  std::string order1;
+  std::int64_t order2 = 0;
+  std::int64_t exper = 0;
+};
+
+// Why the board refused to store an entry (the poster's mistake).
+enum class SaveRefusal {
+  kNoSuchParent,   // `replyid` names no entry (or is no whole number)
+  kIcqNotANumber,  // `icq` is not empty and not a whole number
+};
+
+// What became of a save: exactly one of `saved`, `refusal` and `failure`
+// is set, and whatever is set the table holds the new row only with `saved`.
+struct SaveOutcome {
+  std::optional<SavedEntry> saved;
+  std::optional<SaveRefusal> refusal;
+  // A failure of the server's: PageFailure (no thread number left) or
+  // DatabaseError, for the caller to rethrow.
+  std::exception_ptr failure;
+  // The save got as far as counting the poster's earlier entries (the
+  // database opened and was read); with a refusal or failure after that,
+  // the count was undone with the rest.
+  bool poster_counted = false;
+};
+
+// Never throws: every failure is in the outcome.
+SaveOutcome SaveEntry(std::string_view connect_string, const PostedEntry& entry);
+
+}  // namespace vorel::store
