@@ -44,8 +44,8 @@ TEST(MessageTableTest, HasTheThirteenColumnsInOrder) {
                    "END), ',') FROM pragma_index_list('sort') i, pragma_index_xinfo(i.name) x "
                    "WHERE x.key = 1 GROUP BY i.name ORDER BY i.name"),
             "sort_exper_name|EXPER desc,NAME\n"
-            "sort_name_mail|NAME,MAIL\n"
-            "sort_order1|ORDER1\n");
+            "sort_order1|ORDER1\n"
+            "sort_poster|NAME,MAIL,ORDER1\n");
 }
 
 TEST(MessageTableTest, ANewRowTakesTheTablesValues) {

@@ -28,20 +28,14 @@ struct Refused {
 
 std::int64_t WholeNumberOr0(const Value& value) { return value.ToInteger().value_or(0); }
 
-// Raises EXPER on each of the poster's rows in thread order; the new row's
-// count is the last raised value, or 1 for a first entry.
+// Raises EXPER on every earlier row of the poster at once; the new row's
+// count is the raised value of the last of them in thread order, or 1 for
+// a first entry.
 std::int64_t RaiseExperience(db::Connection& db, const PostedEntry& entry) {
-  db::Recordset rs;
-  rs.Open(kSelectPosterEntries, db, CursorType::kStatic, LockType::kOptimistic, -1,
-          {Value(entry.name), Value(entry.mail)});
-  std::int64_t exper = 1;
-  for (; !rs.Eof(); rs.MoveNext()) {
-    db::Field field = rs.Fields(sort_column::kExper);
-    exper = WholeNumberOr0(field.value()) + 1;
-    field.SetValue(exper);
-    rs.Update();
-  }
-  return exper;
+  RunStatement(db, kRaisePosterEntries, {Value(entry.name), Value(entry.mail)});
+  db::Recordset last;
+  OpenForReading(last, kSelectPosterLastCount, db, {Value(entry.name), Value(entry.mail)});
+  return last.Eof() ? 1 : WholeNumberOr0(last.Fields(0).value());
 }
 
 Value IcqValue(const std::string& field) {

@@ -49,8 +49,11 @@ inline constexpr std::string_view kCreateOrder1Index =
     "CREATE INDEX IF NOT EXISTS sort_order1 ON sort (ORDER1)";
 inline constexpr std::string_view kCreateRankingIndex =
     "CREATE INDEX IF NOT EXISTS sort_exper_name ON sort (EXPER DESC, NAME)";
+// A poster's rows in thread order, for the save's raise and its read of
+// the last row. (Tables made before it have sort_name_mail on NAME, MAIL,
+// which serves the raise alike; the read then walks the poster's rows.)
 inline constexpr std::string_view kCreatePosterIndex =
-    "CREATE INDEX IF NOT EXISTS sort_name_mail ON sort (NAME, MAIL)";
+    "CREATE INDEX IF NOT EXISTS sort_poster ON sort (NAME, MAIL, ORDER1)";
 
 // The table's version row: `stamp` tells this database from one made
 // afresh at the same place, `version` grows with every change to `sort`,
@@ -165,10 +168,26 @@ inline constexpr std::string_view kRankingNullExperFirstNamed =
     "SELECT NAME, EXPER FROM sort WHERE EXPER IS NULL AND NAME IS NOT NULL "
     "ORDER BY EXPER DESC, NAME ASC LIMIT 1";
 
-// A save: the poster's rows (NAME, MAIL bound) in thread order, all columns.
-inline constexpr std::string_view kSelectPosterEntries =
-    "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "
-    "FROM sort WHERE NAME = ? AND MAIL = ? ORDER BY ORDER1 ASC";
+// A save: every row of the poster (NAME, MAIL bound, compared exactly)
+// gets its EXPER read as a whole number, plus 1. What is no whole number
+// counts as 0, so a NULL becomes 1; a real is rounded to the nearest whole
+// number, halves to the even one, and counts as 0 from 9.2e18 on; a text
+// in this INTEGER column is never a whole number (the column's affinity
+// has made any such text an integer). A BLOB, which nothing writes there,
+// counts as 0 too.
+inline constexpr std::string_view kRaisePosterEntries =
+    "UPDATE sort SET EXPER = CASE "
+    "WHEN typeof(EXPER) = 'integer' THEN EXPER + 1 "
+    "WHEN typeof(EXPER) = 'real' AND abs(EXPER) < 9.2e18 THEN CAST(EXPER AS INTEGER) + 1 + CASE "
+    "WHEN abs(EXPER - CAST(EXPER AS INTEGER)) > 0.5 OR (abs(EXPER - CAST(EXPER AS INTEGER)) = 0.5 "
+    "AND CAST(EXPER AS INTEGER) % 2 <> 0) THEN (CASE WHEN EXPER < 0 THEN -1 ELSE 1 END) "
+    "ELSE 0 END "
+    "ELSE 1 END "
+    "WHERE NAME = ? AND MAIL = ?";
+// A save: the EXPER of the poster's last row in thread order (NAME, MAIL
+// bound); of rows with equal ORDER1 the newest is last.
+inline constexpr std::string_view kSelectPosterLastCount =
+    "SELECT EXPER FROM sort WHERE NAME = ? AND MAIL = ? ORDER BY ORDER1 DESC, ID DESC LIMIT 1";
 // A save: the smallest thread key, read as "order1".
 inline constexpr std::string_view kSelectSmallestKey =
     "SELECT ORDER1 FROM sort ORDER BY ORDER1 ASC LIMIT 1";

@@ -1,0 +1,74 @@
+// Saving in process, no sockets: one new thread per iteration by a poster
+// with about range(1) earlier entries on a generated board of range(0)
+// entries, synchronous=FULL as served. What a save costs grows with the
+// poster's earlier entries, each of which it raises.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "bench/board_generator.h"
+#include "host/db/connection.h"
+#include "host/db/recordset.h"
+#include "host/testing/temp_folder.h"
+#include "store/save_entry.h"
+
+namespace vorel::bench {
+namespace {
+
+// One generated board per size, made on first use, kept for the run.
+const std::string& ConnectStringFor(std::int64_t entries) {
+  static auto* folder = new vorel::testing::TempFolder;
+  static auto* boards = new std::map<std::int64_t, std::string>;
+  auto it = boards->find(entries);
+  if (it != boards->end()) return it->second;
+  const std::filesystem::path file = folder->path() / ("board" + std::to_string(entries) + ".db");
+  WriteBoard(file, entries);
+  return boards->emplace(entries, "Provider=SQLite; Data Source=" + file.string()).first->second;
+}
+
+// The generated poster whose count of entries is nearest `rows`.
+store::PostedEntry PosterWith(const std::string& connect, std::int64_t rows,
+                              std::int64_t& found_rows) {
+  db::Connection db;
+  db.Open(connect);
+  db::Recordset rs;
+  rs.Open(
+      "SELECT NAME, MAIL, count(*) FROM sort GROUP BY NAME, MAIL ORDER BY abs(count(*) - ?) "
+      "LIMIT 1",
+      db, db::CursorType::kKeyset, db::LockType::kReadOnly, -1, {Value(rows)});
+  store::PostedEntry entry;
+  entry.name = rs.Fields(0).value().ToText();
+  entry.mail = rs.Fields(1).value().ToText();
+  found_rows = rs.Fields(2).value().AsInteger();
+  entry.topic = "請問 ASP 的問題";
+  entry.message = "Recordset 的 Update 要怎麼用？\r\n謝謝";
+  entry.quest = "ASP";
+  entry.pro = "SQL";
+  return entry;
+}
+
+void BM_SaveNewThread(benchmark::State& state) {
+  const std::string& connect = ConnectStringFor(state.range(0));
+  std::int64_t rows = 0;
+  const store::PostedEntry entry = PosterWith(connect, state.range(1), rows);
+  for (auto _ : state) {
+    const store::SaveOutcome outcome = store::SaveEntry(connect, entry);
+    if (!outcome.saved) state.SkipWithError("the save failed");
+  }
+  state.counters["earlier_entries"] = static_cast<double>(rows);
+}
+
+BENCHMARK(BM_SaveNewThread)
+    ->Args({100000, 2500})
+    ->Args({1000000, 100})
+    ->Args({1000000, 10000})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+}  // namespace
+}  // namespace vorel::bench
+
+BENCHMARK_MAIN();

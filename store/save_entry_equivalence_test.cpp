@@ -1,0 +1,295 @@
+// A save as served (the poster's rows raised by one statement) against the
+// save's steps as first written, kept here as the reference (the poster's
+// rows read through a recordset and raised one at a time): on the same
+// tables both must leave every row the same, failed saves included.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/db/connection.h"
+#include "host/db/recordset.h"
+#include "store/decimal_digits.h"
+#include "store/message_markup.h"
+#include "store/save_entry.h"
+#include "store/statements.h"
+#include "store/test_database.h"
+#include "store/thread_keys.h"
+#include "store/transaction.h"
+
+namespace vorel::store {
+namespace {
+
+using db::CursorType;
+using db::LockType;
+
+// ---- the reference: the save's steps, one row at a time ----
+
+struct ReferenceRefused {};
+
+std::int64_t ReferenceWholeNumber(const Value& value) { return value.ToInteger().value_or(0); }
+
+void ReferenceRun(db::Connection& db, std::string_view sql, std::vector<Value> params) {
+  db::Recordset rs;
+  rs.Open(sql, db, CursorType::kStatic, LockType::kOptimistic, -1, std::move(params));
+}
+
+void ReferenceSaveSteps(db::Connection& db, const PostedEntry& entry) {
+  std::int64_t exper = 1;
+  {
+    db::Recordset rs;
+    rs.Open(
+        "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, "
+        "ICQ FROM sort WHERE NAME = ? AND MAIL = ? ORDER BY ORDER1 ASC",
+        db, CursorType::kStatic, LockType::kOptimistic, -1, {Value(entry.name), Value(entry.mail)});
+    for (; !rs.Eof(); rs.MoveNext()) {
+      db::Field field = rs.Fields(10);
+      exper = ReferenceWholeNumber(field.value()) + 1;
+      field.SetValue(exper);
+      rs.Update();
+    }
+  }
+  Value icq = Value::Null();
+  if (!entry.icq.empty()) {
+    const std::optional<std::int64_t> number = ParseDecimalDigits(entry.icq);
+    if (!number) throw ReferenceRefused{};
+    icq = Value(*number);
+  }
+  const std::string message = MessageMarkup(entry.message);
+  if (entry.replyid.empty()) {
+    std::optional<std::string> smallest;
+    {
+      db::Recordset rs;
+      rs.Open("SELECT ORDER1 FROM sort ORDER BY ORDER1 ASC LIMIT 1", db, CursorType::kKeyset,
+              LockType::kReadOnly);
+      if (!rs.Eof()) smallest = rs.Fields(0).value().ToText();
+    }
+    ReferenceRun(
+        db,
+        "INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, LINE, EXPER, PRO, ICQ) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {Value(entry.name), Value(entry.mail), Value(entry.topic), Value(message),
+         Value(NextRootKey(smallest)), Value(entry.quest), Value(exper), Value(entry.pro), icq});
+    return;
+  }
+  const std::optional<std::int64_t> parent_id = ParseDecimalDigits(entry.replyid);
+  if (!parent_id) throw ReferenceRefused{};
+  std::string key;
+  std::int64_t depth = 0;
+  {
+    db::Recordset parent;
+    parent.Open(
+        "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, "
+        "ICQ FROM sort WHERE ID = ?",
+        db, CursorType::kStatic, LockType::kOptimistic, -1, {Value(*parent_id)});
+    if (parent.Eof()) throw ReferenceRefused{};
+    const std::int64_t replies = ReferenceWholeNumber(parent.Fields(7).value());
+    key = ReplyKey(parent.Fields(5).value().ToText(), replies);
+    depth = ReferenceWholeNumber(parent.Fields(6).value()) + 1;
+    parent.Fields(7).SetValue(replies + 1);
+    parent.Update();
+  }
+  ReferenceRun(db,
+               "INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, LINE, EXPER, PRO, "
+               "ICQ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               {Value(entry.name), Value(entry.mail), Value(entry.topic), Value(message),
+                Value(key), Value(depth), Value(entry.quest), Value(exper), Value(entry.pro), icq});
+}
+
+// The whole save in one transaction: one that is refused or fails (no
+// thread number left) stores nothing.
+void ReferenceSave(db::Connection& db, const PostedEntry& entry) {
+  Transaction transaction(db);
+  try {
+    ReferenceSaveSteps(db, entry);
+  } catch (...) {
+    return;  // rolled back
+  }
+  transaction.Commit();
+}
+
+// ---- the comparison ----
+
+struct SeedRow {
+  std::string name;
+  std::string mail;
+  std::optional<std::string> order1;  // nullopt: NULL
+  Value exper;
+};
+
+// Every column of every row but ADDDATE (the clock's), values quoted with
+// their kind, and the next ID.
+std::string Rows(testing::TestDatabase& board) {
+  std::string out = board.Lines(
+      "ID, quote(NAME), quote(MAIL), quote(TOPIC), quote(MESSAGE), quote(ORDER1), quote(ORDER2), "
+      "quote(ORDER3), quote(LINE), quote(EXPER), quote(PRO), quote(ICQ)",
+      "ID");
+  db::Recordset sequence;
+  sequence.Open("SELECT seq FROM sqlite_sequence WHERE name = 'sort'", board.connection(),
+                CursorType::kKeyset, LockType::kReadOnly);
+  return out + "next id after " + (sequence.Eof() ? "none" : sequence.Fields(0).value().ToText());
+}
+
+void Seed(testing::TestDatabase& board, const std::vector<SeedRow>& rows) {
+  for (const SeedRow& row : rows) {
+    board.Run(
+        "INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, LINE, EXPER, PRO) "
+        "VALUES (?, ?, 'topic', 'message', ?, 0, 0, 'ASP', ?, 'novice')",
+        {Value(row.name), Value(row.mail), row.order1 ? Value(*row.order1) : Value::Null(),
+         row.exper});
+  }
+}
+
+PostedEntry Post(std::string name, std::string mail, std::string replyid = "",
+                 std::string icq = "") {
+  PostedEntry entry;
+  entry.name = std::move(name);
+  entry.mail = std::move(mail);
+  entry.icq = std::move(icq);
+  entry.message = "line\r\n<b>";
+  entry.topic = "topic";
+  entry.quest = "ASP";
+  entry.pro = "novice";
+  entry.replyid = std::move(replyid);
+  return entry;
+}
+
+Value N(std::int64_t n) { return Value(n); }
+
+// Runs the saves on two copies of the seeded table, the reference on one;
+// the rows must agree after every save.
+void ExpectSameRows(const char* label, const std::vector<SeedRow>& seed,
+                    const std::vector<PostedEntry>& saves) {
+  testing::TestDatabase reference;
+  testing::TestDatabase served;
+  Seed(reference, seed);
+  Seed(served, seed);
+  ASSERT_EQ(Rows(reference), Rows(served)) << label;
+  for (std::size_t i = 0; i < saves.size(); ++i) {
+    ReferenceSave(reference.connection(), saves[i]);
+    SaveEntry(served.connect_string(), saves[i]);
+    ASSERT_EQ(Rows(served), Rows(reference)) << label << ", after save " << i;
+  }
+}
+
+TEST(SaveEntryEquivalenceTest, TheRaiseLeavesTheRowsAsTheRowByRowStepsDo) {
+  const struct {
+    const char* label;
+    std::vector<SeedRow> seed;
+    std::vector<PostedEntry> saves;
+  } cases[] = {
+      {"a first entry", {{"bob", "b@x", "999999", N(4)}}, {Post("ann", "a@x")}},
+      {"equal counts",
+       {{"ann", "a@x", "999999", N(3)},
+        {"ann", "a@x", "999999-0", N(3)},
+        {"ann", "a@x", "999998", N(3)}},
+       {Post("ann", "a@x")}},
+      {"unequal counts, the last in thread order not the newest",
+       {{"ann", "a@x", "999995", N(5)},
+        {"ann", "a@x", "999990", N(9)},
+        {"ann", "a@x", "999992", N(2)}},
+       {Post("ann", "a@x"), Post("ann", "a@x")}},
+      {"null counts among them",
+       {{"ann", "a@x", "999999", Value::Null()},
+        {"ann", "a@x", "999998", N(4)},
+        {"ann", "a@x", "999997", Value::Null()}},
+       {Post("ann", "a@x")}},
+      {"the last row in thread order holds null",
+       {{"ann", "a@x", "999997", N(8)}, {"ann", "a@x", "999999", Value::Null()}},
+       {Post("ann", "a@x")}},
+      {"only null counts",
+       {{"ann", "a@x", "999999", Value::Null()}, {"ann", "a@x", "999998", Value::Null()}},
+       {Post("ann", "a@x")}},
+      {"real counts round to the nearest, halves to even",
+       {{"ann", "a@x", "999999", Value::Real(2.5)},
+        {"ann", "a@x", "999998", Value::Real(3.5)},
+        {"ann", "a@x", "999997", Value::Real(-1.5)},
+        {"ann", "a@x", "999996", Value::Real(-2.7)},
+        {"ann", "a@x", "999995", Value::Real(0.4)},
+        {"ann", "a@x", "999994", Value::Real(7.6)},
+        {"ann", "a@x", "999993", Value::Real(-0.5)}},
+       {Post("ann", "a@x")}},
+      {"real counts too large for a whole number",
+       {{"ann", "a@x", "999999", Value::Real(1e19)},
+        {"ann", "a@x", "999998", Value::Real(-9.3e18)},
+        {"ann", "a@x", "999997", Value::Real(9.1e18)}},
+       {Post("ann", "a@x")}},
+      {"text counts",
+       {{"ann", "a@x", "999999", Value("abc")},
+        {"ann", "a@x", "999998", Value("12")},
+        {"ann", "a@x", "999997", Value("")},
+        {"ann", "a@x", "999996", Value("-3")}},
+       {Post("ann", "a@x")}},
+      {"negative and zero counts",
+       {{"ann", "a@x", "999999", N(-5)}, {"ann", "a@x", "999998", N(0)}},
+       {Post("ann", "a@x")}},
+      {"other posters and names that differ in case or blanks stay",
+       {{"ann", "other@x", "999999", N(5)},
+        {"Ann", "a@x", "999998", N(5)},
+        {"ann ", "a@x", "999997", N(5)},
+        {"ann", "A@x", "999996", N(5)},
+        {"ann", "a@x", "999995", N(1)},
+        {"bob", "a@x", "999994", N(7)}},
+       {Post("ann", "a@x"), Post("bob", "a@x")}},
+      {"equal ORDER1 on two rows: the newer one is last",
+       {{"ann", "a@x", "999997", N(2)},
+        {"ann", "a@x", "999998", N(7)},
+        {"ann", "a@x", "999998", N(4)}},
+       {Post("ann", "a@x")}},
+      {"a null ORDER1 comes first",
+       {{"ann", "a@x", std::nullopt, N(9)}, {"ann", "a@x", "999998", N(3)}},
+       {Post("ann", "a@x", "2")}},
+      {"only null ORDER1s",
+       {{"ann", "a@x", std::nullopt, N(9)}, {"ann", "a@x", std::nullopt, N(3)}},
+       {Post("ann", "a@x", "1")}},
+      {"a reply to the poster's own entry",
+       {{"ann", "a@x", "999999", N(2)}, {"ann", "a@x", "999998", N(2)}},
+       {Post("ann", "a@x", "1"), Post("ann", "a@x", "3"), Post("ann", "a@x", "2")}},
+      {"a reply whose parent is missing stores nothing",
+       {{"ann", "a@x", "999999", N(2)}},
+       {Post("ann", "a@x", "7"), Post("ann", "a@x", "x1")}},
+      {"an icq that is no number stores nothing",
+       {{"ann", "a@x", "999999", N(2)}, {"ann", "a@x", "999998", Value::Null()}},
+       {Post("ann", "a@x", "", "12a"), Post("ann", "a@x", "1", "-5"), Post("ann", "a@x")}},
+      {"empty name and mail are a poster too",
+       {{"", "", "999999", N(1)}, {"", "x", "999998", N(1)}},
+       {Post("", "")}},
+  };
+  for (const auto& c : cases) ExpectSameRows(c.label, c.seed, c.saves);
+}
+
+TEST(SaveEntryEquivalenceTest, RandomBoardsAndSavesLeaveTheSameRows) {
+  const std::vector<std::string> names{"ann", "bob", "Ann", "小明"};
+  const std::vector<std::string> mails{"a@x", "b@x"};
+  for (unsigned seed = 1; seed <= 5; ++seed) {
+    std::mt19937 random(seed);
+    std::vector<SeedRow> rows;
+    for (int i = 0; i < 120; ++i) {
+      const int kind = static_cast<int>(random() % 10);
+      Value exper = kind == 0   ? Value::Null()
+                    : kind == 1 ? Value::Real(static_cast<double>(random() % 40) / 4.0)
+                                : N(static_cast<std::int64_t>(random() % 30));
+      const std::string root = std::to_string(999999 - static_cast<int>(random() % 40));
+      std::string order1 = root;
+      if (random() % 2 == 0) order1 += "-" + std::to_string(random() % 12);
+      rows.push_back(
+          {names[random() % names.size()], mails[random() % mails.size()],
+           seed > 3 && random() % 30 == 0 ? std::nullopt : std::optional<std::string>(order1),
+           exper});
+    }
+    std::vector<PostedEntry> saves;
+    for (int i = 0; i < 12; ++i) {
+      const int what = static_cast<int>(random() % 6);
+      std::string replyid = what <= 2 ? std::to_string(1 + random() % 130) : "";
+      std::string icq = what == 5 ? "9x" : (what == 4 ? "123" : "");
+      saves.push_back(Post(names[random() % names.size()], mails[random() % mails.size()],
+                           std::move(replyid), std::move(icq)));
+    }
+    ExpectSameRows(("seed " + std::to_string(seed)).c_str(), rows, saves);
+  }
+}
+
+}  // namespace
+}  // namespace vorel::store
