@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "component/posted_form.h"
 #include "host/clock.h"
 #include "host/page_errors.h"
 #include "store/save_entry.h"
@@ -14,19 +15,6 @@ constexpr std::string_view kClosePageOpening = "<html><body onload=\"javascript:
 constexpr std::string_view kClosePageEnd = "</body></html>";
 constexpr std::string_view kBoardFirstPage = "sort.asp?nextrecord=30";
 constexpr std::string_view kCookie = "talven";
-
-store::PostedEntry ReadForm(IRequest& request) {
-  store::PostedEntry entry;
-  entry.name = request.Form("Name").ToText();
-  entry.mail = request.Form("E-Mail").ToText();
-  entry.icq = request.Form("icq").ToText();
-  entry.message = request.Form("message").ToText();
-  entry.topic = request.Form("topic").ToText();
-  entry.quest = request.Form("quest").ToText();
-  entry.pro = request.Form("pro").ToText();
-  entry.replyid = request.Form("replyid").ToText();
-  return entry;
-}
 
 void SetCookie(IResponse& response, const store::PostedEntry& entry, const SaveSettings& settings) {
   response.SetCookie(kCookie, "Name", entry.name);
@@ -54,9 +42,11 @@ SaveSettings SaveSettings::CookieForDays(std::int64_t days) {
 
 void WriteSavePage(IRequest& request, IResponse& response, std::string_view connect_string,
                    const SaveSettings& settings) {
-  response.Write(kClosePageOpening);
-  const store::PostedEntry entry = ReadForm(request);
+  // A field too long for the board is refused before anything is written:
+  // the pop-up then shows why and keeps what the poster typed a step back.
+  const store::PostedEntry entry = ReadPostedForm(request);
   const bool in_board_window = !request.Form("windows").IsBlank();
+  response.Write(kClosePageOpening);
   const store::SaveOutcome outcome = store::SaveEntry(connect_string, entry);
   // As when each step of a save stood alone: the cookie is set once the
   // poster's entries were counted, whatever happens after.

@@ -21,9 +21,11 @@ struct SaveSettings {
   static SaveSettings CookieForDays(std::int64_t days);
 };
 
-// Writes the close page's opening, then saves. The cookie is set once the
-// poster's entries were counted, also when the save then fails; on any
-// failure the response holds the opening only and the table is as it was.
+// Reads the form (a field longer than its limit, posted_form.h, fails with
+// nothing written or stored and no cookie), writes the close page's
+// opening, then saves. The cookie is set once the poster's entries were
+// counted, also when the save then fails; on any failure after the opening
+// the response holds the opening only and the table is as it was.
 void WriteSavePage(IRequest& request, IResponse& response, std::string_view connect_string,
                    const SaveSettings& settings);
 

@@ -137,6 +137,67 @@ TEST_F(SavePageTest, AFormTheBoardCantTakeStoresNothing) {
   EXPECT_EQ(board_.Lines("ORDER1, ORDER3, EXPER"), "999999|1|2\n999999-0|0|2\n");
 }
 
+// `count` characters of `pattern`, repeated: CJK of three and of four bytes
+// in UTF-8, so the limits count characters, not bytes.
+std::string Characters(std::size_t count, const std::vector<std::string>& pattern = {"留", "𠀀"}) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += pattern[i % pattern.size()];
+  return text;
+}
+
+TEST_F(SavePageTest, EachFieldIsTakenUpToItsLimitAndRefusedOneCharacterOver) {
+  board_.Place("ann", "ann@example.com", "999999", 0, 0, 1);  // ID 1, to reply to
+  const std::vector<std::string> kCjk = {"留", "𠀀"};
+  const std::vector<std::string> kZeros = {"0"};
+  struct Case {
+    const char* field;
+    std::size_t limit;
+    std::vector<std::string> pattern;  // the field's characters
+    std::string last;                  // and its last one at the limit
+    const char* column;                // read back from the new row
+    const char* stored;                // there; nullptr: the field as posted
+    const char* message;
+  } cases[] = {
+      {"Name", 100, kCjk, "", "NAME", nullptr,
+       "名字太長（最多 100 字）: the name is too long (at most 100 characters)"},
+      {"E-Mail", 200, kCjk, "", "MAIL", nullptr,
+       "電子郵件地址太長（最多 200 字）: the e-mail address is too long (at most 200 "
+       "characters)"},
+      {"icq", 20, kZeros, "7", "ICQ", "7",
+       "ICQ 號碼太長（最多 20 字）: the ICQ number is too long (at most 20 characters)"},
+      {"topic", 200, kCjk, "", "TOPIC", nullptr,
+       "主題太長（最多 200 字）: the topic is too long (at most 200 characters)"},
+      {"message", 30000, kCjk, "", "MESSAGE", nullptr,
+       "留言太長（最多 30000 字）: the message is too long (at most 30000 characters)"},
+      {"pro", 100, kCjk, "", "PRO", nullptr,
+       "專長太長（最多 100 字）: the speciality is too long (at most 100 characters)"},
+      {"quest", 100, kCjk, "", "LINE", nullptr,
+       "病例類別太長（最多 100 字）: the category is too long (at most 100 characters)"},
+      {"replyid", 20, kZeros, "1", "ORDER1", "999999-0",
+       "回應的留言編號太長（最多 20 字）: the number of the entry replied to is too long (at "
+       "most 20 characters)"},
+  };
+  for (const Case& c : cases) {
+    const std::string at_limit = Characters(c.limit - c.last.size(), c.pattern) + c.last;
+    Save(Post({{c.field, at_limit}}));
+    EXPECT_EQ(board_.Lines(c.column, "ID DESC LIMIT 1"),
+              (c.stored ? std::string(c.stored) : at_limit) + "\n")
+        << c.field << " at its limit is stored";
+
+    const std::string before = board_.Dump();
+    vorel::testing::FakeResponse response;
+    try {
+      SaveInto(Post({{c.field, Characters(c.limit + 1, c.pattern)}}), response);
+      ADD_FAILURE() << c.field << ": saved";
+    } catch (const BadInputError& e) {
+      EXPECT_STREQ(e.what(), c.message) << c.field;
+    }
+    EXPECT_EQ(board_.Dump(), before) << c.field << " one over stores nothing";
+    EXPECT_TRUE(response.writes.empty()) << c.field;
+    EXPECT_TRUE(response.cookie_keys.empty()) << c.field;
+  }
+}
+
 TEST_F(SavePageTest, NoThreadNumberLeftIsTheServersFailureAndStoresNothing) {
   struct Case {
     const char* label;

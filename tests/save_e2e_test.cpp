@@ -140,6 +140,62 @@ TEST(SaveE2eTest, FailedSaveIsBadInputAndLeavesTheTableAsItWas) {
   }
 }
 
+std::string Repeated(const std::string& character, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += character;
+  return text;
+}
+
+TEST(SaveE2eTest, ALongNameWasStoredAndSentBackAsAHugeCookie) {
+  TempFolder folder;
+  ServerProcess server(folder.path());
+  HttpClient client(server.port());
+  ASSERT_EQ(client.Post("/sortsave.asp", Form(Post("n", "m@x", "", ""))).status, 200);
+  HttpReply r = client.Post("/sortsave.asp", Form(Post(std::string(300000, 'n'), "m@x", "", "")));
+  EXPECT_EQ(r.status, 400);
+  EXPECT_NE(r.body.find("名字太長（最多 100 字）: the name is too long (at most 100 characters)"),
+            std::string::npos)
+      << r.body;
+  EXPECT_EQ(r.headers.count("set-cookie"), 0u);
+  EXPECT_EQ(ReadBoard(server.data_dir()).size(), 1u);
+}
+
+// Name, e-mail and ICQ at their limits in characters of four bytes (CJK
+// beyond the first plane, as some names are written) and of three: every
+// byte of them is percent-encoded in the cookie, and it stays within 4 KB.
+// An ICQ that is no number is refused after the cookie is set, so it is
+// the longest cookie a save can send.
+TEST(SaveE2eTest, TheCookieStaysWithin4KbWithEveryFieldAtItsLimit) {
+  TempFolder folder;
+  ServerProcess server(folder.path());
+  HttpClient client(server.port());
+  const struct {
+    const char* label;
+    std::string character;
+    std::string icq;
+    int status;
+  } cases[] = {
+      {"four-byte characters, icq a number", "𠀀", "00000000000000000042", 200},
+      {"four-byte characters, icq no number", "𠀀", Repeated("𠀀", 20), 400},
+      {"three-byte characters, icq no number", "留", Repeated("留", 20), 400},
+  };
+  for (const auto& c : cases) {
+    auto fields = Post(Repeated(c.character, 100), Repeated(c.character, 200), "", "");
+    fields["icq"] = c.icq;
+    HttpReply r = client.Post("/sortsave.asp", Form(fields));
+    EXPECT_EQ(r.status, c.status) << c.label;
+    const std::string cookie = r.Header("set-cookie");
+    EXPECT_EQ(cookie.rfind("talven=Name=", 0), 0u) << c.label;
+    EXPECT_LE(cookie.size(), 4096u) << c.label;
+    // The entry form reads every key back whole.
+    HttpReply form =
+        client.Get("/sortinput.asp", {"Cookie: " + cookie.substr(0, cookie.find(';'))});
+    EXPECT_NE(form.body.find("value=\"" + Repeated(c.character, 100) + "\""), std::string::npos)
+        << c.label;
+    EXPECT_NE(form.body.find("value=\"" + c.icq + "\""), std::string::npos) << c.label;
+  }
+}
+
 TEST(SaveE2eTest, ConcurrentPostersKeepKeysAndCountsExact) {
   TempFolder folder;
   ServerProcess server(folder.path());
