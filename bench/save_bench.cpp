@@ -18,15 +18,16 @@
 namespace vorel::bench {
 namespace {
 
-// One generated board per size, made on first use, kept for the run.
+// One generated board per size, made on first use, kept for the run and
+// removed at its end.
 const std::string& ConnectStringFor(std::int64_t entries) {
-  static auto* folder = new vorel::testing::TempFolder;
-  static auto* boards = new std::map<std::int64_t, std::string>;
-  auto it = boards->find(entries);
-  if (it != boards->end()) return it->second;
-  const std::filesystem::path file = folder->path() / ("board" + std::to_string(entries) + ".db");
+  static vorel::testing::TempFolder folder;
+  static std::map<std::int64_t, std::string> boards;
+  auto it = boards.find(entries);
+  if (it != boards.end()) return it->second;
+  const std::filesystem::path file = folder.path() / ("board" + std::to_string(entries) + ".db");
   WriteBoard(file, entries);
-  return boards->emplace(entries, "Provider=SQLite; Data Source=" + file.string()).first->second;
+  return boards.emplace(entries, "Provider=SQLite; Data Source=" + file.string()).first->second;
 }
 
 // The generated poster whose count of entries is nearest `rows`.

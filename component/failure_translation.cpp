@@ -32,6 +32,12 @@ com::HResult RunTranslatingFailures(const std::function<void()>& body, com::Exce
   } catch (const PageFailure& e) {
     return Report(excep, com::HResult::kFail, e.what(), std::string(e.what()) + " " + e.detail());
   } catch (const db::DatabaseError& e) {
+    if (e.kind() == db::DatabaseError::Kind::kFull) {
+      return Report(excep, com::HResult::kDiskFull,
+                    "留言版的磁碟已滿，留言沒有存下，請稍後再試: the board's disk is full and "
+                    "nothing was saved; please try again later.",
+                    std::string(e.what()) + " " + e.detail());
+    }
     return Report(excep, com::HResult::kFail,
                   "The board's database could not complete the request.",
                   std::string(e.what()) + " " + e.detail());

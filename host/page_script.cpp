@@ -20,8 +20,16 @@ PageScriptOutcome Failure(std::string message, std::string detail) {
 
 PageScriptOutcome FromException(const com::ExcepInfo& excep) {
   PageScriptOutcome out;
-  out.status = excep.scode == com::HResult::kInvalidArg ? PageScriptOutcome::Status::kBadInput
-                                                        : PageScriptOutcome::Status::kFailure;
+  switch (excep.scode) {
+    case com::HResult::kInvalidArg:
+      out.status = PageScriptOutcome::Status::kBadInput;
+      break;
+    case com::HResult::kDiskFull:
+      out.status = PageScriptOutcome::Status::kUnavailable;
+      break;
+    default:
+      out.status = PageScriptOutcome::Status::kFailure;
+  }
   out.message = excep.description.empty() ? "The page could not be made." : excep.description;
   out.detail = excep.source + ": " + (excep.detail.empty() ? out.message : excep.detail);
   return out;

@@ -12,7 +12,8 @@
 namespace vorel {
 
 struct PageScriptOutcome {
-  enum class Status { kOk, kBadInput, kFailure };
+  // kUnavailable: the page could not be made for now (the disk is full).
+  enum class Status { kOk, kBadInput, kUnavailable, kFailure };
   Status status = Status::kOk;
   std::string message;  // for the visitor: plain words, unescaped
   std::string detail;   // for the operator's log

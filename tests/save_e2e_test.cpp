@@ -3,6 +3,7 @@
 // many posters at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -194,6 +195,62 @@ TEST(SaveE2eTest, TheCookieStaysWithin4KbWithEveryFieldAtItsLimit) {
         << c.label;
     EXPECT_NE(form.body.find("value=\"" + c.icq + "\""), std::string::npos) << c.label;
   }
+}
+
+int CountLines(const std::string& log, const std::string& needle_a, const std::string& needle_b) {
+  int count = 0;
+  std::size_t start = 0;
+  while (start < log.size()) {
+    const std::size_t end = std::min(log.find('\n', start), log.size());
+    const std::string line = log.substr(start, end - start);
+    if (line.find(needle_a) != std::string::npos && line.find(needle_b) != std::string::npos) {
+      ++count;
+    }
+    start = end + 1;
+  }
+  return count;
+}
+
+// A server whose files may not grow past 512 KB, as on a disk with no room
+// left: once the database's log reaches that, every save is refused with
+// 503 and Retry-After, the board can still be read, the log says so once,
+// and saves go through again once there is room.
+TEST(SaveE2eTest, AFullDiskAsksPostersToTryAgainLater) {
+  TempFolder folder;
+  Command command = TestServeCommand(folder.path());
+  command.file_size_limit = 512 * 1024;
+  ServerProcess server(folder.path(), command);
+  HttpClient client(server.port());
+  auto fields = Post("小明", "m@x.tw", "", "");
+  fields["message"] = std::string(30000, 'x');
+
+  int saved = 0;
+  HttpReply full;
+  for (int i = 0; i < 100 && full.status == 0; ++i) {
+    HttpReply r = client.Post("/sortsave.asp", Form(fields));
+    if (r.status == 200) {
+      ++saved;
+    } else {
+      full = r;
+    }
+  }
+  ASSERT_EQ(full.status, 503) << full.body << server.ErrorLog();
+  EXPECT_GT(saved, 0);
+  EXPECT_EQ(full.Header("retry-after"), "60");
+  EXPECT_NE(full.body.find("<h1>503 Service Unavailable</h1>"), std::string::npos) << full.body;
+  EXPECT_NE(full.body.find("留言版的磁碟已滿"), std::string::npos) << full.body;
+  EXPECT_EQ(full.body.find("window.close()"), std::string::npos) << "the pop-up stays open";
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(client.Post("/sortsave.asp", Form(fields)).status, 503);
+  }
+  EXPECT_EQ(client.Get("/sort.asp").status, 200);
+  const std::string log = server.ErrorLog();
+  EXPECT_EQ(CountLines(log, "POST /sortsave.asp 503", ""), 4) << log;
+  EXPECT_EQ(CountLines(log, "error: POST /sortsave.asp", "full"), 1) << log;
+
+  server.LiftFileSizeLimit();
+  EXPECT_EQ(client.Post("/sortsave.asp", Form(fields)).status, 200);
+  EXPECT_EQ(ReadBoard(server.data_dir()).size(), static_cast<std::size_t>(saved + 1));
 }
 
 TEST(SaveE2eTest, ConcurrentPostersKeepKeysAndCountsExact) {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +44,14 @@ pid_t Spawn(const Command& command, int out_fd, int err_fd) {
     if (::getppid() != test_process) ::_exit(1);
     ::dup2(out_fd, 1);
     ::dup2(err_fd, 2);
+    if (command.file_size_limit) {
+      // A write past the limit then fails with EFBIG instead of a signal.
+      ::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{};
+      ::getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = static_cast<rlim_t>(*command.file_size_limit);
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
@@ -116,6 +125,13 @@ int ServerProcess::Stop() {
   const int code = WaitFor(pid_);
   pid_ = -1;
   return code;
+}
+
+void ServerProcess::LiftFileSizeLimit() {
+  rlimit limit{};
+  if (::prlimit(pid_, RLIMIT_FSIZE, nullptr, &limit) != 0) throw std::runtime_error("prlimit");
+  limit.rlim_cur = limit.rlim_max;
+  if (::prlimit(pid_, RLIMIT_FSIZE, &limit, nullptr) != 0) throw std::runtime_error("prlimit");
 }
 
 std::string ServerProcess::ErrorLog() const {

@@ -6,7 +6,9 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,9 @@ struct Command {
   std::filesystem::path program = VorelExecutable();
   std::vector<std::string> args;  // after the program's name
   std::vector<std::string> env;   // "NAME=value", over the test's own
+  // No file the process writes may grow beyond that many bytes (a disk
+  // with no room left, as the process sees it).
+  std::optional<std::uint64_t> file_size_limit;
 };
 
 // The usual test server's command: `vorel --registry FOLDER/registry.ini
@@ -46,6 +51,8 @@ class ServerProcess {
   int Stop();
   // What the server wrote on standard error so far.
   std::string ErrorLog() const;
+  // Lets the server's files grow again.
+  void LiftFileSizeLimit();
 
  private:
   std::filesystem::path folder_;

@@ -187,5 +187,30 @@ TEST_F(ConnectionTest, AFileThatIsNotADatabaseFailsToOpenWithoutSayingWhere) {
   EXPECT_FALSE(db.IsOpen());
 }
 
+// A database that may grow no further (its page count capped, as a full
+// disk would) fails with the kind that says so; other failures don't.
+TEST_F(ConnectionTest, ADatabaseWithNoRoomLeftFailsAsFull) {
+  Connection db;
+  db.Open("Provider=SQLite; Data Source=" + (temp_.path() / "small.db").string());
+  Run(db, "CREATE TABLE t (x TEXT)");
+  const std::int64_t pages = ScalarOf(db, "PRAGMA page_count").AsInteger();
+  db.Execute("PRAGMA max_page_count = " + std::to_string(pages + 2));
+  const std::string row(3000, 'x');
+  try {
+    for (int i = 0; i < 100; ++i) Run(db, "INSERT INTO t VALUES (?)", {Value(row)});
+    ADD_FAILURE() << "a capped database took 300 KB";
+  } catch (const DatabaseError& e) {
+    EXPECT_EQ(e.kind(), DatabaseError::Kind::kFull) << e.detail();
+    EXPECT_STREQ(e.what(), "The database or its disk is full.");
+    EXPECT_NE(e.detail().find("full"), std::string::npos) << e.detail();
+  }
+  try {
+    Run(db, "INSERT INTO missing VALUES (1)");
+    ADD_FAILURE() << "no such table";
+  } catch (const DatabaseError& e) {
+    EXPECT_EQ(e.kind(), DatabaseError::Kind::kFailure) << e.detail();
+  }
+}
+
 }  // namespace
 }  // namespace vorel::db

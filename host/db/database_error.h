@@ -9,12 +9,18 @@ namespace vorel::db {
 
 class [[gnu::visibility("default")]] DatabaseError : public std::runtime_error {
  public:
-  DatabaseError(const std::string& message, std::string detail = {})
-      : std::runtime_error(message), detail_(std::move(detail)) {}
+  // kFull: the database or the disk under it has no room for the change
+  // (it may succeed later, once room is made).
+  enum class Kind { kFailure, kFull };
+
+  DatabaseError(const std::string& message, std::string detail = {}, Kind kind = Kind::kFailure)
+      : std::runtime_error(message), detail_(std::move(detail)), kind_(kind) {}
   const std::string& detail() const { return detail_; }
+  Kind kind() const { return kind_; }
 
  private:
   std::string detail_;
+  Kind kind_;
 };
 
 }  // namespace vorel::db

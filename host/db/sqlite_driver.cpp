@@ -1,5 +1,6 @@
 #include "host/db/sqlite_driver.h"
 
+#include <errno.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -30,8 +31,29 @@ bool IsBusy(int rc) {
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// No room: the engine's own "database or disk is full", or a write to the
+// file or its log that the system refused for want of space, quota or
+// allowed file size. The engine does not always keep the system's error of
+// a failed write (a commit's), so the thread's errno, read as the failed
+// call returned, stands in.
+bool IsFull(sqlite3* db, int rc, int thread_errno) {
+  const int primary = rc & 0xff;
+  if (primary == SQLITE_FULL) return true;
+  if (rc != SQLITE_IOERR_WRITE && rc != SQLITE_IOERR_FSYNC && rc != SQLITE_IOERR_TRUNCATE) {
+    return false;
+  }
+  const int engine_errno = db != nullptr ? sqlite3_system_errno(db) : 0;
+  const int error = engine_errno != 0 ? engine_errno : thread_errno;
+  return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
 [[noreturn]] void Fail(sqlite3* db, int rc, const char* message) {
+  const int thread_errno = errno;
   if (IsBusy(rc)) message = "The database is busy; please try again.";
+  if (IsFull(db, rc, thread_errno)) {
+    throw DatabaseError("The database or its disk is full.", EngineMessage(db, rc),
+                        DatabaseError::Kind::kFull);
+  }
   throw DatabaseError(message, EngineMessage(db, rc));
 }
 
@@ -162,7 +184,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::filesystem::
     connection->SwitchToWriteAheadLog();
     connection->Exec("PRAGMA synchronous=FULL");
   } catch (const DatabaseError& e) {
-    throw DatabaseError("The database could not be opened.", e.detail());
+    throw DatabaseError("The database could not be opened.", e.detail(), e.kind());
   }
   if (!existed) std::cerr << "vorel: created database " << file.string() << std::endl;
   return connection;

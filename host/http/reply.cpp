@@ -22,6 +22,8 @@ std::string_view ReasonPhrase(HttpStatus status) {
       return "Internal Server Error";
     case HttpStatus::kNotImplemented:
       return "Not Implemented";
+    case HttpStatus::kServiceUnavailable:
+      return "Service Unavailable";
   }
   return "Unknown";
 }

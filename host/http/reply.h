@@ -22,6 +22,7 @@ enum class HttpStatus {
   kUnsupportedMediaType = 415,
   kInternalServerError = 500,
   kNotImplemented = 501,
+  kServiceUnavailable = 503,
 };
 
 // "OK", "Found", "Not Found", ...
@@ -35,6 +36,7 @@ struct Reply {
   std::string_view content_type = kHtmlContentType;
   std::string location;                  // sent as Location when not empty
   std::string_view allow;                // sent as Allow when not empty (a literal)
+  std::string_view retry_after;          // sent as Retry-After when not empty (a literal)
   std::vector<std::string> set_cookies;  // one Set-Cookie each
   BodyChunks body;
   // When set, sent in place of `body` with Content-Encoding (a literal).

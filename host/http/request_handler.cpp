@@ -175,7 +175,12 @@ Reply RequestHandler::RunPage(const IncomingRequest& request, std::string_view q
                std::string(kProgId) + "." + std::string(method_name) + " threw"};
   }
   context->EndPage();
-  return AssemblePageReply(page_response->TakeState(), outcome);
+  Reply reply = AssemblePageReply(page_response->TakeState(), outcome);
+  if (reply.status == HttpStatus::kServiceUnavailable) {
+    reply.log_detail =
+        unavailable_log_->Pass(std::move(reply.log_detail), LogThrottle::Clock::now());
+  }
+  return reply;
 }
 
 Reply RequestHandler::ServeFile(const IncomingRequest& request, std::string_view path) const {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "host/http/gzip_cache.h"
+#include "host/http/log_throttle.h"
 #include "host/http/reply.h"
 #include "host/http/site_files.h"
 #include "host/page_script.h"
@@ -54,6 +55,9 @@ class RequestHandler {
   const SiteFiles site_;
   const PageRunner runner_;
   const std::shared_ptr<GzipCache> gzip_ = std::make_shared<GzipCache>();  // thread-safe
+  // A page unavailable for now (a full disk) is logged once a minute.
+  const std::shared_ptr<LogThrottle> unavailable_log_ =
+      std::make_shared<LogThrottle>(std::chrono::minutes(1));  // thread-safe
 };
 
 }  // namespace vorel::http

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "host/http/response_assembly.h"
 #include "host/testing/temp_folder.h"
 
 namespace vorel::http {
@@ -178,6 +179,34 @@ TEST_F(RequestHandlerTest, FailedSaveKeepsItsTextAndCookieAndLosesTheRedirect) {
   EXPECT_EQ(reply.location, "");
   EXPECT_EQ(reply.set_cookies, std::vector<std::string>{"talven=Name=Kim; path=/"});
   EXPECT_EQ(reply.log_detail, "replyid 9 names no row");
+}
+
+// A page that can't be made for now (the disk is full): 503 with a short
+// page in place of what it wrote, Retry-After, its cookie; logged once a
+// minute however many requests meet it.
+TEST_F(RequestHandlerTest, AFullDiskIsA503ToTryAgainLaterLoggedOnceAMinute) {
+  script_ = [](IScriptingContext& context) {
+    com::ComPtr<IResponse> response = context.Response();
+    response->Write(kCloseOpening);
+    response->SetCookie("talven", "Name", "Kim");
+    return PageScriptOutcome{PageScriptOutcome::Status::kUnavailable, "The disk is <full>.",
+                             "sqlite: database or disk is full"};
+  };
+  for (int i = 0; i < 3; ++i) {
+    const Reply reply =
+        Handle(HttpMethod::kPost, "/sortsave.asp", "Name=Kim", "application/x-www-form-urlencoded");
+    EXPECT_EQ(reply.status, HttpStatus::kServiceUnavailable);
+    EXPECT_EQ(reply.body,
+              "<html><head><title>503 Service Unavailable</title></head><body><h1>503 Service "
+              "Unavailable</h1><p>The disk is &lt;full&gt;.</p></body></html>");
+    EXPECT_EQ(reply.set_cookies, std::vector<std::string>{"talven=Name=Kim; path=/"});
+    EXPECT_EQ(reply.log_detail, i == 0 ? "sqlite: database or disk is full" : "")
+        << "request " << i;
+    std::string head;
+    AppendResponseHead(reply, true, "", head);
+    EXPECT_EQ(head.rfind("HTTP/1.1 503 Service Unavailable\r\n", 0), 0u) << head;
+    EXPECT_NE(head.find("\r\nRetry-After: 60\r\n"), std::string::npos) << head;
+  }
 }
 
 TEST_F(RequestHandlerTest, RunnerThatThrowsGivesA500WithoutItsDetail) {

@@ -93,6 +93,14 @@ Reply AssemblePageReply(ResponseState state, const PageScriptOutcome& outcome) {
         reply.body = std::move(state.body);
       }
       return reply;
+    case PageScriptOutcome::Status::kUnavailable: {
+      Reply unavailable = HostPage(HttpStatus::kServiceUnavailable,
+                                   outcome.message.empty() ? kPageFailedMessage : outcome.message);
+      unavailable.set_cookies = std::move(reply.set_cookies);
+      unavailable.retry_after = kRetryAfterSeconds;
+      unavailable.log_detail = outcome.detail.empty() ? outcome.message : outcome.detail;
+      return unavailable;
+    }
     case PageScriptOutcome::Status::kBadInput:
     case PageScriptOutcome::Status::kFailure:
       break;
@@ -125,6 +133,7 @@ void AppendResponseHead(const Reply& reply, bool keep_alive, std::string_view da
   }
   if (!reply.location.empty()) AppendHeader("Location", reply.location, out);
   if (!reply.allow.empty()) AppendHeader("Allow", reply.allow, out);
+  if (!reply.retry_after.empty()) AppendHeader("Retry-After", reply.retry_after, out);
   for (const std::string& cookie : reply.set_cookies) AppendHeader("Set-Cookie", cookie, out);
   AppendHeader("Connection", keep_alive ? "keep-alive" : "close", out);
   out.append("\r\n");

@@ -14,6 +14,9 @@
 
 namespace vorel::http {
 
+// How long a client is asked to wait before trying a page that was unavailable.
+inline constexpr std::string_view kRetryAfterSeconds = "60";
+
 // "Wdy, DD Mon YYYY HH:MM:SS GMT" of a moment given in the server's local time.
 std::string LocalTimeToHttpDate(const DateTime& local);
 
@@ -29,7 +32,9 @@ std::string LocationHeaderValue(std::string_view url);
 // The reply for a page that ran with this outcome. Success: 200 with the
 // written body, or 302 to the redirect with no body. Failure: the written
 // body followed by the error report, 500 (400 for bad input), no redirect.
-// The cookies the page set go out in every case.
+// Unavailable: 503 with a short page of the message in place of what was
+// written and Retry-After kRetryAfterSeconds. The cookies the page set go
+// out in every case.
 Reply AssemblePageReply(ResponseState state, const PageScriptOutcome& outcome);
 
 // Appends the status line and headers (ending in the blank line) to `out`.
