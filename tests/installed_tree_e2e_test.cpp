@@ -39,7 +39,7 @@ std::set<std::string> OptionsIn(const std::string& help) {
 }
 
 bool HaveProgram(const std::string& name) {
-  return RunToEnd(Command{"/bin/sh", {"-c", "command -v " + name}, {}}).exit_code == 0;
+  return RunToEnd(Command{"/bin/sh", {"-c", "command -v " + name}, {}, {}}).exit_code == 0;
 }
 
 class InstalledTreeTest : public ::testing::Test {
@@ -49,6 +49,7 @@ class InstalledTreeTest : public ::testing::Test {
     const Outcome install = RunToEnd(Command{
         VOREL_CMAKE_COMMAND,
         {"--install", VorelExecutable().parent_path().string(), "--prefix", prefix().string()},
+        {},
         {}});
     ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
   }
@@ -61,7 +62,7 @@ class InstalledTreeTest : public ::testing::Test {
   static fs::path unit() { return prefix() / "lib" / "systemd" / "system" / "vorel.service"; }
 
   Command Installed(const std::vector<std::string>& args) const {
-    return Command{vorel(), args, {}};
+    return Command{vorel(), args, {}, {}};
   }
   fs::path data() const { return folder_.path() / "data"; }
 
@@ -122,15 +123,16 @@ TEST_F(InstalledTreeTest, TheUnitRunsThisInstallationAndVerifies) {
   const Outcome verify =
       RunToEnd(Command{"/bin/sh",
                        {"-c", "systemd-analyze verify" + man + " " + unit().string()},
-                       {"MANPATH=" + (prefix() / "share" / "man").string()}});
+                       {"MANPATH=" + (prefix() / "share" / "man").string()},
+                       {}});
   EXPECT_EQ(verify.exit_code, 0) << verify.out << verify.err;
   EXPECT_EQ(verify.err, "");
 }
 
 TEST_F(InstalledTreeTest, TheUnitsExposureIsOkOrBetter) {
   if (!HaveProgram("systemd-analyze")) GTEST_SKIP() << "systemd-analyze is not installed";
-  const Outcome security = RunToEnd(
-      Command{"/bin/sh", {"-c", "systemd-analyze security --offline=yes " + unit().string()}, {}});
+  const Outcome security = RunToEnd(Command{
+      "/bin/sh", {"-c", "systemd-analyze security --offline=yes " + unit().string()}, {}, {}});
   if (security.exit_code != 0 && security.err.find("offline") != std::string::npos) {
     GTEST_SKIP() << "this systemd-analyze has no --offline: " << security.err;
   }
