@@ -30,6 +30,10 @@ class IRequest : public com::IUnknown {
   virtual Value Form(std::string_view name) = 0;
   // One key of a cookie with keys: Request.Cookies(name)(key).
   virtual Value Cookies(std::string_view name, std::string_view key) = 0;
+  // What the host knows of the request beyond its fields: REMOTE_ADDR (the
+  // client's address), REQUEST_METHOD, and HTTP_HOST, HTTP_ORIGIN,
+  // HTTP_REFERER, HTTP_USER_AGENT (those headers as sent).
+  virtual Value ServerVariables(std::string_view name) = 0;
 
  protected:
   ~IRequest() = default;

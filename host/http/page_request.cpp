@@ -14,8 +14,12 @@ Value FirstValue(const NameValues& items, std::string_view name) {
 
 }  // namespace
 
-PageRequest::PageRequest(NameValues query, NameValues form, std::vector<RequestCookie> cookies)
-    : query_(std::move(query)), form_(std::move(form)), cookies_(std::move(cookies)) {}
+PageRequest::PageRequest(NameValues query, NameValues form, std::vector<RequestCookie> cookies,
+                         NameValues server_variables)
+    : query_(std::move(query)),
+      form_(std::move(form)),
+      cookies_(std::move(cookies)),
+      server_variables_(std::move(server_variables)) {}
 
 Value PageRequest::QueryString(std::string_view name) {
   RequireOpen();
@@ -33,6 +37,11 @@ Value PageRequest::Cookies(std::string_view name, std::string_view key) {
     if (EqualsIgnoringCase(cookie.name, name)) return FirstValue(cookie.keys, key);
   }
   return Value();
+}
+
+Value PageRequest::ServerVariables(std::string_view name) {
+  RequireOpen();
+  return FirstValue(server_variables_, name);
 }
 
 }  // namespace vorel::http

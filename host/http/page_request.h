@@ -1,5 +1,6 @@
 // The Request object of one page: the decoded query string, form and
-// cookies of the request, looked up without regard to case. A missing item
+// cookies of the request and its server variables, looked up without regard
+// to case. A missing item
 // reads as the empty value; a repeated name reads as its first value.
 // Made by the request handler; used on the request's thread.
 #pragma once
@@ -13,17 +14,20 @@ namespace vorel::http {
 
 class PageRequest final : public HostObject<IRequest> {
  public:
-  PageRequest(NameValues query, NameValues form, std::vector<RequestCookie> cookies);
+  PageRequest(NameValues query, NameValues form, std::vector<RequestCookie> cookies,
+              NameValues server_variables = {});
 
   Value QueryString(std::string_view name) override;
   Value Form(std::string_view name) override;
   Value Cookies(std::string_view name, std::string_view key) override;
+  Value ServerVariables(std::string_view name) override;
 
  private:
   // Constant after construction.
   const NameValues query_;
   const NameValues form_;
   const std::vector<RequestCookie> cookies_;
+  const NameValues server_variables_;
 };
 
 }  // namespace vorel::http

@@ -75,6 +75,21 @@ Reply WithLogDetail(Reply reply, std::string detail) {
   return reply;
 }
 
+// The server variables a page may read of its request.
+NameValues ServerVariablesOf(const IncomingRequest& request) {
+  NameValues variables;
+  const auto add = [&variables](std::string_view name, std::string_view value) {
+    variables.push_back({std::string(name), std::string(value)});
+  };
+  add("REMOTE_ADDR", request.client_address);
+  add("REQUEST_METHOD", MethodName(request.method));
+  add("HTTP_HOST", request.host);
+  add("HTTP_ORIGIN", request.origin);
+  add("HTTP_REFERER", request.referer);
+  add("HTTP_USER_AGENT", request.user_agent);
+  return variables;
+}
+
 Reply MethodNotAllowed(std::string_view allow) {
   Reply reply = HostPage(HttpStatus::kMethodNotAllowed, kMethodMessage);
   reply.allow = allow;
@@ -160,8 +175,9 @@ Reply RequestHandler::RunPage(const IncomingRequest& request, std::string_view q
     form_items = std::move(*decoded);
   }
 
-  auto page_request = MakeHostObject<PageRequest>(std::move(*query_items), std::move(form_items),
-                                                  ParseCookieHeader(request.cookie));
+  auto page_request =
+      MakeHostObject<PageRequest>(std::move(*query_items), std::move(form_items),
+                                  ParseCookieHeader(request.cookie), ServerVariablesOf(request));
   auto page_response = MakeHostObject<PageResponse>();
   auto context = MakeHostObject<PageContext>(page_request, page_response);
   PageScriptOutcome outcome;

@@ -31,6 +31,14 @@ struct IncomingRequest {
   std::string_view cookie;        // the Cookie header, as sent
   std::string_view body;
   bool accepts_gzip = false;  // Accept-Encoding names gzip
+  // The client's address as the host resolved it (the peer's, or behind a
+  // trusted proxy the forwarded one); empty when unknown.
+  std::string_view client_address;
+  // These headers as sent; empty when missing.
+  std::string_view host;
+  std::string_view origin;
+  std::string_view referer;
+  std::string_view user_agent;
 };
 
 // Whether an Accept-Encoding header value takes gzip (a "gzip" or "*" item

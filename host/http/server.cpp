@@ -135,6 +135,18 @@ void BlockBrokenPipeSignal() {
 
 class Session;
 
+// The peer's address as text ("127.0.0.1", "::1"); an IPv4 peer on an IPv6
+// socket reads as IPv4. Empty when the socket no longer knows it.
+std::string PeerAddressOf(const tcp::socket& socket) {
+  beast::error_code ec;
+  asio::ip::address address = socket.remote_endpoint(ec).address();
+  if (ec) return {};
+  if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+    address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+  }
+  return address.to_string();
+}
+
 // What a connection is doing, for what a stop says it cut.
 enum class Activity : std::size_t { kReading, kAnswering, kLingering };
 constexpr std::size_t kActivities = 3;
@@ -231,7 +243,8 @@ class Session : public std::enable_shared_from_this<Session> {
       : stream_(std::move(socket)),
         core_(core),
         write_timer_(stream_.get_executor()),
-        stop_timer_(stream_.get_executor()) {}
+        stop_timer_(stream_.get_executor()),
+        client_address_(PeerAddressOf(stream_.socket())) {}
   ~Session() { core_.Unregister(this); }
 
   void Start() {
@@ -301,6 +314,7 @@ class Session : public std::enable_shared_from_this<Session> {
   bool waiting_for_request_ = false;
   Activity activity_ = Activity::kReading;
   asio::steady_timer stop_timer_;
+  const std::string client_address_;  // the peer's address, as text
   std::size_t lingered_ = 0;
   std::chrono::steady_clock::time_point started_;
   std::array<char, 4096> discard_{};
@@ -377,6 +391,11 @@ void Session::Respond() {
   }
   incoming.body = request.body();
   incoming.accepts_gzip = AcceptsGzip(ToStd(request[bhttp::field::accept_encoding]));
+  incoming.client_address = client_address_;
+  incoming.host = ToStd(request[bhttp::field::host]);
+  incoming.origin = ToStd(request["Origin"]);
+  incoming.referer = ToStd(request[bhttp::field::referer]);
+  incoming.user_agent = ToStd(request[bhttp::field::user_agent]);
 
   reply_ = core_.handler().Handle(incoming);
   keep_alive_ = request.keep_alive() && !core_.stopping();

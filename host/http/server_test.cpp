@@ -207,6 +207,12 @@ class ServerTest : public ::testing::Test {
       context.Response()->Write("</end>");
     }
     if (x == "huge") context.Response()->WriteShared(huge_text_);
+    if (x == "variables") {
+      for (std::string_view name : {"REMOTE_ADDR", "request_method", "HTTP_HOST", "HTTP_ORIGIN",
+                                    "HTTP_REFERER", "HTTP_USER_AGENT", "HTTP_NOT_KNOWN"}) {
+        context.Response()->Write("|" + context.Request()->ServerVariables(name).ToText());
+      }
+    }
     if (x == "fail") {
       return {PageScriptOutcome::Status::kFailure, "The board failed.", "fake failure detail"};
     }
@@ -257,6 +263,18 @@ TEST_F(ServerTest, SendsALargeGzipFormWholeFromTheCache) {
   }
   client.Send(Get("/sort.asp?x=after"));
   EXPECT_EQ(client.Read().body, "book after");
+}
+
+// A page reads the client's address, the method and a few headers as
+// server variables (any case); an unknown one or a missing header is empty.
+TEST_F(ServerTest, APageReadsTheClientAddressMethodAndHeadersAsServerVariables) {
+  StartServer();
+  Client client(server_->port());
+  ASSERT_TRUE(client.connected());
+  client.Send(Get("/sort.asp?x=variables",
+                  "Origin: http://board.example\r\nUser-Agent: test agent/1.0\r\n"));
+  EXPECT_EQ(client.Read().body,
+            "book variables|127.0.0.1|GET|t|http://board.example||test agent/1.0|");
 }
 
 TEST_F(ServerTest, KeepsTheConnectionAliveAcrossRequests) {

@@ -46,11 +46,17 @@ class FakeRequest : public StackObject<IRequest> {
   void SetCookie(std::string_view name, std::string_view key, std::string_view value) {
     cookies_[FoldedAsciiCase(name) + "\n" + FoldedAsciiCase(key)] = std::string(value);
   }
+  void SetServerVariable(std::string_view name, std::string_view value) {
+    server_variables_[FoldedAsciiCase(name)] = std::string(value);
+  }
 
   Value QueryString(std::string_view name) override { return Find(query_, FoldedAsciiCase(name)); }
   Value Form(std::string_view name) override { return Find(form_, FoldedAsciiCase(name)); }
   Value Cookies(std::string_view name, std::string_view key) override {
     return Find(cookies_, FoldedAsciiCase(name) + "\n" + FoldedAsciiCase(key));
+  }
+  Value ServerVariables(std::string_view name) override {
+    return Find(server_variables_, FoldedAsciiCase(name));
   }
 
  private:
@@ -58,7 +64,7 @@ class FakeRequest : public StackObject<IRequest> {
     auto it = map.find(key);
     return it == map.end() ? Value() : Value(it->second);
   }
-  std::map<std::string, std::string> query_, form_, cookies_;
+  std::map<std::string, std::string> query_, form_, cookies_, server_variables_;
 };
 
 class FakeResponse : public StackObject<IResponse> {
