@@ -11,11 +11,14 @@
 
 #include "host/com/object_factory.h"
 #include "host/com/registry.h"
+#include "host/data_folder_lock.h"
 #include "host/db/connection.h"
+#include "host/db/connection_string.h"
 #include "host/http/server.h"
 #include "host/installation.h"
 #include "host/service_notify.h"
 #include "host/settings.h"
+#include "operators/commands.h"
 
 namespace {
 
@@ -162,14 +165,23 @@ int Serve(const GlobalOptions& global, const ServeOptions& o) {
   vorel::settings::Set("vorel.book.ReplyCardAuthor", o.reply_author);
   vorel::settings::Set("vorel.book.ReplyCardMail", o.reply_mail);
   if (!EnsureRegistered(fs::absolute(o.module), !global.registry.empty())) return 1;
+  // One server per database: a second one, or a restore, refuses while this one runs.
+  std::optional<vorel::DataFolderLock> lock;
 
   // Open the board's database once, so a first start says where it is made
   // (the component's own connection string names book.mdb: book.db here).
   try {
     vorel::db::Connection connection;
-    connection.Open(o.connect_string.empty()
-                        ? std::string("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=book.mdb")
-                        : o.connect_string);
+    const std::string connect_string =
+        o.connect_string.empty() ? "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=book.mdb"
+                                 : o.connect_string;
+    const fs::path database =
+        vorel::db::DatabaseFileOf(vorel::db::ParseConnectString(connect_string), data);
+    if (!(lock = vorel::DataFolderLock::TryTake(database))) {
+      std::cerr << "vorel: another server is running on " << database.string() << "\n";
+      return 1;
+    }
+    connection.Open(connect_string);
     connection.Close();
   } catch (const std::exception& e) {
     std::cerr << "vorel: cannot open the board's database: " << e.what() << "\n";
@@ -259,6 +271,7 @@ int main(int argc, char** argv) {
     cmd->fallthrough();
     cmd->footer("Options of vorel itself may follow: --config FILE, --registry FILE.\n");
   }
+  const auto operator_commands = vorel::operators::AddCommands(app);
 
   try {
     app.parse(argc, argv);
@@ -267,6 +280,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
   }
+  if (const auto code = operator_commands->Run()) return *code;
   if (*serve_cmd) return Serve(global, serve);
   if (*register_cmd) return Register(global, registration, false);
   if (*unregister_cmd) return Register(global, registration, true);

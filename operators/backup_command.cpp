@@ -1,0 +1,38 @@
+// vorel backup FILE: a consistent copy of the board's database, also while
+// it is served (database_backup.h).
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "operators/command.h"
+#include "operators/database_backup.h"
+
+namespace vorel::operators {
+namespace {
+
+class BackupCommand : public Command {
+ public:
+  explicit BackupCommand(CLI::App& app) {
+    app.add_option("FILE", file_, "Where the copy goes (made whole, or left as it was)")
+        ->required();
+  }
+
+  int Run(CommandContext& context) override {
+    Progress progress("backup", "pages");
+    const BackupReport report =
+        BackupDatabase(context.board.database_file(), file_, progress, context.stop);
+    std::cout << "backed up " << report.entries << " entries (" << report.bytes << " bytes) to "
+              << file_ << "\n";
+    return 0;
+  }
+
+ private:
+  std::string file_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeBackupCommand(CLI::App& app) {
+  return std::make_unique<BackupCommand>(app);
+}
+
+}  // namespace vorel::operators

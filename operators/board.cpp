@@ -1,0 +1,54 @@
+#include "operators/board.h"
+
+#include <system_error>
+
+#include "host/db/connection_string.h"
+#include "host/db/database_error.h"
+#include "host/settings.h"
+#include "operators/operator_error.h"
+
+namespace vorel::operators {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The connection string the component opens when none is configured.
+constexpr std::string_view kComponentConnectString =
+    "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=book.mdb";
+
+}  // namespace
+
+Board::Board(const BoardOptions& options)
+    : data_folder_(fs::absolute(options.data).lexically_normal()),
+      connect_string_(options.connect_string.empty() ? std::string(kComponentConnectString)
+                                                     : options.connect_string) {
+  try {
+    database_file_ = db::DatabaseFileOf(db::ParseConnectString(connect_string_), data_folder_);
+  } catch (const db::DatabaseError& e) {
+    throw OperatorError(std::string(e.what()) + " (" + e.detail() + ")");
+  }
+}
+
+void Board::RequireDatabase() const {
+  std::error_code ec;
+  if (!fs::is_regular_file(database_file_, ec)) {
+    throw OperatorError("there is no board database at " + database_file_.string());
+  }
+}
+
+void Board::Open(db::Connection& db, bool make) const {
+  if (make) {
+    std::error_code ec;
+    fs::create_directories(database_file_.parent_path(), ec);
+    if (ec) {
+      throw OperatorError("cannot make the folder " + database_file_.parent_path().string() +
+                          ": " + ec.message());
+    }
+  } else {
+    RequireDatabase();
+  }
+  settings::Set(db::kDataFolderSetting, data_folder_.string());
+  db.Open(connect_string_);
+}
+
+}  // namespace vorel::operators

@@ -1,0 +1,41 @@
+// Which board an operator's command works on: --data and --connect-string
+// as `vorel serve` takes them (without a connection string, the
+// component's own, whose book.mdb is book.db in the data folder), the
+// database file they name, and opening it. Made once per command run;
+// used by the main thread.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "host/db/connection.h"
+
+namespace vorel::operators {
+
+struct BoardOptions {
+  std::string data = "./data";
+  std::string connect_string;  // empty: the component's own
+};
+
+class Board {
+ public:
+  // Throws OperatorError for a connection string that names no file.
+  explicit Board(const BoardOptions& options);
+
+  const std::filesystem::path& data_folder() const { return data_folder_; }
+  const std::filesystem::path& database_file() const { return database_file_; }
+
+  // Throws OperatorError when the database file is missing.
+  void RequireDatabase() const;
+  // Opens `db` on the board; with `make`, the data folder and the database
+  // are made when missing, as `vorel serve` makes them, else the database
+  // must exist. REQUIRES: `db` not open. Throws OperatorError, DatabaseError.
+  void Open(db::Connection& db, bool make) const;
+
+ private:
+  std::filesystem::path data_folder_;
+  std::string connect_string_;
+  std::filesystem::path database_file_;
+};
+
+}  // namespace vorel::operators

@@ -1,0 +1,258 @@
+#include "operators/board_check.h"
+
+#include <string_view>
+
+#include "host/ascii_case.h"
+#include "host/db/recordset.h"
+#include "operators/entry_columns.h"
+#include "store/statements.h"
+#include "store/table_version.h"
+
+namespace vorel::operators {
+namespace {
+
+constexpr std::int64_t kVersionTriggers = 4;
+
+std::optional<std::int64_t> WholeNumber(const Value& v) {
+  if (v.kind() != ValueKind::kInteger) return std::nullopt;
+  return v.ToInteger();
+}
+
+std::int64_t ReadNumber(db::Connection& db, std::string_view sql) {
+  db::Recordset rs;
+  rs.Open(sql, db, db::CursorType::kKeyset, db::LockType::kReadOnly);
+  return rs.Eof() ? 0 : rs.Fields(0).value().ToInteger().value_or(0);
+}
+
+bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+std::string Number(const Value& v) { return v.is_null() ? "null" : v.ToText(); }
+
+class Checker {
+ public:
+  Checker(db::Connection& db, Progress& progress, const StopRequest& stop)
+      : db_(db), progress_(progress), stop_(stop) {}
+
+  CheckReport Run() {
+    CheckIntegrity();
+    if (!db_.HasTable("sort")) {
+      Add("table", std::nullopt, "there is no table sort");
+      return std::move(report_);
+    }
+    if (!CheckColumns()) return std::move(report_);
+    CheckVersionRow();
+    WalkKeys();
+    CheckPosters();
+    return std::move(report_);
+  }
+
+ private:
+  // An entry whose replies may still come in the walk.
+  struct OpenEntry {
+    std::string key;
+    std::int64_t id;
+    Value order3;
+    std::int64_t replies = 0;
+  };
+
+  void Add(std::string kind, std::optional<std::int64_t> id, std::string text) {
+    report_.problems.push_back({std::move(kind), id, std::move(text)});
+  }
+
+  static std::string Entry(std::int64_t id, std::string_view key) {
+    return "entry " + std::to_string(id) + " (ORDER1 " + std::string(key) + ")";
+  }
+
+  void CheckIntegrity() {
+    db::Recordset rs;
+    rs.Open("PRAGMA integrity_check", db_, db::CursorType::kKeyset, db::LockType::kReadOnly);
+    for (; !rs.Eof(); rs.MoveNext()) {
+      const std::string line = rs.Fields(0).value().ToText();
+      if (line != "ok") Add("integrity", std::nullopt, "integrity: " + line);
+    }
+  }
+
+  bool CheckColumns() {
+    db::Recordset rs;
+    rs.Open("SELECT name FROM pragma_table_info('sort') ORDER BY cid", db_,
+            db::CursorType::kKeyset, db::LockType::kReadOnly);
+    std::vector<std::string> names;
+    for (; !rs.Eof(); rs.MoveNext()) names.push_back(rs.Fields(0).value().ToText());
+    bool same = names.size() == kEntryColumns.size();
+    for (std::size_t i = 0; same && i < names.size(); ++i) {
+      same = EqualsIgnoringCase(names[i], kEntryColumns[i].name);
+    }
+    if (same) return true;
+    std::string listed;
+    for (const std::string& name : names) listed += (listed.empty() ? "" : ", ") + name;
+    Add("table", std::nullopt,
+        "the table sort has the columns " + listed + ", not the thirteen of the board");
+    return false;
+  }
+
+  void CheckVersionRow() {
+    if (!db_.HasTable(store::kVersionTable)) {
+      Add("version", std::nullopt, "there is no version table sort_version");
+      return;
+    }
+    const std::optional<store::TableVersion> version = store::ReadTableVersion(db_);
+    if (!version) {
+      Add("version", std::nullopt, "the version table sort_version has no row");
+      return;
+    }
+    const std::int64_t triggers = ReadNumber(db_, store::kCountVersionTriggers);
+    if (triggers != kVersionTriggers) {
+      Add("version", std::nullopt,
+          "the version row has " + std::to_string(triggers) + " of its " +
+              std::to_string(kVersionTriggers) + " triggers, so changes go uncounted");
+    }
+    const std::int64_t rows = store::CountEntries(db_);
+    if (version->entries != rows) {
+      Add("version", std::nullopt,
+          "the version row counts " + std::to_string(version->entries) +
+              " entries, the table holds " + std::to_string(rows));
+    }
+    progress_.SetTotal(rows);
+  }
+
+  // Whether `key` lies past every key that begins with `open` and "-":
+  // keys come in text order, and those with a common beginning come
+  // together. A key that is `open` followed by a character below "-" comes
+  // before those replies, one followed by a character above it after them.
+  static bool PastReplies(std::string_view key, std::string_view open) {
+    const std::size_t n = open.size();
+    const int head = key.substr(0, n).compare(open);
+    if (head != 0) return head > 0;
+    if (key.size() == n) return false;
+    return static_cast<unsigned char>(key[n]) > '-';
+  }
+
+  void Close(const OpenEntry& entry) {
+    const std::optional<std::int64_t> order3 = WholeNumber(entry.order3);
+    if (order3 != entry.replies) {
+      Add("replies", entry.id,
+          Entry(entry.id, entry.key) + ": ORDER3 is " + Number(entry.order3) + ", it has " +
+              std::to_string(entry.replies) + " direct replies");
+    }
+  }
+
+  void WalkKeys() {
+    db::Recordset rs;
+    rs.Open("SELECT ID, ORDER1, ORDER2, ORDER3 FROM sort ORDER BY ORDER1, ID", db_,
+            db::CursorType::kKeyset, db::LockType::kReadOnly);
+    // The entries whose replies can still follow, each one's key beginning
+    // the next one's; at most as deep as the deepest thread.
+    std::vector<OpenEntry> open;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      ++report_.entries;
+      if ((report_.entries & 1023) == 0) stop_.Check();
+      progress_.Advance();
+      const std::int64_t id = rs.Fields(0).value().ToInteger().value_or(0);
+      const Value order1 = rs.Fields(1).value();
+      if (order1.is_null()) {
+        Add("key", id, "entry " + std::to_string(id) + " has no ORDER1");
+        continue;
+      }
+      const std::string key = order1.ToText();
+      while (!open.empty() && PastReplies(key, open.back().key)) {
+        Close(open.back());
+        open.pop_back();
+      }
+      if (!open.empty() && open.back().key == key) {
+        Add("key", id,
+            Entry(id, key) + ": the same ORDER1 as entry " + std::to_string(open.back().id));
+        continue;
+      }
+      CheckKey(id, key, rs.Fields(2).value(), open);
+      open.push_back({key, id, rs.Fields(3).value()});
+    }
+    for (; !open.empty(); open.pop_back()) Close(open.back());
+  }
+
+  void CheckKey(std::int64_t id, const std::string& key, const Value& order2,
+                std::vector<OpenEntry>& open) {
+    std::int64_t dashes = 0;
+    for (char c : key) dashes += c == '-' ? 1 : 0;
+    if (WholeNumber(order2) != dashes) {
+      Add("depth", id,
+          Entry(id, key) + ": ORDER2 is " + Number(order2) + ", its ORDER1 has " +
+              std::to_string(dashes) + " \"-\" parts");
+    }
+    const std::size_t last = key.rfind('-');
+    if (last == std::string::npos) {
+      if (key.size() != 6 || !AllDigits(key)) {
+        Add("key", id, Entry(id, key) + ": a thread's key is not six digits");
+      }
+      return;
+    }
+    const std::string_view number = std::string_view(key).substr(last + 1);
+    if (!AllDigits(number) || (number.size() > 1 && number[0] == '0')) {
+      Add("key", id, Entry(id, key) + ": the reply's number is not a plain number");
+    }
+    const std::string_view parent = std::string_view(key).substr(0, last);
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+      if (it->key == parent) {
+        ++it->replies;
+        return;
+      }
+    }
+    Add("key", id, Entry(id, key) + ": its parent " + std::string(parent) + " is missing");
+  }
+
+  void CheckPosters() {
+    db::Recordset rs;
+    rs.Open(
+        "SELECT NAME, MAIL, count(*), count(EXPER), min(EXPER), max(EXPER) FROM sort "
+        "WHERE NAME IS NOT NULL AND MAIL IS NOT NULL GROUP BY NAME, MAIL "
+        "HAVING count(EXPER) < count(*) OR min(EXPER) <> max(EXPER) OR min(EXPER) < count(*)",
+        db_, db::CursorType::kKeyset, db::LockType::kReadOnly);
+    for (; !rs.Eof(); rs.MoveNext()) {
+      const std::string poster =
+          "poster " + rs.Fields(0).value().ToText() + " <" + rs.Fields(1).value().ToText() + ">";
+      const std::int64_t rows = rs.Fields(2).value().AsInteger();
+      const std::int64_t counted = rs.Fields(3).value().AsInteger();
+      const std::string low = Number(rs.Fields(4).value());
+      const std::string high = Number(rs.Fields(5).value());
+      const std::string of_rows = " of their " + std::to_string(rows) + " entries";
+      if (counted < rows) {
+        Add("experience", std::nullopt,
+            poster + ": " + std::to_string(rows - counted) + of_rows + " have no EXPER");
+      } else if (low != high) {
+        Add("experience", std::nullopt,
+            poster + ": EXPER differs among their " + std::to_string(rows) + " entries (" + low +
+                " to " + high + ")");
+      } else {
+        Add("experience", std::nullopt,
+            poster + ": EXPER " + low + " is below their " + std::to_string(rows) + " entries");
+      }
+    }
+  }
+
+  db::Connection& db_;
+  Progress& progress_;
+  const StopRequest& stop_;
+  CheckReport report_;
+};
+
+}  // namespace
+
+CheckReport CheckBoard(db::Connection& db, Progress& progress, const StopRequest& stop) {
+  db.BeginReadTrans();
+  try {
+    CheckReport report = Checker(db, progress, stop).Run();
+    db.RollbackTrans();
+    progress.Finish();
+    return report;
+  } catch (...) {
+    db.RollbackTrans();
+    throw;
+  }
+}
+
+}  // namespace vorel::operators

@@ -1,0 +1,53 @@
+// Checking a board's database: what `vorel check` and `vorel restore` find.
+// In one read transaction (saves may go on meanwhile) it checks:
+//  - the engine's integrity check;
+//  - the table `sort` with its thirteen columns in order;
+//  - the version row (table sort_version, its four triggers, and its entry
+//    count against the rows of `sort`);
+//  - the keys, walking the entries in ORDER1 order: every ORDER1 present and
+//    unique; a root key (no "-") six digits; a reply's last part a plain
+//    number and its parent (its ORDER1 less the last "-N") an entry; ORDER2
+//    the number of "-" in ORDER1; ORDER3 the number of direct replies;
+//  - experience per poster (rows with the same NAME and MAIL, neither null):
+//    one common EXPER on all of them, and not below their number of rows.
+//    Each save raises every earlier row of the poster by one and gives the
+//    new row the raised value of the last of them in ORDER1 order, so rows
+//    that once held one value keep holding one value; a row edited by hand
+//    stays apart for good, which is what is reported. The common value
+//    counts the poster's saves, so it may exceed the rows (an entry removed
+//    later, or a save that failed after raising the count on the old
+//    platform) but never fall below them.
+// Reads only; runs on the caller's connection and thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/db/connection.h"
+#include "operators/progress.h"
+#include "operators/stop_request.h"
+
+namespace vorel::operators {
+
+struct Problem {
+  std::string kind;                // "integrity", "table", "version", "key", "depth", "replies",
+                                   // "experience"
+  std::optional<std::int64_t> id;  // the entry it concerns, when one
+  std::string text;                // one line, naming the entry or poster
+
+  bool operator==(const Problem&) const = default;
+};
+
+struct CheckReport {
+  std::int64_t entries = 0;
+  std::vector<Problem> problems;
+  bool ok() const { return problems.empty(); }
+};
+
+// REQUIRES: `db` open, no transaction under way. Throws DatabaseError, and
+// Stopped when `stop` asks.
+CheckReport CheckBoard(db::Connection& db, Progress& progress, const StopRequest& stop = {});
+
+}  // namespace vorel::operators

@@ -1,0 +1,49 @@
+// One operator subcommand of `vorel`, each in a file of its own
+// (NAME_command.cpp) and listed once in the table of commands.cpp with
+// what it needs of the board. Made when the command line is set up (binding
+// its own options), run after parsing with what the table asked for ready.
+// Used by the main thread.
+#pragma once
+
+#include <memory>
+
+#include "host/db/connection.h"
+#include "operators/board.h"
+#include "operators/stop_request.h"
+
+namespace CLI {
+class App;
+}
+
+namespace vorel::operators {
+
+// What a command needs of the board before it runs.
+enum class BoardNeed {
+  kFileName,      // only where the database file is (it may be missing)
+  kExistingFile,  // the database file, which must exist
+  kOpenBoard,     // a connection to the existing board
+  kMadeBoard,     // a connection to the board, made when missing
+};
+
+struct CommandContext {
+  const Board& board;
+  db::Connection& connection;  // open for kOpenBoard and kMadeBoard
+  StopRequest stop;            // Ctrl-C
+};
+
+class Command {
+ public:
+  virtual ~Command() = default;
+  // Does the work and prints its plain lines; the exit code. Throws what
+  // the work throws, which the caller prints as one line.
+  virtual int Run(CommandContext& context) = 0;
+};
+
+// The subcommands, each adding its own options and arguments to `app`.
+std::unique_ptr<Command> MakeBackupCommand(CLI::App& app);
+std::unique_ptr<Command> MakeCheckCommand(CLI::App& app);
+std::unique_ptr<Command> MakeRestoreCommand(CLI::App& app);
+std::unique_ptr<Command> MakeExportCommand(CLI::App& app);
+std::unique_ptr<Command> MakeImportCommand(CLI::App& app);
+
+}  // namespace vorel::operators

@@ -1,0 +1,108 @@
+#include "operators/commands.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "host/db/connection_pool.h"
+#include "host/db/database_error.h"
+#include "operators/command.h"
+#include "operators/operator_error.h"
+
+namespace vorel::operators {
+namespace {
+
+struct CommandEntry {
+  const char* name;
+  const char* summary;
+  BoardNeed need;
+  std::unique_ptr<Command> (*make)(CLI::App& app);
+};
+
+constexpr CommandEntry kCommands[] = {
+    {"backup", "Copy the board's database to FILE, also while it is served",
+     BoardNeed::kExistingFile, &MakeBackupCommand},
+    {"check", "Check the board's database, its version row, keys and experience counts",
+     BoardNeed::kOpenBoard, &MakeCheckCommand},
+    {"restore", "Put a backup FILE in place of the board's database (no server running)",
+     BoardNeed::kFileName, &MakeRestoreCommand},
+    {"export", "Write every entry as JSON Lines to FILE or standard output",
+     BoardNeed::kOpenBoard, &MakeExportCommand},
+    {"import", "Add the entries of FILE (JSON Lines, or a legacy table's CSV) in one transaction",
+     BoardNeed::kMadeBoard, &MakeImportCommand},
+};
+
+// The exit code of a command stopped by Ctrl-C, as a shell reports SIGINT.
+constexpr int kStoppedExitCode = 130;
+
+class Commands : public OperatorCommands {
+ public:
+  explicit Commands(CLI::App& app) {
+    for (const CommandEntry& entry : kCommands) {
+      CLI::App* sub = app.add_subcommand(entry.name, entry.summary);
+      sub->add_option("--data", options_.data, "Folder of the board's database")
+          ->capture_default_str()
+          ->envname("STATE_DIRECTORY");
+      sub->add_option("--connect-string", options_.connect_string,
+                      "Names the database as `serve --connect-string` does");
+      sub->fallthrough();  // --config and --registry may follow the command
+      added_.push_back({&entry, sub, entry.make(*sub)});
+    }
+  }
+
+  std::optional<int> Run() override {
+    for (Added& added : added_) {
+      if (added.app->parsed()) return RunOne(added);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  struct Added {
+    const CommandEntry* entry;
+    CLI::App* app;
+    std::unique_ptr<Command> command;
+  };
+
+  int RunOne(Added& added) {
+    const std::string name = added.entry->name;
+    const auto fail = [&](const std::string& message) {
+      std::cerr << "vorel " << name << ": " << message << std::endl;
+      return 1;
+    };
+    InterruptCatcher interrupts;
+    int code = 1;
+    try {
+      const Board board(options_);
+      db::Connection connection;
+      const BoardNeed need = added.entry->need;
+      if (need == BoardNeed::kExistingFile) board.RequireDatabase();
+      if (need == BoardNeed::kOpenBoard || need == BoardNeed::kMadeBoard) {
+        board.Open(connection, need == BoardNeed::kMadeBoard);
+      }
+      CommandContext context{board, connection, interrupts.request()};
+      code = added.command->Run(context);
+    } catch (const Stopped&) {
+      std::cerr << "vorel " << name << ": stopped; the board is as it was" << std::endl;
+      code = kStoppedExitCode;
+    } catch (const db::DatabaseError& e) {
+      code = fail(e.detail().empty() ? e.what() : std::string(e.what()) + " (" + e.detail() + ")");
+    } catch (const std::exception& e) {
+      code = fail(e.what());
+    }
+    db::ConnectionPool::Instance().CloseIdle();
+    return code;
+  }
+
+  BoardOptions options_;
+  std::vector<Added> added_;
+};
+
+}  // namespace
+
+std::unique_ptr<OperatorCommands> AddCommands(CLI::App& app) {
+  return std::make_unique<Commands>(app);
+}
+
+}  // namespace vorel::operators

@@ -1,0 +1,73 @@
+#include "operators/database_restore.h"
+
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "host/data_folder_lock.h"
+#include "host/db/connection.h"
+#include "host/db/connection_pool.h"
+#include "operators/atomic_file.h"
+
+namespace vorel::operators {
+namespace fs = std::filesystem;
+namespace {
+
+void RemoveIfThere(const fs::path& file) {
+  std::error_code ec;
+  fs::remove(file, ec);
+  if (ec) throw OperatorError("cannot remove " + file.string() + ": " + ec.message());
+}
+
+// What the engine keeps beside a database file while it is in use.
+void RemoveLogs(const fs::path& database) {
+  RemoveIfThere(database.string() + "-wal");
+  RemoveIfThere(database.string() + "-shm");
+}
+
+CheckReport CheckFile(const fs::path& file) {
+  db::Connection connection;
+  connection.Open("Provider=SQLite; Data Source=" + file.string());
+  Progress quiet = Progress::Silent();
+  CheckReport report = CheckBoard(connection, quiet);
+  connection.Close();
+  db::ConnectionPool::Instance().CloseIdle();
+  return report;
+}
+
+}  // namespace
+
+RestoreRefused::RestoreRefused(CheckReport report)
+    : OperatorError("the file has " + std::to_string(report.problems.size()) +
+                    " problems; nothing was restored"),
+      report_(std::move(report)) {}
+
+std::int64_t RestoreDatabase(const fs::path& file, const fs::path& database) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) throw OperatorError("no such file: " + file.string());
+  // A database in use keeps part of its content in its write-ahead log.
+  if (fs::exists(file.string() + "-wal", ec) && fs::file_size(file.string() + "-wal", ec) > 0) {
+    throw OperatorError(file.string() +
+                        " has a write-ahead log beside it, so the file alone is not the whole "
+                        "database; restore from a backup made with vorel backup");
+  }
+  fs::create_directories(database.parent_path(), ec);
+  std::optional<DataFolderLock> lock = DataFolderLock::TryTake(database);
+  if (!lock) {
+    throw OperatorError("a server is running on " + database.string() + " (it holds " +
+                        DataFolderLock::LockFileOf(database).string() + "); stop it first");
+  }
+
+  AtomicFile copy(database);
+  fs::copy_file(file, copy.temp_path(), fs::copy_options::overwrite_existing, ec);
+  if (ec) throw OperatorError("cannot copy " + file.string() + ": " + ec.message());
+  CheckReport report = CheckFile(copy.temp_path());
+  RemoveLogs(copy.temp_path());
+  if (!report.ok()) throw RestoreRefused(std::move(report));
+
+  RemoveLogs(database);
+  copy.Commit();
+  return report.entries;
+}
+
+}  // namespace vorel::operators
