@@ -49,6 +49,7 @@ void CheckEntry(db::Connection& db, const Entry& entry, std::int64_t line) {
 std::int64_t ImportEntries(db::Connection& db, EntrySource& source, const ImportOptions& options,
                            Progress& progress, const StopRequest& stop) {
   store::EnsureMessageTable(db);
+  db.Execute("PRAGMA temp_store = MEMORY");
   store::Transaction transaction(db);
   const std::int64_t before = store::CountEntries(db);
   if (before > 0 && !options.append) {

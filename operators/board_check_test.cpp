@@ -1,0 +1,141 @@
+// What the check finds on a board: nothing on one as saves leave it, and
+// each kind of fault, one at a time, named by its entry or poster.
+#include "operators/board_check.h"
+
+#include <gtest/gtest.h>
+
+#include "operators/testing/sample_board.h"
+
+namespace vorel::operators {
+namespace {
+
+using store::testing::TestDatabase;
+
+std::string Found(const CheckReport& report) {
+  std::string out;
+  for (const Problem& p : report.problems) {
+    out += p.kind + "|" + (p.id ? std::to_string(*p.id) : "-") + "|" + p.text + "\n";
+  }
+  return out;
+}
+
+CheckReport Check(TestDatabase& board) {
+  Progress quiet = Progress::Silent();
+  return CheckBoard(board.connection(), quiet);
+}
+
+TEST(BoardCheckTest, BoardAsSavesLeaveItIsOk) {
+  TestDatabase board;
+  testing::PlaceSampleBoard(board);
+  const CheckReport report = Check(board);
+  EXPECT_EQ(Found(report), "");
+  EXPECT_EQ(report.entries, 6);
+  EXPECT_TRUE(report.ok());
+}
+
+TEST(BoardCheckTest, EmptyBoardIsOk) {
+  TestDatabase board;
+  const CheckReport report = Check(board);
+  EXPECT_TRUE(report.ok()) << Found(report);
+  EXPECT_EQ(report.entries, 0);
+}
+
+// Saves that count a poster's removed entry leave EXPER above the rows.
+TEST(BoardCheckTest, ExperienceAboveTheRowsIsNoProblem) {
+  TestDatabase board;
+  const auto ids = testing::PlaceSampleBoard(board);
+  board.Run("DELETE FROM sort WHERE ID = ?", {ids.at("999999-1")});
+  board.Run("UPDATE sort SET ORDER3 = 1 WHERE ORDER1 = '999999'");
+  EXPECT_EQ(Found(Check(board)), "");
+}
+
+TEST(BoardCheckTest, EachFaultIsNamed) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> faults;  // statements; $ID(key) is replaced by the entry's ID
+    std::string found;
+  } cases[] = {
+      {"parent missing",
+       {"UPDATE sort SET ORDER1 = '999996-0', ORDER3 = 0 WHERE ORDER1 = '999999-1'",
+        "UPDATE sort SET ORDER3 = 1 WHERE ORDER1 = '999999'"},
+       "key|$ID(999999-1)|entry $ID(999999-1) (ORDER1 999996-0): its parent 999996 is missing\n"},
+      {"wrong depth", {"UPDATE sort SET ORDER2 = 2 WHERE ORDER1 = '999999-1'"},
+       "depth|$ID(999999-1)|entry $ID(999999-1) (ORDER1 999999-1): ORDER2 is 2, its ORDER1 has 1 "
+       "\"-\" parts\n"},
+      {"reply count", {"UPDATE sort SET ORDER3 = 3 WHERE ORDER1 = '999999'"},
+       "replies|$ID(999999)|entry $ID(999999) (ORDER1 999999): ORDER3 is 3, it has 2 direct "
+       "replies\n"},
+      {"null reply count", {"UPDATE sort SET ORDER3 = NULL WHERE ORDER1 = '999998'"},
+       "replies|$ID(999998)|entry $ID(999998) (ORDER1 999998): ORDER3 is null, it has 0 direct "
+       "replies\n"},
+      {"root key length", {"UPDATE sort SET ORDER1 = '1000000' WHERE ORDER1 = '999997'"},
+       "key|$ID(999997)|entry $ID(999997) (ORDER1 1000000): a thread's key is not six digits\n"},
+      {"reply number", {"UPDATE sort SET ORDER1 = '999999-01' WHERE ORDER1 = '999999-1'"},
+       "key|$ID(999999-1)|entry $ID(999999-1) (ORDER1 999999-01): the reply's number is not a "
+       "plain number\n"},
+      {"same key twice", {"UPDATE sort SET ORDER1 = '999998' WHERE ORDER1 = '999997'"},
+       "key|$ID(999997)|entry $ID(999997) (ORDER1 999998): the same ORDER1 as entry "
+       "$ID(999998)\n"},
+      {"no key", {"UPDATE sort SET ORDER1 = NULL WHERE ORDER1 = '999997'"},
+       "key|$ID(999997)|entry $ID(999997) has no ORDER1\n"},
+      {"experience edited by hand", {"UPDATE sort SET EXPER = 7 WHERE ORDER1 = '999999-0-0'"},
+       "experience|-|poster 小明 <小明@example.com>: EXPER differs among their 3 entries (3 to "
+       "7)\n"},
+      {"experience below the rows", {"UPDATE sort SET EXPER = 1 WHERE NAME = '阿華'"},
+       "experience|-|poster 阿華 <阿華@example.com>: EXPER 1 is below their 2 entries\n"},
+      {"experience missing", {"UPDATE sort SET EXPER = NULL WHERE ORDER1 = '999997'"},
+       "experience|-|poster Tom \"T\" <Tom \"T\"@example.com>: 1 of their 1 entries have no "
+       "EXPER\n"},
+      {"version count", {"UPDATE sort_version SET ENTRIES = 9"},
+       "version|-|the version row counts 9 entries, the table holds 6\n"},
+      {"version trigger gone", {"DROP TRIGGER sort_version_insert"},
+       "version|-|the version row has 3 of its 4 triggers, so changes go uncounted\n"},
+      {"no version row", {"DELETE FROM sort_version"},
+       "version|-|the version table sort_version has no row\n"},
+      {"no version table",
+       {"DROP TRIGGER sort_version_insert", "DROP TRIGGER sort_version_update",
+        "DROP TRIGGER sort_version_delete", "DROP TRIGGER sort_version_reorder",
+        "DROP TABLE sort_version"},
+       "version|-|there is no version table sort_version\n"},
+      {"no table", {"DROP TABLE sort"}, "table|-|there is no table sort\n"},
+      {"another table",
+       {"DROP TABLE sort", "CREATE TABLE sort (ID INTEGER PRIMARY KEY, NAME TEXT)"},
+       "table|-|the table sort has the columns ID, NAME, not the thirteen of the board\n"},
+  };
+  for (const Case& c : cases) {
+    TestDatabase board;
+    const auto ids = testing::PlaceSampleBoard(board);
+    for (const std::string& fault : c.faults) board.Run(fault);
+    std::string expected = c.found;
+    for (const auto& [key, id] : ids) {
+      const std::string mark = "$ID(" + key + ")";
+      for (auto at = expected.find(mark); at != std::string::npos; at = expected.find(mark)) {
+        expected.replace(at, mark.size(), std::to_string(id));
+      }
+    }
+    EXPECT_EQ(Found(Check(board)), expected) << c.label;
+  }
+}
+
+// A key that sorts between an entry and its replies ("999999!" before
+// "999999-0") is a fault of its own, and the replies still find their parent.
+TEST(BoardCheckTest, KeySortingBetweenAnEntryAndItsRepliesHidesNoParent) {
+  TestDatabase board;
+  testing::PlaceSampleBoard(board);
+  const std::int64_t odd = board.Place("x", "x@x", "999999!", 0, 0, 1);
+  EXPECT_EQ(Found(Check(board)),
+            "key|" + std::to_string(odd) + "|entry " + std::to_string(odd) +
+                " (ORDER1 999999!): a thread's key is not six digits\n");
+}
+
+TEST(BoardCheckTest, StopsWhenAsked) {
+  TestDatabase board;
+  for (int i = 0; i < 1100; ++i) board.Place("a", "a@x", std::to_string(999999 - i), 0, 0, 1100);
+  std::atomic<bool> stop{true};
+  Progress quiet = Progress::Silent();
+  EXPECT_THROW(CheckBoard(board.connection(), quiet, StopRequest(&stop)), Stopped);
+  EXPECT_FALSE(board.connection().InTransaction());
+}
+
+}  // namespace
+}  // namespace vorel::operators

@@ -1,0 +1,71 @@
+// The export: every entry in the board's order, values as the table holds
+// them, one state of the board.
+#include "operators/board_export.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "operators/operator_error.h"
+#include "operators/testing/sample_board.h"
+
+namespace vorel::operators {
+namespace {
+
+using store::testing::TestDatabase;
+
+std::string Export(TestDatabase& board) {
+  std::ostringstream out;
+  Progress quiet = Progress::Silent();
+  ExportBoard(board.connection(), out, quiet);
+  return out.str();
+}
+
+TEST(BoardExportTest, EntriesInTheBoardsOrderWithTheirValues) {
+  TestDatabase board;
+  board.Run(
+      "INSERT INTO sort (ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, "
+      "EXPER, PRO, ICQ) VALUES (5, '小明', 'm@x', 'a \"b\"', '一<br>\n二', '999998', 0, 0, "
+      "'2004-01-02 03:04:05', 'ASP', 2, 'SQL', 123), (9, '小明', 'm@x', 't', 'm', '999999', 0, "
+      "1, '2004-01-01 00:00:00', 'ASP', 2, 'SQL', NULL), (3, NULL, 'x', 't', 'm', '999999-0', 1, "
+      "0, NULL, NULL, 1, NULL, NULL)");
+  EXPECT_EQ(Export(board),
+            R"({"ID":5,"NAME":"小明","MAIL":"m@x","TOPIC":"a \"b\"","MESSAGE":"一<br>\n二",)"
+            R"("ORDER1":"999998","ORDER2":0,"ORDER3":0,"ADDDATE":"2004-01-02 03:04:05",)"
+            R"("LINE":"ASP","EXPER":2,"PRO":"SQL","ICQ":123})"
+            "\n"
+            R"({"ID":9,"NAME":"小明","MAIL":"m@x","TOPIC":"t","MESSAGE":"m","ORDER1":"999999",)"
+            R"("ORDER2":0,"ORDER3":1,"ADDDATE":"2004-01-01 00:00:00","LINE":"ASP","EXPER":2,)"
+            R"("PRO":"SQL","ICQ":null})"
+            "\n"
+            R"({"ID":3,"NAME":null,"MAIL":"x","TOPIC":"t","MESSAGE":"m","ORDER1":"999999-0",)"
+            R"("ORDER2":1,"ORDER3":0,"ADDDATE":null,"LINE":null,"EXPER":1,"PRO":null,"ICQ":null})"
+            "\n");
+}
+
+TEST(BoardExportTest, TextThatIsNotUtf8StopsTheExportNamingTheEntry) {
+  TestDatabase board;
+  const std::int64_t id = board.Place("\xB0\xDD", "a@x", "999999", 0, 0, 1);
+  std::ostringstream out;
+  Progress quiet = Progress::Silent();
+  try {
+    ExportBoard(board.connection(), out, quiet);
+    ADD_FAILURE() << "exported";
+  } catch (const OperatorError& e) {
+    EXPECT_EQ(e.what(), "entry " + std::to_string(id) + " holds text that is not UTF-8");
+  }
+  EXPECT_FALSE(board.connection().InTransaction());
+}
+
+TEST(BoardExportTest, StopsWhenAsked) {
+  TestDatabase board;
+  for (int i = 0; i < 1100; ++i) board.Place("a", "a@x", std::to_string(999999 - i), 0, 0, 1100);
+  std::atomic<bool> stop{true};
+  std::ostringstream out;
+  Progress quiet = Progress::Silent();
+  EXPECT_THROW(ExportBoard(board.connection(), out, quiet, StopRequest(&stop)), Stopped);
+  EXPECT_FALSE(board.connection().InTransaction());
+}
+
+}  // namespace
+}  // namespace vorel::operators

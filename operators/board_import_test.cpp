@@ -1,0 +1,132 @@
+// The import: all of a file or nothing, each refusal naming its line, and
+// an exported board coming back as it was.
+#include "operators/board_import.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "operators/board_check.h"
+#include "operators/board_export.h"
+#include "operators/json_lines_source.h"
+#include "operators/operator_error.h"
+#include "operators/testing/sample_board.h"
+
+namespace vorel::operators {
+namespace {
+
+using store::testing::TestDatabase;
+
+std::string Export(TestDatabase& board) {
+  std::ostringstream out;
+  Progress quiet = Progress::Silent();
+  ExportBoard(board.connection(), out, quiet);
+  return out.str();
+}
+
+std::int64_t Import(TestDatabase& board, const std::string& lines, ImportOptions options = {},
+                    StopRequest stop = {}) {
+  std::istringstream in(lines);
+  JsonLinesSource source(in);
+  Progress quiet = Progress::Silent();
+  return ImportEntries(board.connection(), source, options, quiet, stop);
+}
+
+std::string Line(std::int64_t id, const std::string& order1, std::int64_t order2,
+                 const std::string& name = "a") {
+  return R"({"ID":)" + std::to_string(id) + R"(,"NAME":")" + name +
+         R"(","MAIL":"a@x","TOPIC":"t","MESSAGE":"m","ORDER1":")" + order1 +
+         R"(","ORDER2":)" + std::to_string(order2) +
+         R"(,"ORDER3":0,"ADDDATE":"2004-01-02 03:04:05","LINE":"ASP","EXPER":1,"PRO":"SQL",)"
+         R"("ICQ":null})"
+         "\n";
+}
+
+TEST(BoardImportTest, ExportedBoardComesBackAsItWas) {
+  TestDatabase source;
+  testing::PlaceSampleBoard(source);
+  source.Run("UPDATE sort SET ICQ = 12345, ADDDATE = '2003-04-05 06:07:08' WHERE ORDER1 = '999998'");
+  source.Run("UPDATE sort SET LINE = NULL, MESSAGE = '一<br>\n\"二\"' WHERE ORDER1 = '999999-0'");
+  const std::string exported = Export(source);
+
+  TestDatabase target;
+  EXPECT_EQ(Import(target, exported), 6);
+  EXPECT_EQ(target.Dump(), source.Dump());
+  EXPECT_EQ(Export(target), exported);
+  Progress quiet = Progress::Silent();
+  EXPECT_TRUE(CheckBoard(target.connection(), quiet).ok());
+}
+
+TEST(BoardImportTest, BadLineRefusedByNumberAndNothingStored) {
+  const std::string good = Line(1, "999999", 0) + Line(2, "999999-0", 1);
+  struct Case {
+    const char* label;
+    std::string lines;
+    std::string message;
+  } cases[] = {
+      {"not JSON", good + "{\"ID\": 3,\n", "line 3: not JSON"},
+      {"missing column", good + R"({"ID":3})" "\n", "line 3: the column NAME is missing"},
+      {"duplicate ID in the file", good + Line(2, "999998", 0), "line 3: the ID 2 is already taken"},
+      {"duplicate ORDER1 in the file", good + Line(3, "999999-0", 1),
+       "line 3: the ORDER1 999999-0 is already taken"},
+      {"parent missing", good + Line(3, "999998-0", 1),
+       "line 3: the reply 999998-0 answers 999998, which is neither in the board nor on an "
+       "earlier line"},
+      {"parent on a later line", Line(2, "999999-0", 1) + Line(1, "999999", 0),
+       "line 1: the reply 999999-0 answers 999999, which is neither in the board nor on an "
+       "earlier line"},
+      {"wrong ORDER2", good + Line(3, "999999-0-0", 1),
+       "line 3: ORDER2 is 1, but the ORDER1 999999-0-0 has 2 \"-\" parts"},
+      {"blank lines still counted", good + "\n  \n" + Line(3, "999999-1", 2),
+       "line 5: ORDER2 is 2, but the ORDER1 999999-1 has 1 \"-\" parts"},
+  };
+  for (const Case& c : cases) {
+    TestDatabase board;
+    const std::string before = board.Dump();
+    try {
+      Import(board, c.lines);
+      ADD_FAILURE() << c.label << ": imported";
+    } catch (const ImportError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << c.label << ": " << e.what();
+    }
+    EXPECT_EQ(board.Dump(), before) << c.label;
+    EXPECT_FALSE(board.connection().InTransaction()) << c.label;
+  }
+}
+
+TEST(BoardImportTest, BoardWithEntriesTakesMoreOnlyWithAppend) {
+  TestDatabase board;
+  const auto ids = testing::PlaceSampleBoard(board);
+  const std::string before = board.Dump();
+  try {
+    Import(board, Line(100, "999990", 0));
+    ADD_FAILURE() << "imported";
+  } catch (const OperatorError& e) {
+    EXPECT_STREQ(e.what(),
+                 "the board already has 6 entries; import into an empty board, or add --append");
+  }
+  EXPECT_EQ(board.Dump(), before);
+
+  // Appended entries may answer the board's own, and may not reuse its IDs or keys.
+  const std::string reply = Line(100, "999998-0", 1);
+  EXPECT_THROW(Import(board, reply + Line(ids.at("999997"), "999990", 0), {.append = true}),
+               ImportError);
+  EXPECT_THROW(Import(board, Line(101, "999997", 0), {.append = true}), ImportError);
+  EXPECT_EQ(board.Dump(), before);
+  EXPECT_EQ(Import(board, reply + Line(101, "999990", 0), {.append = true}), 2);
+  EXPECT_EQ(board.Lines("ID, ORDER1", "ID DESC").substr(0, 24), "101|999990\n100|999998-0\n");
+}
+
+TEST(BoardImportTest, StopLeavesTheBoardAsItWas) {
+  std::string lines;
+  for (int i = 0; i < 3000; ++i) lines += Line(i + 1, std::to_string(999999 - i), 0);
+  TestDatabase board;
+  const std::string before = board.Dump();
+  std::atomic<bool> stop{true};
+  EXPECT_THROW(Import(board, lines, {}, StopRequest(&stop)), Stopped);
+  EXPECT_EQ(board.Dump(), before);
+  EXPECT_FALSE(board.connection().InTransaction());
+}
+
+}  // namespace
+}  // namespace vorel::operators
