@@ -41,8 +41,8 @@ void Board::Open(db::Connection& db, bool make) const {
     std::error_code ec;
     fs::create_directories(database_file_.parent_path(), ec);
     if (ec) {
-      throw OperatorError("cannot make the folder " + database_file_.parent_path().string() +
-                          ": " + ec.message());
+      throw OperatorError("cannot make the folder " + database_file_.parent_path().string() + ": " +
+                          ec.message());
     }
   } else {
     RequireDatabase();

@@ -80,8 +80,8 @@ class Checker {
 
   bool CheckColumns() {
     db::Recordset rs;
-    rs.Open("SELECT name FROM pragma_table_info('sort') ORDER BY cid", db_,
-            db::CursorType::kKeyset, db::LockType::kReadOnly);
+    rs.Open("SELECT name FROM pragma_table_info('sort') ORDER BY cid", db_, db::CursorType::kKeyset,
+            db::LockType::kReadOnly);
     std::vector<std::string> names;
     for (; !rs.Eof(); rs.MoveNext()) names.push_back(rs.Fields(0).value().ToText());
     bool same = names.size() == kEntryColumns.size();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "operators/testing/sample_board.h"
+#include "store/transaction.h"
 
 namespace vorel::operators {
 namespace {
@@ -59,38 +60,51 @@ TEST(BoardCheckTest, EachFaultIsNamed) {
        {"UPDATE sort SET ORDER1 = '999996-0', ORDER3 = 0 WHERE ORDER1 = '999999-1'",
         "UPDATE sort SET ORDER3 = 1 WHERE ORDER1 = '999999'"},
        "key|$ID(999999-1)|entry $ID(999999-1) (ORDER1 999996-0): its parent 999996 is missing\n"},
-      {"wrong depth", {"UPDATE sort SET ORDER2 = 2 WHERE ORDER1 = '999999-1'"},
+      {"wrong depth",
+       {"UPDATE sort SET ORDER2 = 2 WHERE ORDER1 = '999999-1'"},
        "depth|$ID(999999-1)|entry $ID(999999-1) (ORDER1 999999-1): ORDER2 is 2, its ORDER1 has 1 "
        "\"-\" parts\n"},
-      {"reply count", {"UPDATE sort SET ORDER3 = 3 WHERE ORDER1 = '999999'"},
+      {"reply count",
+       {"UPDATE sort SET ORDER3 = 3 WHERE ORDER1 = '999999'"},
        "replies|$ID(999999)|entry $ID(999999) (ORDER1 999999): ORDER3 is 3, it has 2 direct "
        "replies\n"},
-      {"null reply count", {"UPDATE sort SET ORDER3 = NULL WHERE ORDER1 = '999998'"},
+      {"null reply count",
+       {"UPDATE sort SET ORDER3 = NULL WHERE ORDER1 = '999998'"},
        "replies|$ID(999998)|entry $ID(999998) (ORDER1 999998): ORDER3 is null, it has 0 direct "
        "replies\n"},
-      {"root key length", {"UPDATE sort SET ORDER1 = '1000000' WHERE ORDER1 = '999997'"},
+      {"root key length",
+       {"UPDATE sort SET ORDER1 = '1000000' WHERE ORDER1 = '999997'"},
        "key|$ID(999997)|entry $ID(999997) (ORDER1 1000000): a thread's key is not six digits\n"},
-      {"reply number", {"UPDATE sort SET ORDER1 = '999999-01' WHERE ORDER1 = '999999-1'"},
+      {"reply number",
+       {"UPDATE sort SET ORDER1 = '999999-01' WHERE ORDER1 = '999999-1'"},
        "key|$ID(999999-1)|entry $ID(999999-1) (ORDER1 999999-01): the reply's number is not a "
        "plain number\n"},
-      {"same key twice", {"UPDATE sort SET ORDER1 = '999998' WHERE ORDER1 = '999997'"},
+      {"same key twice",
+       {"UPDATE sort SET ORDER1 = '999998' WHERE ORDER1 = '999997'"},
        "key|$ID(999997)|entry $ID(999997) (ORDER1 999998): the same ORDER1 as entry "
        "$ID(999998)\n"},
-      {"no key", {"UPDATE sort SET ORDER1 = NULL WHERE ORDER1 = '999997'"},
+      {"no key",
+       {"UPDATE sort SET ORDER1 = NULL WHERE ORDER1 = '999997'"},
        "key|$ID(999997)|entry $ID(999997) has no ORDER1\n"},
-      {"experience edited by hand", {"UPDATE sort SET EXPER = 7 WHERE ORDER1 = '999999-0-0'"},
+      {"experience edited by hand",
+       {"UPDATE sort SET EXPER = 7 WHERE ORDER1 = '999999-0-0'"},
        "experience|-|poster 小明 <小明@example.com>: EXPER differs among their 3 entries (3 to "
        "7)\n"},
-      {"experience below the rows", {"UPDATE sort SET EXPER = 1 WHERE NAME = '阿華'"},
+      {"experience below the rows",
+       {"UPDATE sort SET EXPER = 1 WHERE NAME = '阿華'"},
        "experience|-|poster 阿華 <阿華@example.com>: EXPER 1 is below their 2 entries\n"},
-      {"experience missing", {"UPDATE sort SET EXPER = NULL WHERE ORDER1 = '999997'"},
+      {"experience missing",
+       {"UPDATE sort SET EXPER = NULL WHERE ORDER1 = '999997'"},
        "experience|-|poster Tom \"T\" <Tom \"T\"@example.com>: 1 of their 1 entries have no "
        "EXPER\n"},
-      {"version count", {"UPDATE sort_version SET ENTRIES = 9"},
+      {"version count",
+       {"UPDATE sort_version SET ENTRIES = 9"},
        "version|-|the version row counts 9 entries, the table holds 6\n"},
-      {"version trigger gone", {"DROP TRIGGER sort_version_insert"},
+      {"version trigger gone",
+       {"DROP TRIGGER sort_version_insert"},
        "version|-|the version row has 3 of its 4 triggers, so changes go uncounted\n"},
-      {"no version row", {"DELETE FROM sort_version"},
+      {"no version row",
+       {"DELETE FROM sort_version"},
        "version|-|the version table sort_version has no row\n"},
       {"no version table",
        {"DROP TRIGGER sort_version_insert", "DROP TRIGGER sort_version_update",
@@ -123,14 +137,17 @@ TEST(BoardCheckTest, KeySortingBetweenAnEntryAndItsRepliesHidesNoParent) {
   TestDatabase board;
   testing::PlaceSampleBoard(board);
   const std::int64_t odd = board.Place("x", "x@x", "999999!", 0, 0, 1);
-  EXPECT_EQ(Found(Check(board)),
-            "key|" + std::to_string(odd) + "|entry " + std::to_string(odd) +
-                " (ORDER1 999999!): a thread's key is not six digits\n");
+  EXPECT_EQ(Found(Check(board)), "key|" + std::to_string(odd) + "|entry " + std::to_string(odd) +
+                                     " (ORDER1 999999!): a thread's key is not six digits\n");
 }
 
 TEST(BoardCheckTest, StopsWhenAsked) {
   TestDatabase board;
-  for (int i = 0; i < 1100; ++i) board.Place("a", "a@x", std::to_string(999999 - i), 0, 0, 1100);
+  {
+    store::Transaction placing(board.connection());
+    for (int i = 0; i < 1100; ++i) board.Place("a", "a@x", std::to_string(999999 - i), 0, 0, 1100);
+    placing.Commit();
+  }
   std::atomic<bool> stop{true};
   Progress quiet = Progress::Silent();
   EXPECT_THROW(CheckBoard(board.connection(), quiet, StopRequest(&stop)), Stopped);

@@ -17,7 +17,8 @@ std::int64_t Export(db::Connection& db, std::ostream& out, Progress& progress,
   std::string line;
   std::int64_t written = 0;
   for (; !rs.Eof(); rs.MoveNext()) {
-    for (std::size_t i = 0; i < entry.size(); ++i) entry[i] = rs.Fields(static_cast<int>(i)).value();
+    for (std::size_t i = 0; i < entry.size(); ++i)
+      entry[i] = rs.Fields(static_cast<int>(i)).value();
     line = EntryToJson(entry);
     line += '\n';
     out.write(line.data(), static_cast<std::streamsize>(line.size()));

@@ -8,6 +8,7 @@
 
 #include "operators/operator_error.h"
 #include "operators/testing/sample_board.h"
+#include "store/transaction.h"
 
 namespace vorel::operators {
 namespace {
@@ -59,7 +60,11 @@ TEST(BoardExportTest, TextThatIsNotUtf8StopsTheExportNamingTheEntry) {
 
 TEST(BoardExportTest, StopsWhenAsked) {
   TestDatabase board;
-  for (int i = 0; i < 1100; ++i) board.Place("a", "a@x", std::to_string(999999 - i), 0, 0, 1100);
+  {
+    store::Transaction placing(board.connection());
+    for (int i = 0; i < 1100; ++i) board.Place("a", "a@x", std::to_string(999999 - i), 0, 0, 1100);
+    placing.Commit();
+  }
   std::atomic<bool> stop{true};
   std::ostringstream out;
   Progress quiet = Progress::Silent();

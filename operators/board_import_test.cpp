@@ -35,8 +35,8 @@ std::int64_t Import(TestDatabase& board, const std::string& lines, ImportOptions
 std::string Line(std::int64_t id, const std::string& order1, std::int64_t order2,
                  const std::string& name = "a") {
   return R"({"ID":)" + std::to_string(id) + R"(,"NAME":")" + name +
-         R"(","MAIL":"a@x","TOPIC":"t","MESSAGE":"m","ORDER1":")" + order1 +
-         R"(","ORDER2":)" + std::to_string(order2) +
+         R"(","MAIL":"a@x","TOPIC":"t","MESSAGE":"m","ORDER1":")" + order1 + R"(","ORDER2":)" +
+         std::to_string(order2) +
          R"(,"ORDER3":0,"ADDDATE":"2004-01-02 03:04:05","LINE":"ASP","EXPER":1,"PRO":"SQL",)"
          R"("ICQ":null})"
          "\n";
@@ -45,7 +45,8 @@ std::string Line(std::int64_t id, const std::string& order1, std::int64_t order2
 TEST(BoardImportTest, ExportedBoardComesBackAsItWas) {
   TestDatabase source;
   testing::PlaceSampleBoard(source);
-  source.Run("UPDATE sort SET ICQ = 12345, ADDDATE = '2003-04-05 06:07:08' WHERE ORDER1 = '999998'");
+  source.Run(
+      "UPDATE sort SET ICQ = 12345, ADDDATE = '2003-04-05 06:07:08' WHERE ORDER1 = '999998'");
   source.Run("UPDATE sort SET LINE = NULL, MESSAGE = '一<br>\n\"二\"' WHERE ORDER1 = '999999-0'");
   const std::string exported = Export(source);
 
@@ -65,8 +66,12 @@ TEST(BoardImportTest, BadLineRefusedByNumberAndNothingStored) {
     std::string message;
   } cases[] = {
       {"not JSON", good + "{\"ID\": 3,\n", "line 3: not JSON"},
-      {"missing column", good + R"({"ID":3})" "\n", "line 3: the column NAME is missing"},
-      {"duplicate ID in the file", good + Line(2, "999998", 0), "line 3: the ID 2 is already taken"},
+      {"missing column",
+       good + R"({"ID":3})"
+              "\n",
+       "line 3: the column NAME is missing"},
+      {"duplicate ID in the file", good + Line(2, "999998", 0),
+       "line 3: the ID 2 is already taken"},
       {"duplicate ORDER1 in the file", good + Line(3, "999999-0", 1),
        "line 3: the ORDER1 999999-0 is already taken"},
       {"parent missing", good + Line(3, "999998-0", 1),

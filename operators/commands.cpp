@@ -27,8 +27,8 @@ constexpr CommandEntry kCommands[] = {
      BoardNeed::kOpenBoard, &MakeCheckCommand},
     {"restore", "Put a backup FILE in place of the board's database (no server running)",
      BoardNeed::kFileName, &MakeRestoreCommand},
-    {"export", "Write every entry as JSON Lines to FILE or standard output",
-     BoardNeed::kOpenBoard, &MakeExportCommand},
+    {"export", "Write every entry as JSON Lines to FILE or standard output", BoardNeed::kOpenBoard,
+     &MakeExportCommand},
     {"import", "Add the entries of FILE (JSON Lines, or a legacy table's CSV) in one transaction",
      BoardNeed::kMadeBoard, &MakeImportCommand},
 };
@@ -102,6 +102,10 @@ class Commands : public OperatorCommands {
 }  // namespace
 
 std::unique_ptr<OperatorCommands> AddCommands(CLI::App& app) {
+  // A mistyped command line fails with one line, as every other failure does.
+  app.failure_message([](const CLI::App*, const CLI::Error& e) {
+    return "vorel: " + std::string(e.what()) + " (see --help)\n";
+  });
   return std::make_unique<Commands>(app);
 }
 

@@ -68,8 +68,7 @@ TEST(DatabaseBackupTest, FolderThatIsNotThereIsRefused) {
   TestDatabase board;
   vorel::testing::TempFolder out;
   Progress quiet = Progress::Silent();
-  EXPECT_THROW(BackupDatabase(board.file(), out.path() / "gone" / "copy.db", quiet),
-               OperatorError);
+  EXPECT_THROW(BackupDatabase(board.file(), out.path() / "gone" / "copy.db", quiet), OperatorError);
 }
 
 }  // namespace

@@ -66,12 +66,11 @@ Entry EntryFromJson(std::string_view line) {
   try {
     json = Json::parse(line);
   } catch (const Json::parse_error& e) {
-    std::string what = e.what();
-    // "[json.exception.parse_error.101] parse error at line 1, column 5: ..."
-    const std::size_t bracket = what.find("] ");
-    throw std::invalid_argument("not JSON (" +
-                                (bracket == std::string::npos ? what : what.substr(bracket + 2)) +
-                                ")");
+    // "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error ..."
+    const std::string what = e.what();
+    const std::size_t colon = what.find(": ");
+    throw std::invalid_argument("not JSON at column " + std::to_string(e.byte) + " (" +
+                                (colon == std::string::npos ? what : what.substr(colon + 2)) + ")");
   }
   if (!json.is_object()) throw std::invalid_argument("not a JSON object");
   Entry entry;

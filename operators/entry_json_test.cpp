@@ -9,9 +9,19 @@ namespace vorel::operators {
 namespace {
 
 Entry Sample() {
-  return {Value(7),       Value("小明"), Value("m@x.tw"), Value("say \"hi\""),
-          Value("一<br>\n二"), Value("999999-0"), Value(1),        Value(0),
-          Value("2004-01-02 03:04:05"), Value("ASP"), Value(3), Value("SQL"), Value::Null()};
+  return {Value(7),
+          Value("小明"),
+          Value("m@x.tw"),
+          Value("say \"hi\""),
+          Value("一<br>\n二"),
+          Value("999999-0"),
+          Value(1),
+          Value(0),
+          Value("2004-01-02 03:04:05"),
+          Value("ASP"),
+          Value(3),
+          Value("SQL"),
+          Value::Null()};
 }
 
 const std::string kSampleLine =

@@ -82,8 +82,8 @@ void LegacyCsvSource::ReadHeader() {
   }
   for (std::size_t c = 0; c < kEntryColumns.size(); ++c) {
     if (position_[c] == kUnset) {
-      throw ImportError(reader_.line(), "the header line has no column " +
-                                            std::string(kEntryColumns[c].name));
+      throw ImportError(reader_.line(),
+                        "the header line has no column " + std::string(kEntryColumns[c].name));
     }
   }
 }

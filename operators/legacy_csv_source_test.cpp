@@ -10,7 +10,8 @@
 namespace vorel::operators {
 namespace {
 
-const std::string kHeader = "ID,NAME,MAIL,TOPIC,MESSAGE,ORDER1,ORDER2,ORDER3,ADDDATE,LINE,EXPER,PRO,ICQ\n";
+const std::string kHeader =
+    "ID,NAME,MAIL,TOPIC,MESSAGE,ORDER1,ORDER2,ORDER3,ADDDATE,LINE,EXPER,PRO,ICQ\n";
 
 // Every entry's values as "kind:text" joined by "|", one line each.
 std::string Entries(const std::string& csv) {
@@ -61,7 +62,8 @@ TEST(LegacyCsvSourceTest, RefusesABadLineByItsNumber) {
   } cases[] = {
       {"header lacks a column", "ID,NAME\n1,\"a\"\n", "line 1: the header line has no column MAIL"},
       {"empty file", "", "line 1: the file is empty; it needs a header line"},
-      {"too few fields", kHeader + good + "2,\"a\"\n", "line 3: the record has 2 fields, the header 13"},
+      {"too few fields", kHeader + good + "2,\"a\"\n",
+       "line 3: the record has 2 fields, the header 13"},
       {"bad date", kHeader + "2,\"a\",\"a@x\",\"t\",\"m\",\"999998\",0,0,\"2/3/04\",\"\",1,\"\",\n",
        "line 2: ADDDATE is not a date as MM/DD/YY HH:MM:SS or YYYY-MM-DD HH:MM:SS: 2/3/04"},
       {"ICQ not a number",
@@ -71,7 +73,8 @@ TEST(LegacyCsvSourceTest, RefusesABadLineByItsNumber) {
        "line 2: ID is empty"},
       {"not UTF-8", kHeader + "2,\"\xB0\xDD\",\"a@x\",\"t\",\"m\",\"999998\",0,0,,\"\",1,\"\",\n",
        "line 2: NAME is not UTF-8 text"},
-      {"unclosed quote", kHeader + good + "2,\"a\n", "line 3: the quoted field begun on line 3 is not closed"},
+      {"unclosed quote", kHeader + good + "2,\"a\n",
+       "line 3: the quoted field begun on line 3 is not closed"},
   };
   for (const Case& c : cases) {
     try {
@@ -85,8 +88,8 @@ TEST(LegacyCsvSourceTest, RefusesABadLineByItsNumber) {
 
 TEST(LegacyCsvSourceTest, Utf8Rules) {
   EXPECT_TRUE(IsUtf8("ASP 資料庫 😀"));
-  for (const char* bad : {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE8\xB3",
-                          "\x80"}) {
+  for (const char* bad :
+       {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE8\xB3", "\x80"}) {
     EXPECT_FALSE(IsUtf8(bad)) << bad;
   }
 }

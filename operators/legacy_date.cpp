@@ -50,8 +50,8 @@ std::optional<std::string> TableDateOf(std::string_view legacy) {
   } else {
     return std::nullopt;
   }
-  if (legacy.size() != time_at + 9 || legacy[time_at] != ' ' || !Separator(legacy, time_at + 3, ':') ||
-      !Separator(legacy, time_at + 6, ':')) {
+  if (legacy.size() != time_at + 9 || legacy[time_at] != ' ' ||
+      !Separator(legacy, time_at + 3, ':') || !Separator(legacy, time_at + 6, ':')) {
     return std::nullopt;
   }
   const int hour = Digits(legacy, time_at + 1, 2);

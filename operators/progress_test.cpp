@@ -16,7 +16,8 @@ TEST(ProgressTest, LineTellsCountRateAndTimeLeft) {
     double seconds;
     const char* line;
   } cases[] = {
-      {"total known", 120000, 1000000, 3.0, "import: 120,000 of 1,000,000 entries, 40,000/s, 0:22 left"},
+      {"total known", 120000, 1000000, 3.0,
+       "import: 120,000 of 1,000,000 entries, 40,000/s, 0:22 left"},
       {"total unknown", 5, 0, 2.0, "import: 5 entries, 3/s"},
       {"not started", 0, 10, 0.0, "import: 0 of 10 entries"},
       {"an hour left", 1, 3601, 1.0, "import: 1 of 3,601 entries, 1/s, 1:00:00 left"},

@@ -16,7 +16,7 @@ namespace vorel::operators::testing {
 // The entries of the sample board by ORDER1, each with its poster.
 inline const std::vector<std::pair<std::string, std::string>> kSampleEntries = {
     {"999999", "小明"},   {"999999-0", "阿華"}, {"999999-0-0", "小明"},
-    {"999999-1", "小明"}, {"999998", "阿華"},  {"999997", "Tom \"T\""},
+    {"999999-1", "小明"}, {"999998", "阿華"},   {"999997", "Tom \"T\""},
 };
 
 // Places the sample board: ORDER2 from the key, ORDER3 its replies, EXPER
@@ -32,7 +32,8 @@ inline std::map<std::string, std::int64_t> PlaceSampleBoard(store::testing::Test
   for (const auto& [key, poster] : kSampleEntries) {
     std::int64_t dashes = 0;
     for (char c : key) dashes += c == '-';
-    ids[key] = board.Place(poster, poster + "@example.com", key, dashes, replies[key], posts[poster]);
+    ids[key] =
+        board.Place(poster, poster + "@example.com", key, dashes, replies[key], posts[poster]);
   }
   return ids;
 }

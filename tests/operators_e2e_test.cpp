@@ -1,0 +1,375 @@
+// The operator's commands as an operator runs them: the built `vorel` as a
+// child process on a data folder, next to a real `vorel serve` where the
+// command is meant to work while the board is served.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "host/db/connection.h"
+#include "host/db/connection_pool.h"
+#include "host/db/recordset.h"
+#include "host/testing/temp_folder.h"
+#include "tests/board_database.h"
+#include "tests/http_client.h"
+#include "tests/server_process.h"
+#include "tests/vorel_command.h"
+
+namespace vorel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kClosePage = "<html><body onload=\"javascript:window.close()\"></body></html>";
+
+std::string Form(const std::map<std::string, std::string>& fields) {
+  std::string body;
+  for (const auto& [name, value] : fields) {
+    if (!body.empty()) body += '&';
+    body += FormEncode(name) + "=" + FormEncode(value);
+  }
+  return body;
+}
+
+// A save from the pop-up form; true when the server acknowledged it.
+bool PostEntry(HttpClient& client, const std::string& name, const std::string& topic,
+               const std::string& message, const std::string& replyid,
+               const std::string& icq = "") {
+  const HttpReply reply = client.Post("/sortsave.asp", Form({{"Name", name},
+                                                             {"E-Mail", name + "@example.com"},
+                                                             {"icq", icq},
+                                                             {"pro", "ASP"},
+                                                             {"quest", "SQL"},
+                                                             {"topic", topic},
+                                                             {"message", message},
+                                                             {"replyid", replyid},
+                                                             {"windows", ""}}));
+  return reply.status == 200 && reply.body == kClosePage;
+}
+
+// Every board page of a server holding `entries` entries, by its link.
+std::map<std::string, std::string> BoardPages(unsigned short port, std::size_t entries) {
+  HttpClient client(port);
+  std::map<std::string, std::string> pages;
+  pages["/sort.asp"] = client.Get("/sort.asp").body;
+  for (std::size_t shown = 30; shown < entries + 30; shown += 30) {
+    const std::string link = "/sort.asp?nextrecord=" + std::to_string(shown);
+    pages[link] = client.Get(link).body;
+  }
+  return pages;
+}
+
+std::string Data(const TempFolder& folder) { return (folder.path() / "data").string(); }
+
+// The single line a failed command printed on standard error.
+std::size_t Lines(const std::string& text) {
+  std::size_t n = 0;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
+TEST(OperatorsE2eTest, BackupUnderConcurrentPostersHoldsEveryAcknowledgedSave) {
+  TempFolder folder;
+  ServerProcess server(folder.path());
+  {
+    HttpClient seed(server.port());
+    ASSERT_TRUE(PostEntry(seed, "seed", "seed", "第一篇", ""));
+  }
+  constexpr int kPosters = 8;
+  std::mutex mu;
+  std::vector<std::string> acknowledged;  // guarded by mu
+  std::atomic<bool> stop{false};
+  std::atomic<int> failures{0};
+  std::vector<std::thread> posters;
+  for (int p = 0; p < kPosters; ++p) {
+    posters.emplace_back([&, p] {
+      HttpClient client(server.port());
+      for (int i = 0; !stop.load(); ++i) {
+        const std::string topic = "poster" + std::to_string(p) + "-" + std::to_string(i);
+        const std::string replyid = i % 3 == 0 ? "1" : "";
+        if (!PostEntry(client, "poster" + std::to_string(p), topic, "內容, \"引號\"", replyid)) {
+          ++failures;
+          continue;
+        }
+        std::lock_guard lock(mu);
+        acknowledged.push_back(topic);
+      }
+    });
+  }
+  const auto count = [&] {
+    std::lock_guard lock(mu);
+    return acknowledged.size();
+  };
+  while (count() < 300 && failures.load() == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+  std::vector<std::string> before;  // saves answered before the backup began
+  {
+    std::lock_guard lock(mu);
+    before = acknowledged;
+  }
+  const CommandResult backup =
+      RunVorel(folder.path(), {"backup", "copy.db", "--data", Data(folder)});
+  const std::size_t during = count() - before.size();
+  stop = true;
+  for (auto& t : posters) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  ASSERT_EQ(backup.exit_code, 0) << backup.err;
+  EXPECT_EQ(backup.out.rfind("backed up ", 0), 0u) << backup.out;
+  EXPECT_EQ(backup.err, "");
+  EXPECT_FALSE(fs::exists(folder.path() / "copy.db-journal"));
+
+  std::set<std::string> copied;
+  {
+    db::Connection copy;
+    copy.Open("Provider=SQLite; Data Source=" + (folder.path() / "copy.db").string());
+    db::Recordset integrity;
+    integrity.Open("PRAGMA integrity_check", copy, db::CursorType::kKeyset,
+                   db::LockType::kReadOnly);
+    EXPECT_EQ(integrity.Fields(0).value().ToText(), "ok");
+    integrity.Close();
+    db::Recordset topics;
+    topics.Open("SELECT TOPIC FROM sort", copy, db::CursorType::kKeyset, db::LockType::kReadOnly);
+    for (; !topics.Eof(); topics.MoveNext()) copied.insert(topics.Fields(0).value().ToText());
+  }
+  db::ConnectionPool::Instance().CloseIdle();
+  for (const std::string& topic : before) EXPECT_TRUE(copied.contains(topic)) << topic;
+  std::cout << "acknowledged before the backup: " << before.size() << ", during it: " << during
+            << ", in the copy: " << copied.size() << "\n";
+
+  // The copy is one state of the board: its keys and counts agree.
+  const CommandResult check = RunVorel(
+      folder.path(), {"check", "--connect-string",
+                      "Provider=SQLite; Data Source=" + (folder.path() / "copy.db").string()});
+  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+  EXPECT_EQ(check.out, "ok: " + std::to_string(copied.size()) + " entries\n");
+}
+
+TEST(OperatorsE2eTest, ExportImportedIntoARunningServerGivesTheSameBoardPages) {
+  TempFolder from;
+  TempFolder to;
+  std::size_t entries = 0;
+  {
+    ServerProcess source(from.path());
+    HttpClient client(source.port());
+    for (int i = 0; i < 40; ++i) {
+      const std::string poster = i % 3 == 0 ? "小明" : (i % 3 == 1 ? "Tom \"T\"" : "a,b");
+      ASSERT_TRUE(PostEntry(client, poster, "主題 " + std::to_string(i) + " <b>&amp;",
+                            "第一行\r\n第二行, \"引號\" 's", "", i % 2 == 0 ? "12345" : ""));
+      ASSERT_TRUE(PostEntry(client, poster, "Re: " + std::to_string(i), "回覆\n",
+                            std::to_string(2 * i + 1)));
+      entries += 2;
+    }
+    const CommandResult exported =
+        RunVorel(from.path(), {"export", "board.jsonl", "--data", Data(from)});
+    ASSERT_EQ(exported.exit_code, 0) << exported.err;
+    EXPECT_EQ(exported.out, "exported 80 entries to board.jsonl\n");
+
+    ServerProcess target(to.path());
+    const std::string empty_board = HttpClient(target.port()).Get("/sort.asp").body;
+    const CommandResult imported =
+        RunVorel(to.path(), {"import", (from.path() / "board.jsonl").string(), "--data", Data(to)});
+    ASSERT_EQ(imported.exit_code, 0) << imported.err;
+    EXPECT_EQ(imported.out.find("imported 80 entries from "), 0u) << imported.out;
+
+    const auto want = BoardPages(source.port(), entries);
+    const auto got = BoardPages(target.port(), entries);
+    EXPECT_NE(got.at("/sort.asp"), empty_board);
+    ASSERT_EQ(got.size(), want.size());
+    for (const auto& [link, page] : want) EXPECT_TRUE(got.at(link) == page) << link;
+  }
+  // And the imported board exports as the same lines.
+  const CommandResult again = RunVorel(to.path(), {"export", "--data", Data(to)});
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  std::ifstream in(from.path() / "board.jsonl", std::ios::binary);
+  EXPECT_EQ(again.out, std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+TEST(OperatorsE2eTest, RestoreRefusesWhileServedAndReplacesTheBoardWhenStopped) {
+  TempFolder folder;
+  auto server = std::make_unique<ServerProcess>(folder.path());
+  {
+    HttpClient client(server->port());
+    for (int i = 0; i < 3; ++i)
+      ASSERT_TRUE(PostEntry(client, "a", "kept " + std::to_string(i), "m", ""));
+    ASSERT_EQ(RunVorel(folder.path(), {"backup", "backup.db", "--data", Data(folder)}).exit_code,
+              0);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(PostEntry(client, "a", "later", "m", ""));
+  }
+
+  // A second server on the same folder refuses, as does the restore.
+  const CommandResult second =
+      RunVorel(folder.path(), {"--registry", (folder.path() / "registry.ini").string(), "serve",
+                               "--port", "0", "--data", Data(folder)});
+  EXPECT_EQ(second.exit_code, 1);
+  EXPECT_EQ(second.err, "vorel: another server is running on " + Data(folder) + "/book.db\n");
+  const CommandResult refused =
+      RunVorel(folder.path(), {"restore", "backup.db", "--data", Data(folder)});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.err.rfind("vorel restore: a server is running on ", 0), 0u) << refused.err;
+  EXPECT_EQ(Lines(refused.err), 1u);
+  EXPECT_EQ(ReadBoard(server->data_dir()).size(), 5u);
+
+  server->Stop();
+  const CommandResult restored =
+      RunVorel(folder.path(), {"restore", "backup.db", "--data", Data(folder)});
+  ASSERT_EQ(restored.exit_code, 0) << restored.err;
+  EXPECT_EQ(restored.out, "restored 3 entries from backup.db to " + Data(folder) + "/book.db\n");
+  server = std::make_unique<ServerProcess>(folder.path());
+  const std::string page = HttpClient(server->port()).Get("/sort.asp").body;
+  EXPECT_NE(page.find("kept 2"), std::string::npos);
+  EXPECT_EQ(page.find("later"), std::string::npos);
+}
+
+const std::string kEntryLine =
+    R"({"ID":1,"NAME":"a","MAIL":"a@x","TOPIC":"t","MESSAGE":"m","ORDER1":"999999","ORDER2":0,)"
+    R"("ORDER3":1,"ADDDATE":"2004-01-02 03:04:05","LINE":"ASP","EXPER":2,"PRO":"SQL","ICQ":null})"
+    "\n";
+const std::string kReplyLine =
+    R"({"ID":2,"NAME":"a","MAIL":"a@x","TOPIC":"t","MESSAGE":"m","ORDER1":"999999-0","ORDER2":1,)"
+    R"("ORDER3":0,"ADDDATE":"2004-01-02 03:04:05","LINE":"ASP","EXPER":1,"PRO":"SQL","ICQ":null})"
+    "\n";
+
+TEST(OperatorsE2eTest, CheckPrintsEachProblemAndExitsOneElseOk) {
+  TempFolder folder;
+  folder.Put("clean.jsonl",
+             kEntryLine +
+                 std::string(kReplyLine).replace(kReplyLine.find("\"EXPER\":1"), 9, "\"EXPER\":2"));
+  folder.Put("broken.jsonl", kEntryLine + kReplyLine);
+  ASSERT_EQ(RunVorel(folder.path(), {"import", "clean.jsonl", "--data", "clean"}).exit_code, 0);
+  ASSERT_EQ(RunVorel(folder.path(), {"import", "broken.jsonl", "--data", "broken"}).exit_code, 0);
+
+  const CommandResult clean = RunVorel(folder.path(), {"check", "--data", "clean"});
+  EXPECT_EQ(clean.exit_code, 0);
+  EXPECT_EQ(clean.out, "ok: 2 entries\n");
+
+  const CommandResult broken = RunVorel(folder.path(), {"check", "--data", "broken"});
+  EXPECT_EQ(broken.exit_code, 1);
+  EXPECT_EQ(broken.out, "poster a <a@x>: EXPER differs among their 2 entries (1 to 2)\n");
+  EXPECT_EQ(broken.err, "vorel check: 1 problems in 2 entries\n");
+
+  const CommandResult json = RunVorel(folder.path(), {"check", "--json", "--data", "broken"});
+  EXPECT_EQ(json.exit_code, 1);
+  EXPECT_EQ(json.out,
+            R"j({"entries":2,"ok":false,"problems":[{"kind":"experience","id":null,)j"
+            R"j("text":"poster a <a@x>: EXPER differs among their 2 entries (1 to 2)"}]})j"
+            "\n");
+}
+
+TEST(OperatorsE2eTest, LegacyCsvImportsIntoTheBoard) {
+  TempFolder folder;
+  // As mdb-export writes the table: quoted text, bare numbers, a null as
+  // nothing, CR LF line ends, and both of its date forms.
+  folder.Put("sort.csv",
+             "ID,NAME,MAIL,TOPIC,MESSAGE,ORDER1,ORDER2,ORDER3,ADDDATE,LINE,EXPER,PRO,ICQ\r\n"
+             "3,\"小明\",\"m@x.tw\",\"請問, \"\"ASP\"\"\",\"第一行<br>\n第二行\",\"999999\",0,1,"
+             "\"01/02/04 03:04:05\",\"ASP\",2,\"SQL\",123456\r\n"
+             "8,\"小明\",\"m@x.tw\",\"Re: 請問\",\"好\",\"999999-0\",1,0,"
+             "\"2004-01-03 10:00:00\",\"ASP\",2,\"SQL\",\r\n");
+  ServerProcess server(folder.path());
+  const std::string empty_board = HttpClient(server.port()).Get("/sort.asp").body;
+  const CommandResult imported =
+      RunVorel(folder.path(), {"import", "--csv", "sort.csv", "--data", Data(folder)});
+  ASSERT_EQ(imported.exit_code, 0) << imported.err;
+  EXPECT_EQ(imported.out, "imported 2 entries from sort.csv\n");
+
+  const auto rows = ReadBoard(server.data_dir());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]["TOPIC"], "請問, \"ASP\"");
+  EXPECT_EQ(rows[0]["MESSAGE"], "第一行<br>\n第二行");
+  EXPECT_EQ(rows[0]["ADDDATE"], "2004-01-02 03:04:05");
+  EXPECT_EQ(rows[0]["ICQ"], "123456");
+  EXPECT_EQ(rows[1]["ID"], "8");
+  EXPECT_EQ(rows[1]["ADDDATE"], "2004-01-03 10:00:00");
+  EXPECT_EQ(rows[1]["ICQ"], "NULL");
+  const std::string page = HttpClient(server.port()).Get("/sort.asp").body;
+  EXPECT_NE(page, empty_board);
+  EXPECT_NE(page.find("請問, &quot;ASP&quot;"), std::string::npos);
+  EXPECT_EQ(RunVorel(folder.path(), {"check", "--data", Data(folder)}).out, "ok: 2 entries\n");
+}
+
+TEST(OperatorsE2eTest, BadInputFailsWithOneLineAndChangesNothing) {
+  TempFolder folder;
+  folder.Put("good.jsonl", kEntryLine);
+  ASSERT_EQ(RunVorel(folder.path(), {"import", "good.jsonl", "--data", "data"}).exit_code, 0);
+  folder.Put("bad.jsonl", kReplyLine + "{\n");
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {"import of a missing file",
+       {"import", "missing.jsonl", "--data", "data", "--append"},
+       "vorel import: cannot open missing.jsonl\n"},
+      {"import of a bad line",
+       {"import", "bad.jsonl", "--data", "data", "--append"},
+       "vorel import: line 2: not JSON at column 2 (syntax error while parsing object key - "
+       "unexpected end of input; expected string literal)\n"},
+      {"import into a board with entries",
+       {"import", "good.jsonl", "--data", "data"},
+       "vorel import: the board already has 1 entries; import into an empty board, or add "
+       "--append\n"},
+      {"unknown option",
+       {"export", "--data", "data", "--frobnicate"},
+       "vorel: The following argument was not expected: --frobnicate (see --help)\n"},
+      {"backup without a file",
+       {"backup", "--data", "data"},
+       "vorel: FILE is required (see --help)\n"},
+      {"check of a folder without a board",
+       {"check", "--data", "nothing"},
+       "vorel check: there is no board database at " +
+           (folder.path() / "nothing/book.db").string() + "\n"},
+      {"restore of a missing file",
+       {"restore", "missing.db", "--data", "data"},
+       "vorel restore: no such file: missing.db\n"},
+      {"restore of a file that is no database",
+       {"restore", "good.jsonl", "--data", "data"},
+       "vorel restore: The database could not be opened. (sqlite: file is not a database: file "
+       "is not a database)\n"},
+  };
+  const auto before = ReadBoard(folder.path() / "data");
+  for (const Case& c : cases) {
+    const CommandResult result = RunVorel(folder.path(), c.args);
+    EXPECT_NE(result.exit_code, 0) << c.label;
+    EXPECT_EQ(result.err, c.err) << c.label;
+    EXPECT_EQ(result.out, "") << c.label;
+    const auto after = ReadBoard(folder.path() / "data");
+    ASSERT_EQ(after.size(), before.size()) << c.label;
+    for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].columns, before[i].columns);
+  }
+  EXPECT_FALSE(fs::exists(folder.path() / "nothing"));
+}
+
+TEST(OperatorsE2eTest, InterruptedImportLeavesTheBoardAsItWas) {
+  TempFolder folder;
+  const fs::path pipe = folder.path() / "entries.jsonl";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  VorelChild import(folder.path(), {"import", pipe.string(), "--data", "data"});
+  // Opening blocks until the import opens the file, which it does with
+  // Ctrl-C already caught.
+  const int fd = ::open(pipe.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  const std::string lines = kEntryLine + kReplyLine;
+  ASSERT_EQ(::write(fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  import.Signal(SIGINT);
+  // Cut short in a read or not, the import finds the stop by the end of the file.
+  ::close(fd);
+  const CommandResult result = import.Wait();
+  EXPECT_EQ(result.exit_code, 130);
+  // (After the line saying the new folder's database was made.)
+  EXPECT_TRUE(result.err.ends_with("\nvorel import: stopped; the board is as it was\n"))
+      << result.err;
+  EXPECT_EQ(ReadBoard(folder.path() / "data").size(), 0u);
+}
+
+}  // namespace
+}  // namespace vorel::testing
