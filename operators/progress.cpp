@@ -37,8 +37,15 @@ Progress::Progress(std::string label, std::string unit, std::int64_t total)
     : Progress(std::move(label), std::move(unit), total, &std::cerr, ::isatty(2) == 1) {}
 
 Progress::Progress(std::string label, std::string unit, std::int64_t total, std::ostream* out,
-                   bool draw)
-    : label_(std::move(label)), unit_(std::move(unit)), total_(total), out_(out), draw_(draw) {}
+                   bool draw, Clock::time_point (*now)())
+    : label_(std::move(label)),
+      unit_(std::move(unit)),
+      total_(total),
+      out_(out),
+      draw_(draw),
+      now_(now),
+      start_(now()),
+      last_drawn_(start_) {}
 
 Progress Progress::Silent() { return Progress("", "", 0, nullptr, false); }
 
@@ -49,7 +56,7 @@ void Progress::Advance(std::int64_t n) { Reach(done_ + n); }
 void Progress::Reach(std::int64_t done) {
   done_ = done;
   if (!draw_) return;
-  const Clock::time_point now = Clock::now();
+  const Clock::time_point now = now_();
   if (now - last_drawn_ >= kRedrawEvery) Draw(now);
 }
 
@@ -67,7 +74,6 @@ void Progress::Finish() {
   if (!draw_ || drawn_width_ == 0) return;
   *out_ << '\r' << std::string(drawn_width_, ' ') << '\r' << std::flush;
   drawn_width_ = 0;
-  last_drawn_ = {};
 }
 
 std::string Progress::Line(std::string_view label, std::string_view unit, std::int64_t done,

@@ -17,8 +17,10 @@ class Progress {
   // Draws on standard error when it is a terminal. `unit` names what is
   // counted ("entries", "pages"); `total` is 0 while it isn't known.
   Progress(std::string label, std::string unit, std::int64_t total = 0);
-  // Draws on `out` when `draw` is set (tests, and work that draws nowhere).
-  Progress(std::string label, std::string unit, std::int64_t total, std::ostream* out, bool draw);
+  using Clock = std::chrono::steady_clock;
+  // Draws on `out` when `draw` is set, timed by `now` (tests).
+  Progress(std::string label, std::string unit, std::int64_t total, std::ostream* out, bool draw,
+           Clock::time_point (*now)() = &Clock::now);
   // A progress that draws nothing.
   static Progress Silent();
   ~Progress();
@@ -39,7 +41,6 @@ class Progress {
                           std::int64_t total, double seconds);
 
  private:
-  using Clock = std::chrono::steady_clock;
   void Draw(Clock::time_point now);
 
   std::string label_;
@@ -48,9 +49,10 @@ class Progress {
   std::int64_t done_ = 0;
   std::ostream* out_ = nullptr;
   bool draw_ = false;
-  Clock::time_point start_ = Clock::now();
-  Clock::time_point last_drawn_{};
-  std::size_t drawn_width_ = 0;  // characters of the line on the screen now
+  Clock::time_point (*now_)();
+  Clock::time_point start_;
+  Clock::time_point last_drawn_;  // the start at first, so that short work draws nothing
+  std::size_t drawn_width_ = 0;   // characters of the line on the screen now
 };
 
 }  // namespace vorel::operators

@@ -28,17 +28,28 @@ TEST(ProgressTest, LineTellsCountRateAndTimeLeft) {
   }
 }
 
+// The clock the drawing test moves by hand.
+Progress::Clock::time_point fake_now{};
+Progress::Clock::time_point FakeNow() { return fake_now; }
+
 TEST(ProgressTest, DrawsWithCarriageReturnAndErasesWhenDone) {
   std::ostringstream out;
   {
-    Progress progress("export", "entries", 10, &out, true);
-    progress.Advance(3);
+    Progress progress("export", "entries", 10, &out, true, &FakeNow);
+    progress.Advance(3);  // short work draws nothing
+    EXPECT_EQ(out.str(), "");
+    fake_now += std::chrono::seconds(1);
+    progress.Advance(0);
     const std::string drawn = out.str();
     ASSERT_FALSE(drawn.empty());
-    EXPECT_EQ(drawn.rfind("\rexport: 3 of 10 entries", 0), 0u) << drawn;
+    EXPECT_EQ(drawn, "\rexport: 3 of 10 entries, 3/s, 0:02 left");
     EXPECT_EQ(drawn.find('\n'), std::string::npos);
+    fake_now += std::chrono::milliseconds(100);
     progress.Advance(1);  // too soon after the last drawing to draw again
     EXPECT_EQ(out.str(), drawn);
+    fake_now += std::chrono::milliseconds(200);
+    progress.Advance(1);  // drawn again once its time has come
+    EXPECT_EQ(out.str(), drawn + "\rexport: 5 of 10 entries, 4/s, 0:01 left");
   }
   const std::string all = out.str();
   EXPECT_EQ(all.find('\n'), std::string::npos);
