@@ -13,6 +13,7 @@
 #include "tests/board_database.h"
 #include "tests/http_client.h"
 #include "tests/server_process.h"
+#include "tests/vorel_command.h"
 
 namespace vorel::testing {
 namespace {
@@ -309,30 +310,36 @@ TEST(SaveE2eTest, ConcurrentPostersKeepKeysAndCountsExact) {
   }
 }
 
-// Two servers on one board: a page one of them has kept shows a post made
-// through the other on its next view.
-TEST(SaveE2eTest, TwoServersOnOneBoardSeeEachOthersPostsAtOnce) {
+// One server runs on a board at a time (a second one refuses), but other
+// processes may write it meanwhile: here `vorel import --append` takes
+// turns with the server's own saves, and each is on the server's next view
+// of the page it keeps.
+TEST(SaveE2eTest, AnotherProcessWritingTheBoardIsSeenOnTheNextView) {
   TempFolder folder;
-  ServerProcess first(folder.path());
-  ServerProcess second(folder.path());
-  HttpClient to_first(first.port());
-  HttpClient to_second(second.port());
+  ServerProcess server(folder.path());
+  HttpClient viewer(server.port());
   const auto count_line = [](int entries) { return "共有" + std::to_string(entries) + "筆留言"; };
   for (int round = 1; round <= 6; ++round) {
-    HttpClient& poster = round % 2 == 1 ? to_second : to_first;
-    HttpClient& viewer = round % 2 == 1 ? to_first : to_second;
-    // The viewer keeps the page as it stands, then the other server saves.
+    // The server keeps the page as it stands, then a save or an import.
     EXPECT_NE(viewer.Get("/sort.asp").body.find(count_line(round - 1)), std::string::npos);
-    const std::string replyid = round > 2 ? "1" : "";
-    const int status =
-        poster
-            .Post("/sortsave.asp", Form(Post("poster" + std::to_string(round), "p@x", replyid,
-                                             replyid.empty() ? "this" : "")))
-            .status;
-    EXPECT_EQ(status, replyid.empty() ? 302 : 200);
+    const std::string poster = "poster" + std::to_string(round);
+    if (round % 2 == 1) {
+      folder.Put("entry.jsonl", R"({"ID":)" + std::to_string(1000 + round) + R"(,"NAME":")" +
+                                    poster + R"(","MAIL":"p@x","TOPIC":"t","MESSAGE":"m",)" +
+                                    R"("ORDER1":")" + std::to_string(900000 + round) +
+                                    R"(","ORDER2":0,"ORDER3":0,"ADDDATE":"2004-01-02 03:04:05",)"
+                                    R"("LINE":"ASP","EXPER":1,"PRO":"SQL","ICQ":null})");
+      const CommandResult imported =
+          RunVorel(folder.path(),
+                   {"import", "--append", "entry.jsonl", "--data", server.data_dir().string()});
+      EXPECT_EQ(imported.exit_code, 0) << imported.err;
+    } else {
+      const int status = viewer.Post("/sortsave.asp", Form(Post(poster, "p@x", "", "this"))).status;
+      EXPECT_EQ(status, 302);
+    }
     const std::string page = viewer.Get("/sort.asp").body;
     EXPECT_NE(page.find(count_line(round)), std::string::npos) << "round " << round;
-    EXPECT_NE(page.find("poster" + std::to_string(round)), std::string::npos) << "round " << round;
+    EXPECT_NE(page.find(poster), std::string::npos) << "round " << round;
   }
 }
 
