@@ -1,5 +1,6 @@
 #include "operators/board_check.h"
 
+#include <iterator>
 #include <string_view>
 
 #include "host/ascii_case.h"
@@ -11,7 +12,8 @@
 namespace vorel::operators {
 namespace {
 
-constexpr std::int64_t kVersionTriggers = 4;
+constexpr auto kVersionTriggers =
+    static_cast<std::int64_t>(std::size(store::kCreateVersionTriggers));
 
 std::optional<std::int64_t> WholeNumber(const Value& v) {
   if (v.kind() != ValueKind::kInteger) return std::nullopt;

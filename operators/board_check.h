@@ -2,7 +2,7 @@
 // In one read transaction (saves may go on meanwhile) it checks:
 //  - the engine's integrity check;
 //  - the table `sort` with its thirteen columns in order;
-//  - the version row (table sort_version, its four triggers, and its entry
+//  - the version row (table sort_version, all of its triggers, and its entry
 //    count against the rows of `sort`);
 //  - the keys, walking the entries in ORDER1 order: every ORDER1 present and
 //    unique; a root key (no "-") six digits; a reply's last part a plain

@@ -102,7 +102,7 @@ TEST(BoardCheckTest, EachFaultIsNamed) {
        "version|-|the version row counts 9 entries, the table holds 6\n"},
       {"version trigger gone",
        {"DROP TRIGGER sort_version_insert"},
-       "version|-|the version row has 3 of its 4 triggers, so changes go uncounted\n"},
+       "version|-|the version row has 5 of its 6 triggers, so changes go uncounted\n"},
       {"no version row",
        {"DELETE FROM sort_version"},
        "version|-|the version table sort_version has no row\n"},
