@@ -16,7 +16,8 @@ std::filesystem::path DataFolderLock::LockFileOf(const std::filesystem::path& da
   return lock;
 }
 
-std::optional<DataFolderLock> DataFolderLock::TryTake(const std::filesystem::path& database_file) {
+std::optional<DataFolderLock> DataFolderLock::TryTake(const std::filesystem::path& database_file,
+                                                      LockMode mode) {
   const std::filesystem::path file = LockFileOf(database_file);
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
@@ -24,7 +25,7 @@ std::optional<DataFolderLock> DataFolderLock::TryTake(const std::filesystem::pat
   }
   int rc;
   do {
-    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    rc = ::flock(fd, (mode == LockMode::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
     const int error = errno;

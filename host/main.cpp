@@ -165,7 +165,7 @@ int Serve(const GlobalOptions& global, const ServeOptions& o) {
   vorel::settings::Set("vorel.book.ReplyCardAuthor", o.reply_author);
   vorel::settings::Set("vorel.book.ReplyCardMail", o.reply_mail);
   if (!EnsureRegistered(fs::absolute(o.module), !global.registry.empty())) return 1;
-  // One server per database: a second one, or a restore, refuses while this one runs.
+  // Held shared while serving: a restore refuses while any server runs.
   std::optional<vorel::DataFolderLock> lock;
 
   // Open the board's database once, so a first start says where it is made
@@ -177,8 +177,8 @@ int Serve(const GlobalOptions& global, const ServeOptions& o) {
                                  : o.connect_string;
     const fs::path database =
         vorel::db::DatabaseFileOf(vorel::db::ParseConnectString(connect_string), data);
-    if (!(lock = vorel::DataFolderLock::TryTake(database))) {
-      std::cerr << "vorel: another server is running on " << database.string() << "\n";
+    if (!(lock = vorel::DataFolderLock::TryTake(database, vorel::LockMode::kShared))) {
+      std::cerr << "vorel: a restore is under way on " << database.string() << "\n";
       return 1;
     }
     connection.Open(connect_string);

@@ -52,7 +52,7 @@ std::int64_t RestoreDatabase(const fs::path& file, const fs::path& database) {
                         "database; restore from a backup made with vorel backup");
   }
   fs::create_directories(database.parent_path(), ec);
-  std::optional<DataFolderLock> lock = DataFolderLock::TryTake(database);
+  std::optional<DataFolderLock> lock = DataFolderLock::TryTake(database, LockMode::kExclusive);
   if (!lock) {
     throw OperatorError("a server is running on " + database.string() + " (it holds " +
                         DataFolderLock::LockFileOf(database).string() + "); stop it first");

@@ -62,7 +62,7 @@ TEST(DatabaseRestoreTest, RefusalsLeaveTheDatabaseAsItWas) {
   board.Place("other", "o@x", "999999", 0, 0, 1);
   const std::string before = board.Dump();
   {
-    const auto server = vorel::DataFolderLock::TryTake(board.file());
+    const auto server = vorel::DataFolderLock::TryTake(board.file(), vorel::LockMode::kShared);
     ASSERT_TRUE(server.has_value());
     try {
       RestoreDatabase(backup, board.file());

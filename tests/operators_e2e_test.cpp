@@ -206,12 +206,7 @@ TEST(OperatorsE2eTest, RestoreRefusesWhileServedAndReplacesTheBoardWhenStopped) 
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(PostEntry(client, "a", "later", "m", ""));
   }
 
-  // A second server on the same folder refuses, as does the restore.
-  const CommandResult second =
-      RunVorel(folder.path(), {"--registry", (folder.path() / "registry.ini").string(), "serve",
-                               "--port", "0", "--data", Data(folder)});
-  EXPECT_EQ(second.exit_code, 1);
-  EXPECT_EQ(second.err, "vorel: another server is running on " + Data(folder) + "/book.db\n");
+  // The restore refuses while a server runs.
   const CommandResult refused =
       RunVorel(folder.path(), {"restore", "backup.db", "--data", Data(folder)});
   EXPECT_EQ(refused.exit_code, 1);

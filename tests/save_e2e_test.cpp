@@ -310,10 +310,36 @@ TEST(SaveE2eTest, ConcurrentPostersKeepKeysAndCountsExact) {
   }
 }
 
-// One server runs on a board at a time (a second one refuses), but other
-// processes may write it meanwhile: here `vorel import --append` takes
-// turns with the server's own saves, and each is on the server's next view
-// of the page it keeps.
+// Two servers on one board: a page one of them has kept shows a post made
+// through the other on its next view.
+TEST(SaveE2eTest, TwoServersOnOneBoardSeeEachOthersPostsAtOnce) {
+  TempFolder folder;
+  ServerProcess first(folder.path());
+  ServerProcess second(folder.path());
+  HttpClient to_first(first.port());
+  HttpClient to_second(second.port());
+  const auto count_line = [](int entries) { return "共有" + std::to_string(entries) + "筆留言"; };
+  for (int round = 1; round <= 6; ++round) {
+    HttpClient& poster = round % 2 == 1 ? to_second : to_first;
+    HttpClient& viewer = round % 2 == 1 ? to_first : to_second;
+    // The viewer keeps the page as it stands, then the other server saves.
+    EXPECT_NE(viewer.Get("/sort.asp").body.find(count_line(round - 1)), std::string::npos);
+    const std::string replyid = round > 2 ? "1" : "";
+    const int status =
+        poster
+            .Post("/sortsave.asp", Form(Post("poster" + std::to_string(round), "p@x", replyid,
+                                             replyid.empty() ? "this" : "")))
+            .status;
+    EXPECT_EQ(status, replyid.empty() ? 302 : 200);
+    const std::string page = viewer.Get("/sort.asp").body;
+    EXPECT_NE(page.find(count_line(round)), std::string::npos) << "round " << round;
+    EXPECT_NE(page.find("poster" + std::to_string(round)), std::string::npos) << "round " << round;
+  }
+}
+
+// Other processes may write the board meanwhile: here `vorel import
+// --append` takes turns with the server's own saves, and each is on the
+// server's next view of the page it keeps.
 TEST(SaveE2eTest, AnotherProcessWritingTheBoardIsSeenOnTheNextView) {
   TempFolder folder;
   ServerProcess server(folder.path());
