@@ -9,6 +9,7 @@
 #include "host/db/connection_string.h"
 #include "host/db/database_error.h"
 #include "host/db/driver.h"
+#include "host/db/postgres_driver.h"
 #include "host/db/recordset.h"
 #include "host/db/sqlite_driver.h"
 #include "host/settings.h"
@@ -32,7 +33,9 @@ std::mutex& WriterMutexFor(const std::string& location) {
 struct ResolvedTarget {
   std::string connect_string;
   std::string data_folder;
-  std::filesystem::path file;
+  Provider provider = Provider::kJet;
+  std::filesystem::path file;  // the embedded engine's
+  std::string data_source;     // the database server's
   std::string location;
 };
 
@@ -44,7 +47,16 @@ const ResolvedTarget& Resolve(std::string_view connect_string) {
     return last;
   }
   last.location.clear();
-  const ConnectionTarget target = ParseConnectString(connect_string);
+  ConnectionTarget target = ParseConnectString(connect_string);
+  if (target.provider == Provider::kPostgres) {
+    last.location = PostgresLocation(target.data_source);
+    last.provider = target.provider;
+    last.file.clear();
+    last.data_source = std::move(target.data_source);
+    last.connect_string = connect_string;
+    last.data_folder = std::move(folder);
+    return last;
+  }
   if (target.provider == Provider::kJet) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -54,6 +66,8 @@ const ResolvedTarget& Resolve(std::string_view connect_string) {
     }
   }
   last.file = DatabaseFileOf(target, folder);
+  last.provider = target.provider;
+  last.data_source.clear();
   last.connect_string = connect_string;
   last.data_folder = std::move(folder);
   last.location = "sqlite:" + last.file.string();
@@ -71,11 +85,14 @@ void Connection::Open(std::string_view connect_string, std::string_view user,
   if (driver_) throw DatabaseError("The database connection is already open.");
   if (!user.empty() || !password.empty()) {
     throw DatabaseError("The database takes no user name or password.",
-                        "the embedded engine was given credentials");
+                        "credentials were given apart from the data source");
   }
   const ResolvedTarget& target = Resolve(connect_string);
   driver_ = ConnectionPool::Instance().Acquire(
       target.location, [&]() -> std::unique_ptr<DriverConnection> {
+        if (target.provider == Provider::kPostgres) {
+          return PostgresConnection::Open(target.data_source, target.location);
+        }
         return SqliteConnection::Open(target.file, target.location);
       });
   in_transaction_ = false;
@@ -144,6 +161,11 @@ void Connection::EndTransaction(void (DriverConnection::*end)()) {
 void Connection::Execute(std::string_view statement) { driver().Exec(statement); }
 
 bool Connection::HasTable(std::string_view table) { return driver().HasTable(table); }
+
+Dialect Connection::dialect() const {
+  if (!driver_) throw NotOpen();
+  return driver_->dialect();
+}
 
 const std::string& Connection::location() const {
   if (!driver_) throw NotOpen();

@@ -4,6 +4,9 @@
 //   "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=...\book.mdb"  -> the
 //     SQLite file book.db in the data folder (setting kDataFolderSetting)
 //   "Provider=SQLite; Data Source=/path/file.db"                   -> that file
+//   "Provider=PostgreSQL; Data Source=host=db1 dbname=board"       -> that
+//     database server (a libpq connection string or URI; empty for libpq's
+//     defaults), user name and password inside the data source
 // A Connection belongs to the thread that uses it. Closing, or letting the
 // object go, closes its recordsets and returns the engine's connection to
 // the pool. Errors throw DatabaseError.
@@ -31,8 +34,8 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  // REQUIRES: not open. `user` and `password` must be empty for the
-  // embedded engine; `options` is -1 (unspecified).
+  // REQUIRES: not open. `user` and `password` must be empty (a database
+  // server's credentials are part of its data source); `options` is -1.
   void Open(std::string_view connect_string, std::string_view user = {},
             std::string_view password = {}, int options = -1);
   void Close();  // no-op when not open; a transaction under way is rolled back
@@ -59,9 +62,12 @@ class Connection {
   // Whether the database has a table of that name; REQUIRES: open.
   bool HasTable(std::string_view table);
 
-  // Which database this is (engine and absolute file), the same text for
-  // every connection to it; REQUIRES: open.
+  // Which database this is (engine and absolute file, or server and
+  // database, never a password), the same text for every connection to it;
+  // REQUIRES: open.
   const std::string& location() const;
+  // The SQL the engine speaks, for statements that differ; REQUIRES: open.
+  Dialect dialect() const;
 
   // The driver's connection; REQUIRES: open. For Recordset and drivers only.
   DriverConnection& driver();

@@ -16,17 +16,18 @@ std::unique_ptr<DriverConnection> ConnectionPool::Acquire(
   {
     std::lock_guard lock(mu_);
     auto it = idle_.find(location);
-    if (it != idle_.end() && !it->second.empty()) {
+    while (it != idle_.end() && !it->second.empty()) {
       std::unique_ptr<DriverConnection> warm = std::move(it->second.back());
       it->second.pop_back();
-      return warm;
+      // One lost while idle is found out before anything is sent on it.
+      if (warm->IsUsable()) return warm;
     }
   }
   return open();
 }
 
 void ConnectionPool::Release(std::unique_ptr<DriverConnection> connection) {
-  if (!connection) return;
+  if (!connection || !connection->IsUsable()) return;
   if (connection->InTransaction()) {
     try {
       connection->Rollback();

@@ -24,11 +24,13 @@ class ConnectionPool {
  public:
   static ConnectionPool& Instance();
 
-  // An idle connection filed under `location`, or a new one from `open`.
+  // An idle connection filed under `location` that is still usable, or a
+  // new one from `open`.
   std::unique_ptr<DriverConnection> Acquire(
       const std::string& location, const std::function<std::unique_ptr<DriverConnection>()>& open);
   // Takes a connection back; a transaction it still has open is rolled back
-  // first, and a connection that can't be rolled back is closed instead.
+  // first, and a connection that can't be rolled back, or is lost, is
+  // closed instead.
   void Release(std::unique_ptr<DriverConnection> connection);
   // Closes every idle connection (tests, before they remove their files).
   void CloseIdle();

@@ -57,6 +57,10 @@ ConnectionTarget ParseConnectString(std::string_view connect_string) {
     target.provider = Provider::kJet;
   } else if (folded == "sqlite") {
     target.provider = Provider::kSqlite;
+  } else if (folded == "postgresql") {
+    target.provider = Provider::kPostgres;
+    target.data_source = std::move(data_source);
+    return target;  // an empty data source takes the client library's defaults
   } else {
     throw DatabaseError("The database provider is not supported.",
                         "connection string: unknown provider " + provider);
@@ -68,6 +72,9 @@ ConnectionTarget ParseConnectString(std::string_view connect_string) {
 
 std::filesystem::path DatabaseFileOf(const ConnectionTarget& target,
                                      const std::filesystem::path& data_folder) {
+  if (target.provider == Provider::kPostgres) {
+    throw DatabaseError(kNotValid, "connection string: a database server has no file");
+  }
   if (target.provider == Provider::kSqlite) {
     return std::filesystem::absolute(target.data_source).lexically_normal();
   }

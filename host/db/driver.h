@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/db/dialect.h"
 #include "host/value.h"
 
 namespace vorel::db {
@@ -44,8 +45,9 @@ class DriverConnection {
  public:
   virtual ~DriverConnection() = default;
 
-  // What the pool files this connection under (engine and file).
+  // What the pool files this connection under (engine and database).
   virtual const std::string& location() const = 0;
+  virtual Dialect dialect() const = 0;
 
   // A statement from this connection's cache, or newly prepared; it goes
   // back to the cache, reset, when let go.
@@ -65,6 +67,9 @@ class DriverConnection {
   virtual bool HasTable(std::string_view table) = 0;
   // The columns of `table`'s primary key, in key order; empty when it has none.
   virtual std::vector<std::string> KeyColumns(std::string_view table) = 0;
+
+  // False once the engine connection is lost; such a one is not pooled.
+  virtual bool IsUsable() { return true; }
 };
 
 }  // namespace vorel::db

@@ -33,6 +33,7 @@ class SqliteConnection : public DriverConnection {
   SqliteConnection& operator=(const SqliteConnection&) = delete;
 
   const std::string& location() const override { return location_; }
+  Dialect dialect() const override { return Dialect::kSqlite; }
   std::unique_ptr<DriverStatement> Prepare(std::string_view sql) override;
   void Exec(std::string_view sql) override;
   void BeginImmediate() override;

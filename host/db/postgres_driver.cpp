@@ -1,0 +1,425 @@
+#include "host/db/postgres_driver.h"
+
+#include <libpq-fe.h>
+#include <poll.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/db/database_error.h"
+#include "host/db/numbered_placeholders.h"
+#include "host/settings.h"
+
+namespace vorel::db {
+namespace {
+
+// Prepared statements a connection keeps for reuse; beyond this a statement
+// is dropped from the server when let go.
+constexpr std::size_t kMaxPreparedStatements = 256;
+
+// Built-in types whose values come back as numbers.
+constexpr Oid kBoolType = 16;
+constexpr Oid kInt8Type = 20;
+constexpr Oid kInt2Type = 21;
+constexpr Oid kInt4Type = 23;
+constexpr Oid kOidType = 26;
+constexpr Oid kFloat4Type = 700;
+constexpr Oid kFloat8Type = 701;
+constexpr Oid kNumericType = 1700;
+
+constexpr const char* kCouldNotOpen = "The database could not be opened.";
+constexpr const char* kNotValid = "The database connection string is not valid.";
+
+struct ResultFree {
+  void operator()(PGresult* result) const { PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, ResultFree>;
+
+struct ConnInfoFree {
+  void operator()(PQconninfoOption* options) const { PQconninfoFree(options); }
+};
+
+// The data source's parameters as libpq reads them; throws for text it
+// can't read. libpq's own words are left out: they may quote the text.
+std::unique_ptr<PQconninfoOption, ConnInfoFree> ParseDataSource(std::string_view data_source) {
+  const std::string text(data_source);
+  char* error = nullptr;
+  PQconninfoOption* options = PQconninfoParse(text.c_str(), &error);
+  if (options == nullptr) {
+    PQfreemem(error);
+    throw DatabaseError(kNotValid,
+                        "postgresql: the data source is not a libpq connection string "
+                        "or URI");
+  }
+  return std::unique_ptr<PQconninfoOption, ConnInfoFree>(options);
+}
+
+std::string PasswordOf(std::string_view data_source) {
+  const auto options = ParseDataSource(data_source);
+  for (const PQconninfoOption* o = options.get(); o->keyword != nullptr; ++o) {
+    if (std::strcmp(o->keyword, "password") == 0 && o->val != nullptr) return o->val;
+  }
+  return {};
+}
+
+// `text` without its trailing line ends, and with `secret` blotted out.
+std::string Scrubbed(std::string text, const std::string& secret) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (secret.empty()) return text;
+  for (std::size_t at = text.find(secret); at != std::string::npos;
+       at = text.find(secret, at + 3)) {
+    text.replace(at, secret.size(), "***");
+  }
+  return text;
+}
+
+// SQLSTATEs of a statement that gave up waiting or lost a race: the save
+// may be tried again.
+bool IsBusy(std::string_view sqlstate) {
+  return sqlstate == "40001" || sqlstate == "40P01" || sqlstate == "55P03" || sqlstate == "57014";
+}
+
+Value ValueOf(const PGresult* result, int row, int column, Oid type) {
+  if (PQgetisnull(result, row, column)) return Value::Null();
+  const char* text = PQgetvalue(result, row, column);
+  const std::size_t length = static_cast<std::size_t>(PQgetlength(result, row, column));
+  switch (type) {
+    case kInt8Type:
+    case kInt4Type:
+    case kInt2Type:
+    case kOidType: {
+      std::int64_t number = 0;
+      const auto [end, error] = std::from_chars(text, text + length, number);
+      if (error == std::errc() && end == text + length) return Value(number);
+      break;
+    }
+    case kBoolType:
+      return Value(std::int64_t{text[0] == 't' ? 1 : 0});
+    case kFloat4Type:
+    case kFloat8Type:
+    case kNumericType:
+      return Value::Real(std::strtod(text, nullptr));
+    default:
+      break;
+  }
+  return Value(std::string(text, length));
+}
+
+}  // namespace
+
+// A statement prepared on the server, with what its description told.
+struct PostgresConnection::Prepared {
+  std::string name;
+  bool cached = false;
+  int parameters = 0;
+  std::vector<std::string> column_names;
+  std::vector<Oid> column_types;
+  std::vector<ColumnOrigin> origins;
+};
+
+// A prepared statement with its values; its rows are the result of its run.
+class PostgresConnection::Statement : public DriverStatement {
+ public:
+  Statement(PostgresConnection& owner, std::shared_ptr<const Prepared> prepared)
+      : owner_(owner),
+        prepared_(std::move(prepared)),
+        values_(static_cast<std::size_t>(prepared_->parameters)),
+        bound_(values_.size(), false) {}
+  ~Statement() override { owner_.Forget(*prepared_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  int ParameterCount() const override { return prepared_->parameters; }
+
+  void Bind(int position, const Value& value) override {
+    if (position < 1 || position > prepared_->parameters) {
+      throw DatabaseError("The database could not take a statement's value.",
+                          "postgresql: no placeholder " + std::to_string(position));
+    }
+    const auto index = static_cast<std::size_t>(position - 1);
+    bound_[index] = !value.is_empty() && !value.is_null();
+    // Every value goes as text with its length; the server reads it as the
+    // type the statement gives that place.
+    values_[index] = bound_[index] ? value.ToText() : std::string();
+  }
+
+  bool Step() override {
+    if (!result_) {
+      std::vector<const char*> values;
+      std::vector<int> lengths;
+      for (std::size_t i = 0; i < values_.size(); ++i) {
+        values.push_back(bound_[i] ? values_[i].c_str() : nullptr);
+        lengths.push_back(static_cast<int>(values_[i].size()));
+      }
+      result_.reset(owner_.Run(*prepared_, values, lengths));
+      row_ = 0;
+    } else if (row_ < PQntuples(result_.get())) {
+      ++row_;
+    }
+    return row_ < PQntuples(result_.get());
+  }
+
+  int ColumnCount() const override { return static_cast<int>(prepared_->column_names.size()); }
+  std::string ColumnName(int index) const override {
+    return prepared_->column_names.at(static_cast<std::size_t>(index));
+  }
+  ColumnOrigin Origin(int index) const override {
+    return prepared_->origins.at(static_cast<std::size_t>(index));
+  }
+  Value ColumnValue(int index) const override {
+    return ValueOf(result_.get(), row_, index,
+                   prepared_->column_types.at(static_cast<std::size_t>(index)));
+  }
+
+ private:
+  PostgresConnection& owner_;
+  const std::shared_ptr<const Prepared> prepared_;
+  std::vector<std::string> values_;
+  std::vector<bool> bound_;
+  Result result_;
+  int row_ = 0;
+};
+
+std::string PostgresLocation(std::string_view data_source) {
+  const auto options = ParseDataSource(data_source);
+  std::string location = "postgresql:";
+  bool first = true;
+  for (const PQconninfoOption* o = options.get(); o->keyword != nullptr; ++o) {
+    if (o->val == nullptr || std::strcmp(o->keyword, "password") == 0) continue;
+    if (!first) location += ' ';
+    first = false;
+    location += o->keyword;
+    location += '=';
+    location += o->val;
+  }
+  return location;
+}
+
+std::unique_ptr<PostgresConnection> PostgresConnection::Open(std::string_view data_source,
+                                                             std::string location) {
+  const std::string password = PasswordOf(data_source);
+  const std::string conninfo(data_source);
+  // libpq reads these in order, a later one over an earlier: the data
+  // source may set its own connect timeout, never the client encoding.
+  const char* keys[] = {"connect_timeout", "fallback_application_name", "dbname", "client_encoding",
+                        nullptr};
+  const char* values[] = {"10", "vorel", conninfo.c_str(), "UTF8", nullptr};
+  PGconn* conn = PQconnectdbParams(keys, values, /*expand_dbname=*/1);
+  if (conn == nullptr) throw DatabaseError(kCouldNotOpen, "postgresql: out of memory");
+  if (PQstatus(conn) != CONNECTION_OK) {
+    std::string detail = "postgresql: " + Scrubbed(PQerrorMessage(conn), password);
+    PQfinish(conn);
+    throw DatabaseError(kCouldNotOpen, std::move(detail));
+  }
+  std::unique_ptr<PostgresConnection> connection(
+      new PostgresConnection(conn, std::move(location), password));
+  const std::string timeout =
+      settings::Get(kStatementTimeoutSetting, std::to_string(kDefaultStatementTimeoutMs));
+  char* end = nullptr;
+  const long ms = std::strtol(timeout.c_str(), &end, 10);
+  if (end == timeout.c_str() || *end != '\0' || ms < 0) {
+    throw DatabaseError(kCouldNotOpen,
+                        "postgresql: the statement timeout setting is not a number "
+                        "of milliseconds");
+  }
+  try {
+    connection->Command(("SET statement_timeout = " + std::to_string(ms)).c_str(), kCouldNotOpen);
+  } catch (const DatabaseError& e) {
+    throw DatabaseError(kCouldNotOpen, e.detail());
+  }
+  return connection;
+}
+
+PostgresConnection::~PostgresConnection() { PQfinish(conn_); }
+
+void PostgresConnection::Fail(PGresult* result, const char* message) {
+  std::string detail = "postgresql: ";
+  const char* sqlstate = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+  if (sqlstate != nullptr && primary != nullptr) {
+    detail += sqlstate;
+    detail += ": ";
+    detail += primary;
+    if (const char* more = PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL)) {
+      detail += " (";
+      detail += more;
+      detail += ")";
+    }
+    if (IsBusy(sqlstate)) message = "The database is busy; please try again.";
+  } else {
+    detail += PQerrorMessage(conn_);
+  }
+  PQclear(result);
+  throw DatabaseError(message, Scrubbed(std::move(detail), password_));
+}
+
+void PostgresConnection::Command(const char* sql, const char* failure) {
+  PGresult* result = PQexec(conn_, sql);
+  const ExecStatusType status = PQresultStatus(result);
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(result, failure);
+  const char* changed = PQcmdTuples(result);
+  changed_rows_ = *changed != '\0' ? std::atoll(changed) : 0;
+  PQclear(result);
+}
+
+std::unique_ptr<DriverStatement> PostgresConnection::Prepare(std::string_view sql) {
+  if (auto it = prepared_.find(sql); it != prepared_.end()) {
+    return std::make_unique<Statement>(*this, it->second);
+  }
+  const NumberedStatement numbered = NumberPlaceholders(sql);
+  auto prepared = std::make_shared<Prepared>();
+  prepared->name = "vorel_" + std::to_string(++next_statement_);
+  prepared->cached = prepared_.size() < kMaxPreparedStatements;
+  prepared->parameters = numbered.parameters;
+  constexpr const char* kCouldNotPrepare = "The database could not prepare a statement.";
+  PGresult* made =
+      PQprepare(conn_, prepared->name.c_str(), numbered.text.c_str(), numbered.parameters, nullptr);
+  if (PQresultStatus(made) != PGRES_COMMAND_OK) Fail(made, kCouldNotPrepare);
+  PQclear(made);
+  Result described(PQdescribePrepared(conn_, prepared->name.c_str()));
+  if (PQresultStatus(described.get()) != PGRES_COMMAND_OK)
+    Fail(described.release(), kCouldNotPrepare);
+  for (int i = 0; i < PQnfields(described.get()); ++i) {
+    prepared->column_names.push_back(PQfname(described.get(), i));
+    prepared->column_types.push_back(PQftype(described.get(), i));
+    ColumnOrigin origin;
+    const Oid table = PQftable(described.get(), i);
+    const int column = PQftablecol(described.get(), i);
+    if (table != InvalidOid && column > 0) {
+      const auto& columns = TableColumns(table, &origin.table);
+      if (auto found = columns.find(column); found != columns.end()) {
+        origin.column = found->second;
+      } else {
+        origin.table.clear();
+      }
+    }
+    prepared->origins.push_back(std::move(origin));
+  }
+  if (prepared->cached) prepared_.emplace(std::string(sql), prepared);
+  return std::make_unique<Statement>(*this, std::move(prepared));
+}
+
+const std::map<int, std::string>& PostgresConnection::TableColumns(unsigned table_oid,
+                                                                   std::string* table_name) {
+  auto it = tables_.find(table_oid);
+  if (it == tables_.end()) {
+    const std::string oid = std::to_string(table_oid);
+    const char* values[] = {oid.c_str()};
+    Result result(PQexecParams(conn_,
+                               "SELECT c.relname, a.attnum, a.attname FROM pg_catalog.pg_class c "
+                               "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
+                               "WHERE c.oid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped",
+                               1, nullptr, values, nullptr, nullptr, 0));
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+      Fail(result.release(), "The database could not prepare a statement.");
+    }
+    std::pair<std::string, std::map<int, std::string>> table;
+    for (int row = 0; row < PQntuples(result.get()); ++row) {
+      table.first = PQgetvalue(result.get(), row, 0);
+      table.second.emplace(std::atoi(PQgetvalue(result.get(), row, 1)),
+                           PQgetvalue(result.get(), row, 2));
+    }
+    it = tables_.emplace(table_oid, std::move(table)).first;
+  }
+  *table_name = it->second.first;
+  return it->second.second;
+}
+
+PGresult* PostgresConnection::Run(const Prepared& prepared, const std::vector<const char*>& values,
+                                  const std::vector<int>& lengths) {
+  PGresult* result = PQexecPrepared(conn_, prepared.name.c_str(), prepared.parameters,
+                                    values.data(), lengths.data(), nullptr, 0);
+  const ExecStatusType status = PQresultStatus(result);
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+    Fail(result, "The database could not run a statement.");
+  }
+  const char* changed = PQcmdTuples(result);
+  changed_rows_ = *changed != '\0' ? std::atoll(changed) : 0;
+  return result;
+}
+
+void PostgresConnection::Forget(const Prepared& prepared) {
+  if (prepared.cached || PQstatus(conn_) != CONNECTION_OK) return;
+  PQclear(PQexec(conn_, ("DEALLOCATE " + prepared.name).c_str()));
+}
+
+void PostgresConnection::Exec(std::string_view sql) {
+  Command(std::string(sql).c_str(), "The database could not run a statement.");
+}
+
+void PostgresConnection::BeginImmediate() {
+  constexpr const char* kCouldNotStart = "The database could not start a transaction.";
+  Command("BEGIN", kCouldNotStart);
+  try {
+    Command(("SELECT pg_advisory_xact_lock(" + std::to_string(kBoardWriterLock) + ")").c_str(),
+            kCouldNotStart);
+  } catch (const DatabaseError&) {
+    PQclear(PQexec(conn_, "ROLLBACK"));
+    throw;
+  }
+}
+
+void PostgresConnection::BeginDeferred() {
+  Command("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY",
+          "The database could not start a transaction.");
+}
+
+void PostgresConnection::Commit() {
+  constexpr const char* kCouldNotStore = "The database could not store the changes.";
+  PGresult* result = PQexec(conn_, "COMMIT");
+  if (PQresultStatus(result) != PGRES_COMMAND_OK) Fail(result, kCouldNotStore);
+  // A transaction that failed earlier ends with ROLLBACK, whatever was asked.
+  const bool rolled_back = std::strcmp(PQcmdStatus(result), "ROLLBACK") == 0;
+  PQclear(result);
+  if (rolled_back) {
+    throw DatabaseError(kCouldNotStore, "postgresql: the transaction had failed and was undone");
+  }
+}
+
+void PostgresConnection::Rollback() {
+  if (!InTransaction()) return;
+  Command("ROLLBACK", "The database could not undo the changes.");
+}
+
+bool PostgresConnection::InTransaction() const {
+  const PGTransactionStatusType status = PQtransactionStatus(conn_);
+  return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+bool PostgresConnection::HasTable(std::string_view table) {
+  auto query = Prepare(
+      "SELECT 1 FROM pg_catalog.pg_class WHERE oid = to_regclass(?) AND relkind IN ('r', 'p')");
+  query->Bind(1, Value(table));
+  return query->Step();
+}
+
+std::vector<std::string> PostgresConnection::KeyColumns(std::string_view table) {
+  if (auto it = key_columns_.find(table); it != key_columns_.end()) return it->second;
+  std::vector<std::string> columns;
+  {
+    auto query = Prepare(
+        "SELECT a.attname FROM pg_catalog.pg_index i JOIN pg_catalog.pg_attribute a "
+        "ON a.attrelid = i.indrelid AND a.attnum = ANY (i.indkey) "
+        "WHERE i.indrelid = to_regclass(quote_ident(?)) AND i.indisprimary "
+        "ORDER BY array_position(i.indkey::int2[], a.attnum)");
+    query->Bind(1, Value(table));
+    while (query->Step()) columns.push_back(query->ColumnValue(0).ToText());
+  }
+  key_columns_.emplace(std::string(table), columns);
+  return columns;
+}
+
+bool PostgresConnection::IsUsable() {
+  if (PQstatus(conn_) != CONNECTION_OK) return false;
+  // An idle connection has nothing to read; a server that ended it has sent
+  // its last words and closed its end, which reading finds.
+  for (int reads = 0; reads < 4; ++reads) {
+    pollfd socket{PQsocket(conn_), POLLIN, 0};
+    if (::poll(&socket, 1, 0) <= 0) break;
+    if (PQconsumeInput(conn_) == 0) return false;
+  }
+  return PQstatus(conn_) == CONNECTION_OK;
+}
+
+}  // namespace vorel::db
