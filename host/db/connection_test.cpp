@@ -7,6 +7,7 @@
 #include "host/db/recordset.h"
 #include "host/settings.h"
 #include "host/testing/temp_folder.h"
+#include "host/testing/test_databases.h"
 
 namespace vorel::db {
 namespace {
@@ -65,26 +66,6 @@ TEST_F(ConnectionTest, EveryConnectionUsesWalSynchronousFullAndWaitsForWriters) 
   EXPECT_EQ(ScalarOf(db, "PRAGMA busy_timeout").ToInteger(), 10000);
 }
 
-TEST_F(ConnectionTest, PoolHandsBackTheWarmConnection) {
-  DriverConnection* first = nullptr;
-  {
-    Connection db;
-    db.Open(kBoardString);
-    first = &db.driver();
-    Run(db, "CREATE TEMP TABLE only_on_this_connection (x)");
-  }
-  EXPECT_EQ(ConnectionPool::Instance().IdleCount("sqlite:" + (data_folder() / "book.db").string()),
-            1u);
-  Connection again;
-  again.Open(kBoardString);
-  EXPECT_EQ(&again.driver(), first);
-  EXPECT_EQ(ScalarOf(again, "SELECT count(*) FROM only_on_this_connection").ToInteger(), 0);
-
-  Connection meanwhile;  // a second page at the same time gets its own
-  meanwhile.Open(kBoardString);
-  EXPECT_NE(&meanwhile.driver(), first);
-}
-
 TEST_F(ConnectionTest, BothProvidersNamingOneFileShareItsPool) {
   const std::string file = (data_folder() / "book.db").string();
   DriverConnection* first = nullptr;
@@ -97,74 +78,6 @@ TEST_F(ConnectionTest, BothProvidersNamingOneFileShareItsPool) {
   Connection db;
   db.Open("Provider=SQLite; Data Source=" + file);
   EXPECT_EQ(&db.driver(), first);
-}
-
-TEST_F(ConnectionTest, ConnectionGivenBackInATransactionIsRolledBack) {
-  {
-    Connection db;
-    db.Open(kBoardString);
-    Run(db, "CREATE TABLE t (x INTEGER)");
-    db.BeginTrans();
-    Run(db, "INSERT INTO t VALUES (1)");
-    EXPECT_TRUE(db.InTransaction());
-  }
-  Connection db;
-  db.Open(kBoardString);
-  EXPECT_FALSE(db.InTransaction());
-  EXPECT_FALSE(db.driver().InTransaction());
-  EXPECT_EQ(ScalarOf(db, "SELECT count(*) FROM t").ToInteger(), 0);
-  db.BeginTrans();  // the engine is free for a new one
-  Run(db, "INSERT INTO t VALUES (2)");
-  db.CommitTrans();
-  EXPECT_EQ(ScalarOf(db, "SELECT count(*) FROM t").ToInteger(), 1);
-}
-
-TEST_F(ConnectionTest, ReadersSeeCommittedRowsAndAreNotBlockedByAWriter) {
-  Connection writer;
-  writer.Open(kBoardString);
-  Run(writer, "CREATE TABLE t (x INTEGER)");
-  writer.BeginTrans();
-  Run(writer, "INSERT INTO t VALUES (1)");
-
-  Connection reader;
-  reader.Open(kBoardString);
-  EXPECT_EQ(ScalarOf(reader, "SELECT count(*) FROM t").ToInteger(), 0);
-  writer.CommitTrans();
-  EXPECT_EQ(ScalarOf(reader, "SELECT count(*) FROM t").ToInteger(), 1);
-
-  writer.BeginTrans();
-  Run(writer, "INSERT INTO t VALUES (2)");
-  writer.RollbackTrans();
-  EXPECT_EQ(ScalarOf(reader, "SELECT count(*) FROM t").ToInteger(), 1);
-}
-
-TEST_F(ConnectionTest, MisuseThrowsDatabaseError) {
-  Connection db;
-  EXPECT_THROW(db.BeginTrans(), DatabaseError) << "not open";
-  EXPECT_THROW(db.driver(), DatabaseError) << "not open";
-  EXPECT_THROW(db.Open(kBoardString, "admin", ""), DatabaseError) << "user name";
-  EXPECT_FALSE(db.IsOpen());
-  db.Open(kBoardString);
-  EXPECT_THROW(db.Open(kBoardString), DatabaseError) << "open twice";
-  EXPECT_THROW(db.CommitTrans(), DatabaseError) << "commit without transaction";
-  EXPECT_THROW(db.RollbackTrans(), DatabaseError) << "rollback without transaction";
-  db.BeginTrans();
-  EXPECT_THROW(db.BeginTrans(), DatabaseError) << "second transaction";
-  db.RollbackTrans();
-  db.Close();
-  db.Close();  // closing twice is harmless
-  EXPECT_FALSE(db.IsOpen());
-}
-
-TEST_F(ConnectionTest, ClosingTheConnectionClosesItsRecordsets) {
-  Connection db;
-  db.Open(kBoardString);
-  Recordset rs;
-  rs.Open("SELECT 1 UNION ALL SELECT 2", db, CursorType::kKeyset, LockType::kReadOnly);
-  ASSERT_FALSE(rs.Eof());
-  db.Close();
-  EXPECT_FALSE(rs.IsOpen());
-  EXPECT_THROW(rs.MoveNext(), DatabaseError);
 }
 
 TEST_F(ConnectionTest, AFileThatIsNotADatabaseFailsToOpenWithoutSayingWhere) {
@@ -211,6 +124,116 @@ TEST_F(ConnectionTest, ADatabaseWithNoRoomLeftFailsAsFull) {
     EXPECT_EQ(e.kind(), DatabaseError::Kind::kFailure) << e.detail();
   }
 }
+
+// What every engine does alike.
+class EngineConnectionTest : public ::testing::TestWithParam<Dialect> {
+ protected:
+  void TearDown() override { ConnectionPool::Instance().CloseIdle(); }
+
+  static Value ScalarOf(Connection& db, std::string_view sql) {
+    Recordset rs;
+    rs.Open(sql, db, CursorType::kKeyset, LockType::kReadOnly);
+    return rs.Fields(0).value();
+  }
+  static void Run(Connection& db, std::string_view sql, std::vector<Value> params = {}) {
+    Recordset rs;
+    rs.Open(sql, db, CursorType::kStatic, LockType::kOptimistic, -1, std::move(params));
+  }
+
+  testing::FreshDatabase board_{GetParam()};
+};
+
+TEST_P(EngineConnectionTest, PoolHandsBackTheWarmConnection) {
+  DriverConnection* first = nullptr;
+  std::string location;
+  {
+    Connection db;
+    db.Open(board_.connect_string());
+    first = &db.driver();
+    location = db.location();
+    Run(db, "CREATE TEMP TABLE only_on_this_connection (x INTEGER)");
+  }
+  EXPECT_EQ(ConnectionPool::Instance().IdleCount(location), 1u);
+  Connection again;
+  again.Open(board_.connect_string());
+  EXPECT_EQ(&again.driver(), first);
+  EXPECT_EQ(ScalarOf(again, "SELECT count(*) FROM only_on_this_connection").ToInteger(), 0);
+
+  Connection meanwhile;  // a second page at the same time gets its own
+  meanwhile.Open(board_.connect_string());
+  EXPECT_NE(&meanwhile.driver(), first);
+}
+
+TEST_P(EngineConnectionTest, ConnectionGivenBackInATransactionIsRolledBack) {
+  {
+    Connection db;
+    db.Open(board_.connect_string());
+    Run(db, "CREATE TABLE t (x INTEGER)");
+    db.BeginTrans();
+    Run(db, "INSERT INTO t VALUES (1)");
+    EXPECT_TRUE(db.InTransaction());
+  }
+  Connection db;
+  db.Open(board_.connect_string());
+  EXPECT_FALSE(db.InTransaction());
+  EXPECT_FALSE(db.driver().InTransaction());
+  EXPECT_EQ(ScalarOf(db, "SELECT count(*) FROM t").ToInteger(), 0);
+  db.BeginTrans();  // the engine is free for a new one
+  Run(db, "INSERT INTO t VALUES (2)");
+  db.CommitTrans();
+  EXPECT_EQ(ScalarOf(db, "SELECT count(*) FROM t").ToInteger(), 1);
+}
+
+TEST_P(EngineConnectionTest, ReadersSeeCommittedRowsAndAreNotBlockedByAWriter) {
+  Connection writer;
+  writer.Open(board_.connect_string());
+  Run(writer, "CREATE TABLE t (x INTEGER)");
+  writer.BeginTrans();
+  Run(writer, "INSERT INTO t VALUES (1)");
+
+  Connection reader;
+  reader.Open(board_.connect_string());
+  EXPECT_EQ(ScalarOf(reader, "SELECT count(*) FROM t").ToInteger(), 0);
+  writer.CommitTrans();
+  EXPECT_EQ(ScalarOf(reader, "SELECT count(*) FROM t").ToInteger(), 1);
+
+  writer.BeginTrans();
+  Run(writer, "INSERT INTO t VALUES (2)");
+  writer.RollbackTrans();
+  EXPECT_EQ(ScalarOf(reader, "SELECT count(*) FROM t").ToInteger(), 1);
+}
+
+TEST_P(EngineConnectionTest, MisuseThrowsDatabaseError) {
+  Connection db;
+  EXPECT_THROW(db.BeginTrans(), DatabaseError) << "not open";
+  EXPECT_THROW(db.driver(), DatabaseError) << "not open";
+  EXPECT_THROW(db.Open(board_.connect_string(), "admin", ""), DatabaseError) << "user name";
+  EXPECT_FALSE(db.IsOpen());
+  db.Open(board_.connect_string());
+  EXPECT_THROW(db.Open(board_.connect_string()), DatabaseError) << "open twice";
+  EXPECT_THROW(db.CommitTrans(), DatabaseError) << "commit without transaction";
+  EXPECT_THROW(db.RollbackTrans(), DatabaseError) << "rollback without transaction";
+  db.BeginTrans();
+  EXPECT_THROW(db.BeginTrans(), DatabaseError) << "second transaction";
+  db.RollbackTrans();
+  db.Close();
+  db.Close();  // closing twice is harmless
+  EXPECT_FALSE(db.IsOpen());
+}
+
+TEST_P(EngineConnectionTest, ClosingTheConnectionClosesItsRecordsets) {
+  Connection db;
+  db.Open(board_.connect_string());
+  Recordset rs;
+  rs.Open("SELECT 1 UNION ALL SELECT 2", db, CursorType::kKeyset, LockType::kReadOnly);
+  ASSERT_FALSE(rs.Eof());
+  db.Close();
+  EXPECT_FALSE(rs.IsOpen());
+  EXPECT_THROW(rs.MoveNext(), DatabaseError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EngineConnectionTest, ::testing::ValuesIn(testing::kEngines),
+                         testing::EngineName);
 
 }  // namespace
 }  // namespace vorel::db

@@ -140,8 +140,17 @@ class PostgresConnection::Statement : public DriverStatement {
     const auto index = static_cast<std::size_t>(position - 1);
     bound_[index] = !value.is_empty() && !value.is_null();
     // Every value goes as text with its length; the server reads it as the
-    // type the statement gives that place.
-    values_[index] = bound_[index] ? value.ToText() : std::string();
+    // type the statement gives that place. A real goes in its shortest
+    // form that reads back as the same double.
+    if (!bound_[index]) {
+      values_[index].clear();
+    } else if (value.kind() == ValueKind::kReal) {
+      char digits[32];
+      const auto end = std::to_chars(digits, digits + sizeof digits, *value.ToReal()).ptr;
+      values_[index].assign(digits, end);
+    } else {
+      values_[index] = value.ToText();
+    }
   }
 
   bool Step() override {

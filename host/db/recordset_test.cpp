@@ -7,17 +7,18 @@
 #include "host/db/connection.h"
 #include "host/db/connection_pool.h"
 #include "host/db/database_error.h"
-#include "host/testing/temp_folder.h"
+#include "host/testing/test_databases.h"
 
 namespace vorel::db {
 namespace {
 
-class RecordsetTest : public ::testing::Test {
+class RecordsetTest : public ::testing::TestWithParam<Dialect> {
  protected:
   void SetUp() override {
     db_.Open(connect_string());
-    Run("CREATE TABLE people (ID INTEGER PRIMARY KEY AUTOINCREMENT, NAME TEXT, AGE INTEGER, "
-        "SCORE REAL, BORN TEXT)");
+    Run("CREATE TABLE people (ID " + std::string(testing::AutoNumberedKey(GetParam())) +
+        ", NAME TEXT, AGE INTEGER, SCORE " +
+        (GetParam() == Dialect::kPostgres ? "double precision" : "REAL") + ", BORN TEXT)");
     Run("INSERT INTO people (NAME, AGE) VALUES (?, ?)", {"ann", 30});
     Run("INSERT INTO people (NAME, AGE) VALUES (?, ?)", {"bob", 40});
     Run("INSERT INTO people (NAME, AGE) VALUES (?, ?)", {"cy", 50});
@@ -26,9 +27,7 @@ class RecordsetTest : public ::testing::Test {
     db_.Close();
     ConnectionPool::Instance().CloseIdle();
   }
-  std::string connect_string() const {
-    return "Provider=SQLite; Data Source=" + (temp_.path() / "t.db").string();
-  }
+  const std::string& connect_string() const { return board_.connect_string(); }
   void Run(std::string_view sql, std::vector<Value> params = {}) {
     Recordset rs;
     rs.Open(sql, db_, CursorType::kStatic, LockType::kOptimistic, -1, std::move(params));
@@ -47,11 +46,11 @@ class RecordsetTest : public ::testing::Test {
     return out;
   }
 
-  testing::TempFolder temp_;
+  testing::FreshDatabase board_{GetParam()};
   Connection db_;
 };
 
-TEST_F(RecordsetTest, ValuesComeBackByTheirKind) {
+TEST_P(RecordsetTest, ValuesComeBackByTheirKind) {
   Run("INSERT INTO people (NAME, AGE, SCORE, BORN) VALUES (?, ?, ?, ?)",
       {"dee", Value(), Value::Real(2.5), Value(DateTime{2004, 3, 9, 7, 5, 1})});
   Recordset rs;
@@ -73,7 +72,7 @@ TEST_F(RecordsetTest, ValuesComeBackByTheirKind) {
 
 // A real goes to the database as the number it is, not as the 15 digits
 // it joins text with.
-TEST_F(RecordsetTest, BoundRealsKeepEveryDigit) {
+TEST_P(RecordsetTest, BoundRealsKeepEveryDigit) {
   const double reals[] = {0.1 + 0.2, 1.0 / 3, 123456789.123456789, 2.5e-300};
   for (const double real : reals) {
     Run("DELETE FROM people");
@@ -87,7 +86,7 @@ TEST_F(RecordsetTest, BoundRealsKeepEveryDigit) {
   }
 }
 
-TEST_F(RecordsetTest, BoundTextWithQuotesAndStatementsRoundTrips) {
+TEST_P(RecordsetTest, BoundTextWithQuotesAndStatementsRoundTrips) {
   const std::string hostile = "O'Brien \"the\" '; drop table people; --";
   Run("INSERT INTO people (NAME) VALUES (?)", {hostile});
   Recordset rs;
@@ -100,7 +99,7 @@ TEST_F(RecordsetTest, BoundTextWithQuotesAndStatementsRoundTrips) {
   EXPECT_NE(Dump().find("ann"), std::string::npos) << "the table is still there";
 }
 
-TEST_F(RecordsetTest, RowsComeInStatementOrderAndEndWithEof) {
+TEST_P(RecordsetTest, RowsComeInStatementOrderAndEndWithEof) {
   for (CursorType cursor : {CursorType::kKeyset, CursorType::kStatic}) {
     const LockType lock =
         cursor == CursorType::kKeyset ? LockType::kReadOnly : LockType::kOptimistic;
@@ -114,9 +113,10 @@ TEST_F(RecordsetTest, RowsComeInStatementOrderAndEndWithEof) {
   }
 }
 
-TEST_F(RecordsetTest, FieldsByNameIgnoreCase) {
+TEST_P(RecordsetTest, FieldsByNameIgnoreCase) {
   Recordset rs;
-  rs.Open("SELECT Name, age AS Years FROM people WHERE ID = 1", db_, CursorType::kKeyset,
+  // (Quoted, so that the server keeps the alias's case as written.)
+  rs.Open("SELECT Name, age AS \"Years\" FROM people WHERE ID = 1", db_, CursorType::kKeyset,
           LockType::kReadOnly);
   for (const char* name : {"name", "NAME", "Name", "nAmE"}) {
     EXPECT_EQ(rs.Fields(name).value().ToText(), "ann") << name;
@@ -125,7 +125,7 @@ TEST_F(RecordsetTest, FieldsByNameIgnoreCase) {
   EXPECT_EQ(rs.Fields("years").name(), "Years");
 }
 
-TEST_F(RecordsetTest, BadFieldsAndMovesThrow) {
+TEST_P(RecordsetTest, BadFieldsAndMovesThrow) {
   Recordset rs;
   rs.Open("SELECT NAME, AGE FROM people WHERE ID = 1", db_, CursorType::kKeyset,
           LockType::kReadOnly);
@@ -160,7 +160,7 @@ TEST_F(RecordsetTest, BadFieldsAndMovesThrow) {
   EXPECT_FALSE(closed.IsOpen());
 }
 
-TEST_F(RecordsetTest, StaticOptimisticUpdateWritesTheAssignedColumnsAtOnce) {
+TEST_P(RecordsetTest, StaticOptimisticUpdateWritesTheAssignedColumnsAtOnce) {
   Recordset rs;
   rs.Open("SELECT * FROM people WHERE AGE >= ? ORDER BY ID", db_, CursorType::kStatic,
           LockType::kOptimistic, -1, {40});
@@ -173,12 +173,14 @@ TEST_F(RecordsetTest, StaticOptimisticUpdateWritesTheAssignedColumnsAtOnce) {
   Connection other;  // another connection sees the change: it was stored
   other.Open(connect_string());
   Recordset check;
-  check.Open("SELECT group_concat(NAME || ':' || AGE || ':' || ifnull(BORN, '-'), ' ') FROM people",
+  check.Open("SELECT NAME || ':' || AGE || ':' || coalesce(BORN, '-') FROM people ORDER BY ID",
              other, CursorType::kKeyset, LockType::kReadOnly);
-  EXPECT_EQ(check.Fields(0).value().ToText(), "ann:30:- bob:41:later cy:51:later");
+  std::string rows;
+  for (; !check.Eof(); check.MoveNext()) rows += check.Fields(0).value().ToText() + " ";
+  EXPECT_EQ(rows, "ann:30:- bob:41:later cy:51:later ");
 }
 
-TEST_F(RecordsetTest, MovingOffAnAssignedRowStoresIt) {
+TEST_P(RecordsetTest, MovingOffAnAssignedRowStoresIt) {
   Recordset rs;
   rs.Open("SELECT ID, AGE FROM people WHERE ID = 1", db_, CursorType::kStatic,
           LockType::kOptimistic);
@@ -187,7 +189,7 @@ TEST_F(RecordsetTest, MovingOffAnAssignedRowStoresIt) {
   EXPECT_EQ(Dump(), "1|ann|31||\n2|bob|40||\n3|cy|50||\n");
 }
 
-TEST_F(RecordsetTest, UpdatesThatCannotBeDoneThrowAndChangeNothing) {
+TEST_P(RecordsetTest, UpdatesThatCannotBeDoneThrowAndChangeNothing) {
   const std::string before = Dump();
   {
     Recordset rs;
@@ -218,7 +220,7 @@ TEST_F(RecordsetTest, UpdatesThatCannotBeDoneThrowAndChangeNothing) {
   EXPECT_EQ(Dump(), before);
 }
 
-TEST_F(RecordsetTest, AnInsertGivenToOpenRunsAndYieldsNoRows) {
+TEST_P(RecordsetTest, AnInsertGivenToOpenRunsAndYieldsNoRows) {
   Recordset rs;
   rs.Open("INSERT INTO people (NAME, AGE) VALUES (?, ?)", db_, CursorType::kStatic,
           LockType::kOptimistic, -1, {"dee", 60});
@@ -227,7 +229,7 @@ TEST_F(RecordsetTest, AnInsertGivenToOpenRunsAndYieldsNoRows) {
   EXPECT_EQ(Dump(), "1|ann|30||\n2|bob|40||\n3|cy|50||\n4|dee|60||\n");
 }
 
-TEST_F(RecordsetTest, AStatementStillStreamingIsNotReusedByTheNextOpen) {
+TEST_P(RecordsetTest, AStatementStillStreamingIsNotReusedByTheNextOpen) {
   const char* kSql = "SELECT NAME FROM people ORDER BY ID";
   Recordset outer;
   outer.Open(kSql, db_, CursorType::kKeyset, LockType::kReadOnly);
@@ -239,6 +241,9 @@ TEST_F(RecordsetTest, AStatementStillStreamingIsNotReusedByTheNextOpen) {
   }
   EXPECT_EQ(pairs, "annann bobann cyann ");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RecordsetTest, ::testing::ValuesIn(testing::kEngines),
+                         testing::EngineName);
 
 }  // namespace
 }  // namespace vorel::db

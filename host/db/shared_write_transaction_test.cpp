@@ -11,18 +11,18 @@
 #include "host/db/connection_pool.h"
 #include "host/db/database_error.h"
 #include "host/db/recordset.h"
-#include "host/testing/temp_folder.h"
+#include "host/testing/test_databases.h"
 
 namespace vorel::db {
 namespace {
 
-class SharedWriteTransactionTest : public ::testing::Test {
+class SharedWriteTransactionTest : public ::testing::TestWithParam<Dialect> {
  protected:
   void SetUp() override {
-    connect_ = "Provider=SQLite; Data Source=" + (folder_.path() / "w.db").string();
     Connection db;
     db.Open(connect_);
-    db.Execute("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT NOT NULL)");
+    db.Execute("CREATE TABLE t (id " + std::string(testing::AutoNumberedKey(GetParam())) +
+               ", v TEXT NOT NULL)");
   }
   void TearDown() override { ConnectionPool::Instance().CloseIdle(); }
 
@@ -32,7 +32,7 @@ class SharedWriteTransactionTest : public ::testing::Test {
             {Value(v)});
   }
   // What a new connection sees now.
-  std::int64_t Count(const std::string& where = "1") {
+  std::int64_t Count(const std::string& where = "1 = 1") {
     Connection db;
     db.Open(connect_);
     Recordset rs;
@@ -40,11 +40,11 @@ class SharedWriteTransactionTest : public ::testing::Test {
     return rs.Fields(0).value().AsInteger();
   }
 
-  vorel::testing::TempFolder folder_;
-  std::string connect_;
+  vorel::testing::FreshDatabase board_{GetParam()};
+  const std::string connect_ = board_.connect_string();
 };
 
-TEST_F(SharedWriteTransactionTest, EachCallersWorkIsDurableWhenItReturnsAndFailuresStandAlone) {
+TEST_P(SharedWriteTransactionTest, EachCallersWorkIsDurableWhenItReturnsAndFailuresStandAlone) {
   constexpr int kThreads = 16;
   constexpr int kEach = 40;
   std::atomic<int> refused{0}, unseen{0};
@@ -74,7 +74,7 @@ TEST_F(SharedWriteTransactionTest, EachCallersWorkIsDurableWhenItReturnsAndFailu
   EXPECT_EQ(Count(), 2 * (kThreads * kEach - refused.load()));
 }
 
-TEST_F(SharedWriteTransactionTest, AFailedOpenReachesTheCaller) {
+TEST_P(SharedWriteTransactionTest, AFailedOpenReachesTheCaller) {
   EXPECT_THROW(RunInSharedWriteTransaction("Provider=Nothing; Data Source=x", [](Connection&) {}),
                DatabaseError);
   EXPECT_THROW(RunInSharedWriteTransaction(connect_,
@@ -87,6 +87,9 @@ TEST_F(SharedWriteTransactionTest, AFailedOpenReachesTheCaller) {
                DatabaseError);
   EXPECT_EQ(Count(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SharedWriteTransactionTest,
+                         ::testing::ValuesIn(testing::kEngines), testing::EngineName);
 
 }  // namespace
 }  // namespace vorel::db

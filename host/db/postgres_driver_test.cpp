@@ -1,0 +1,238 @@
+#include "host/db/postgres_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include "host/db/connection.h"
+#include "host/db/connection_pool.h"
+#include "host/db/database_error.h"
+#include "host/db/recordset.h"
+#include "host/settings.h"
+#include "host/testing/postgres_server.h"
+#include "host/testing/test_databases.h"
+
+namespace vorel::db {
+namespace {
+
+// What only the database server has: its connection strings, lost
+// connections, the writers' lock, the session's settings.
+class PostgresDriverTest : public ::testing::TestWithParam<Dialect> {
+ protected:
+  void TearDown() override {
+    ConnectionPool::Instance().CloseIdle();
+    settings::Clear(kStatementTimeoutSetting);
+  }
+
+  static Value ScalarOf(Connection& db, std::string_view sql, std::vector<Value> params = {}) {
+    Recordset rs;
+    rs.Open(sql, db, CursorType::kKeyset, LockType::kReadOnly, -1, std::move(params));
+    return rs.Fields(0).value();
+  }
+  static void Run(Connection& db, std::string_view sql) {
+    Recordset rs;
+    rs.Open(sql, db, CursorType::kStatic, LockType::kOptimistic);
+  }
+
+  testing::FreshDatabase board_{GetParam()};
+  const unsigned short port_ = testing::PostgresServer::Shared().port();
+};
+
+TEST_P(PostgresDriverTest, TheLocationNamesTheDatabaseWithoutThePassword) {
+  struct Case {
+    const char* label;
+    const char* data_source;
+    const char* location;
+  } cases[] = {
+      {"keywords", "host=db1 port=5433 dbname=board user=vorel password=sekrit",
+       "postgresql:user=vorel dbname=board host=db1 port=5433"},
+      {"a URI with two hosts",
+       "postgresql://vorel:sekrit@db1,db2/board?target_session_attrs=read-write",
+       "postgresql:user=vorel dbname=board host=db1,db2 port=, target_session_attrs=read-write"},
+      {"a quoted value", "dbname=board password='se kr;it'", "postgresql:dbname=board"},
+      {"empty: libpq's defaults", "", "postgresql:"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PostgresLocation(c.data_source), c.location) << c.label;
+  }
+  try {
+    PostgresLocation("host=db1 password='sekrit");
+    ADD_FAILURE() << "an unclosed quote was read";
+  } catch (const DatabaseError& e) {
+    EXPECT_STREQ(e.what(), "The database connection string is not valid.");
+    EXPECT_EQ(std::string(e.detail()).find("sekrit"), std::string::npos) << e.detail();
+  }
+}
+
+TEST_P(PostgresDriverTest, AFailedConnectionSaysWhyButNotThePassword) {
+  struct Case {
+    const char* label;
+    std::string data_source;
+    const char* why;
+  } cases[] = {
+      {"nobody listens", "host=127.0.0.1 port=1 user=vorel password=sekrit", "refused"},
+      {"no such database",
+       "host=127.0.0.1 port=" + std::to_string(port_) + " dbname=nosuch user=vorel password=sekrit",
+       "nosuch"},
+  };
+  for (const Case& c : cases) {
+    Connection db;
+    try {
+      db.Open("Provider=PostgreSQL; Data Source=" + c.data_source);
+      ADD_FAILURE() << c.label << ": opened";
+    } catch (const DatabaseError& e) {
+      EXPECT_STREQ(e.what(), "The database could not be opened.") << c.label;
+      EXPECT_NE(e.detail().find(c.why), std::string::npos) << c.label << ": " << e.detail();
+      EXPECT_EQ(e.detail().find("sekrit"), std::string::npos) << c.label << ": " << e.detail();
+    }
+    EXPECT_FALSE(db.IsOpen()) << c.label;
+  }
+}
+
+TEST_P(PostgresDriverTest, EachConnectionSpeaksUtf8WithAStatementTimeout) {
+  Connection db;
+  db.Open(board_.connect_string());
+  EXPECT_EQ(db.dialect(), Dialect::kPostgres);
+  EXPECT_EQ(ScalarOf(db, "SHOW client_encoding").ToText(), "UTF8");
+  EXPECT_EQ(ScalarOf(db, "SHOW statement_timeout").ToText(), "5s");
+  EXPECT_EQ(ScalarOf(db, "SELECT ? || '留言'", {Value("版")}).ToText(), "版留言");
+  db.Close();
+  ConnectionPool::Instance().CloseIdle();
+
+  settings::Set(kStatementTimeoutSetting, "50");
+  db.Open(board_.connect_string());
+  EXPECT_EQ(ScalarOf(db, "SHOW statement_timeout").ToText(), "50ms");
+  try {
+    ScalarOf(db, "SELECT pg_sleep(10)");
+    ADD_FAILURE() << "ran past the timeout";
+  } catch (const DatabaseError& e) {
+    EXPECT_STREQ(e.what(), "The database is busy; please try again.");
+    EXPECT_NE(e.detail().find("57014"), std::string::npos) << e.detail();
+  }
+  EXPECT_EQ(ScalarOf(db, "SELECT 1").ToInteger(), 1) << "the connection goes on";
+}
+
+TEST_P(PostgresDriverTest, AnEmptyDataSourceTakesLibpqsDefaults) {
+  ::setenv("PGHOST", "127.0.0.1", 1);
+  ::setenv("PGPORT", std::to_string(port_).c_str(), 1);
+  ::setenv("PGUSER", "vorel", 1);
+  ::setenv("PGDATABASE", "vorel", 1);
+  Connection db;
+  db.Open("Provider=PostgreSQL; Data Source=");
+  EXPECT_EQ(ScalarOf(db, "SELECT current_database() || ' ' || current_user").ToText(),
+            "vorel vorel");
+  db.Close();
+  Connection uri;
+  uri.Open("Provider=PostgreSQL; Data Source=postgresql://vorel@127.0.0.1:" +
+           std::to_string(port_) + "/vorel?target_session_attrs=read-write");
+  EXPECT_EQ(ScalarOf(uri, "SELECT current_database()").ToText(), "vorel");
+  for (const char* name : {"PGHOST", "PGPORT", "PGUSER", "PGDATABASE"}) ::unsetenv(name);
+}
+
+Value BackendOf(Connection& db) {
+  Recordset rs;
+  rs.Open("SELECT pg_backend_pid()", db, CursorType::kKeyset, LockType::kReadOnly);
+  return rs.Fields(0).value();
+}
+
+// Ends a server process from another connection, and waits until it is gone.
+void EndBackend(const Value& pid, Connection& other) {
+  Recordset ended;
+  ended.Open("SELECT pg_terminate_backend(?, 10000)", other, CursorType::kKeyset,
+             LockType::kReadOnly, -1, {pid});
+  ASSERT_EQ(ended.Fields(0).value().ToInteger(), 1);
+}
+
+TEST_P(PostgresDriverTest, AConnectionLostIsNotPooledNorHandedOutAgain) {
+  Connection other;
+  other.Open(board_.connect_string() + " application_name=other");
+  std::string location;
+  {
+    Connection db;
+    db.Open(board_.connect_string());
+    location = db.location();
+    EndBackend(BackendOf(db), other);
+  }
+  EXPECT_EQ(ConnectionPool::Instance().IdleCount(location), 0u) << "lost while in use";
+
+  // Lost while it sits in the pool: found out before anything is sent on it.
+  Value pid;
+  {
+    Connection db;
+    db.Open(board_.connect_string());
+    pid = BackendOf(db);
+  }
+  ASSERT_EQ(ConnectionPool::Instance().IdleCount(location), 1u);
+  EndBackend(pid, other);
+  Connection db;
+  db.Open(board_.connect_string());
+  EXPECT_EQ(ScalarOf(db, "SELECT 1").ToInteger(), 1);
+  EXPECT_NE(BackendOf(db), pid);
+}
+
+TEST_P(PostgresDriverTest, AStatementOnALostConnectionFailsAndItIsNotPooled) {
+  Connection other;
+  other.Open(board_.connect_string() + " application_name=other");
+  Connection db;
+  db.Open(board_.connect_string());
+  const std::string location = db.location();
+  db.BeginTrans();
+  EndBackend(BackendOf(db), other);
+  EXPECT_THROW(ScalarOf(db, "SELECT 1"), DatabaseError);
+  EXPECT_THROW(db.CommitTrans(), DatabaseError);
+  db.Close();
+  EXPECT_EQ(ConnectionPool::Instance().IdleCount(location), 0u);
+}
+
+// A writer in another process (here: a connection past this process's
+// writer queue) waits for the advisory lock, then reads what the first
+// writer committed.
+TEST_P(PostgresDriverTest, WritersTakeTurnsOnTheAdvisoryLock) {
+  Connection first;
+  first.Open(board_.connect_string());
+  Run(first, "CREATE TABLE t (x INTEGER)");
+  first.BeginTrans();
+  Run(first, "INSERT INTO t VALUES (1)");
+
+  Connection second;
+  second.Open(board_.connect_string() + " application_name=second");
+  Connection watcher;
+  watcher.Open(board_.connect_string() + " application_name=watcher");
+  std::atomic<std::int64_t> seen{-1};
+  std::thread writer([&] {
+    second.driver().BeginImmediate();
+    seen = ScalarOf(second, "SELECT count(*) FROM t").AsInteger();
+    second.driver().Commit();
+  });
+  // Until the second writer is seen waiting for the lock (no time limit).
+  while (ScalarOf(watcher,
+                  "SELECT count(*) FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                  "WHERE l.locktype = 'advisory' AND NOT l.granted AND a.application_name = "
+                  "'second'")
+             .AsInteger() == 0) {
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(seen.load(), -1);
+  first.CommitTrans();
+  writer.join();
+  EXPECT_EQ(seen.load(), 1);
+}
+
+TEST_P(PostgresDriverTest, ACommitOfAFailedTransactionIsAnError) {
+  Connection db;
+  db.Open(board_.connect_string());
+  Run(db, "CREATE TABLE t (x INTEGER NOT NULL)");
+  db.BeginTrans();
+  EXPECT_THROW(Run(db, "INSERT INTO t VALUES (NULL)"), DatabaseError);
+  EXPECT_THROW(db.CommitTrans(), DatabaseError);
+  EXPECT_FALSE(db.InTransaction());
+  EXPECT_EQ(ScalarOf(db, "SELECT count(*) FROM t").ToInteger(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PostgresDriverTest, ::testing::Values(Dialect::kPostgres),
+                         testing::EngineName);
+
+}  // namespace
+}  // namespace vorel::db

@@ -1,0 +1,32 @@
+#include "host/testing/test_databases.h"
+
+#include "host/testing/postgres_server.h"
+
+namespace vorel::testing {
+namespace {
+
+// The server, if a test started one, goes when the tests end.
+class PostgresEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override { PostgresServer::StopShared(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new PostgresEnvironment);
+
+}  // namespace
+
+std::string EngineName(const ::testing::TestParamInfo<db::Dialect>& info) {
+  return info.param == db::Dialect::kPostgres ? "postgres" : "sqlite";
+}
+
+FreshDatabase::FreshDatabase(db::Dialect engine, std::string_view name) : engine_(engine) {
+  if (engine == db::Dialect::kPostgres) {
+    connect_string_ = "Provider=PostgreSQL; Data Source=" + PostgresServer::Shared().NewBoard();
+  } else {
+    connect_string_ =
+        "Provider=SQLite; Data Source=" + (folder_.path() / (std::string(name) + ".db")).string();
+  }
+}
+
+}  // namespace vorel::testing
