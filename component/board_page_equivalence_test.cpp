@@ -34,10 +34,10 @@ const pages::ReplyCardSettings kReplyCard{"ZENTAK", "webmaster@example.com"};
 // The first N entries in thread order (N bound), all columns.
 constexpr std::string_view kSelectFirstEntries =
     "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "
-    "FROM sort ORDER BY ORDER1 ASC LIMIT ?";
+    "FROM sort ORDER BY ORDER1 ASC NULLS FIRST, ID LIMIT ?";
 // Every poster's rows by experience, then name.
 constexpr std::string_view kSelectRanking =
-    "SELECT NAME, EXPER FROM sort ORDER BY EXPER DESC, NAME ASC";
+    "SELECT NAME, EXPER FROM sort ORDER BY EXPER DESC NULLS LAST, NAME ASC NULLS FIRST";
 
 std::string ReferenceThreadHead(const Value& order1) {
   const std::string key = order1.ToText();
@@ -169,11 +169,49 @@ Written Render(const BoardWriter& writer, const std::string& nextrecord) {
   return written;
 }
 
+// A board of `entries` entries in threads with replies at several depths
+// and more than ten siblings, a few keys given twice, posters whose names
+// differ only in case, null names and null counts, equal counts in runs.
+void FillBoard(store::testing::TestDatabase& board, std::mt19937& random_, int entries) {
+  std::vector<std::string> names{"ann", "Ann", "ANN", "bob", "", "<b>&\"x\"", "李四"};
+  for (int i = 0; i < 40; ++i) names.push_back("poster" + std::to_string(i));
+  std::vector<std::string> keys;
+  int root = 999999;
+  while (static_cast<int>(keys.size()) < entries) {
+    const std::string head = std::to_string(root--);
+    std::vector<std::string> thread{head};
+    const int replies = static_cast<int>(random_() % 16);
+    for (int r = 0; r < replies; ++r) {
+      const std::string& parent = thread[random_() % thread.size()];
+      int siblings = 0;
+      for (const std::string& k : thread) siblings += k.rfind(parent + "-", 0) == 0 ? 1 : 0;
+      thread.push_back(parent + "-" + std::to_string(siblings + static_cast<int>(random_() % 12)));
+    }
+    for (const std::string& k : thread) keys.push_back(k);
+  }
+  keys.resize(static_cast<std::size_t>(entries));
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const bool twice = random_() % 40 == 0 && i > 0;
+    const std::string& key = twice ? keys[i - 1] : keys[i];
+    const std::size_t pick = random_() % 10 < 6 ? random_() % 7 : random_() % names.size();
+    const Value name = random_() % 25 == 0 ? Value::Null() : Value(names[pick]);
+    const Value exper =
+        random_() % 20 == 0 ? Value::Null() : Value(static_cast<std::int64_t>(random_() % 14));
+    const std::int64_t depth = static_cast<std::int64_t>(std::count(key.begin(), key.end(), '-'));
+    board.Run(
+        "INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, "
+        "EXPER, PRO, ICQ) VALUES (?, 'm@x', ?, 'body', ?, ?, 0, '2004-01-02 03:04:05', 'ASP', "
+        "?, 'SQL', ?)",
+        {name, Value("topic " + std::to_string(i)), Value(key), Value(depth), exper,
+         random_() % 3 == 0 ? Value(static_cast<std::int64_t>(12345)) : Value::Null()});
+  }
+}
+
 // Anchors close together, so that small boards have many of them.
 constexpr std::int64_t kTestStride = 7;
 constexpr std::int64_t kTestMaxNewRows = 10;
 
-class BoardPageEquivalenceTest : public ::testing::Test {
+class BoardPageEquivalenceTest : public ::testing::TestWithParam<db::Dialect> {
  protected:
   void SetUp() override {
     BoardPageCache::Instance().Clear();
@@ -187,8 +225,8 @@ class BoardPageEquivalenceTest : public ::testing::Test {
   // A key that sorts right after the entry at `position` of the listing.
   std::string KeyAfterEntryAt(int position) {
     db::Recordset rs;
-    OpenReadOnly(rs, "SELECT ORDER1 FROM sort ORDER BY ORDER1 LIMIT 1 OFFSET ?", db_.connection(),
-                 {Value(static_cast<std::int64_t>(position))});
+    OpenReadOnly(rs, "SELECT ORDER1 FROM sort ORDER BY ORDER1 NULLS FIRST, ID LIMIT 1 OFFSET ?",
+                 db_.connection(), {Value(static_cast<std::int64_t>(position))});
     return rs.Fields(0).value().ToText() + "-77";
   }
   void AddEntry(const Value& order1) {
@@ -198,44 +236,7 @@ class BoardPageEquivalenceTest : public ::testing::Test {
         {order1});
   }
 
-  // A board of `entries` entries in threads with replies at several depths
-  // and more than ten siblings, a few keys given twice, posters whose names
-  // differ only in case, null names and null counts, equal counts in runs.
-  void Fill(int entries) {
-    std::vector<std::string> names{"ann", "Ann", "ANN", "bob", "", "<b>&\"x\"", "李四"};
-    for (int i = 0; i < 40; ++i) names.push_back("poster" + std::to_string(i));
-    std::vector<std::string> keys;
-    int root = 999999;
-    while (static_cast<int>(keys.size()) < entries) {
-      const std::string head = std::to_string(root--);
-      std::vector<std::string> thread{head};
-      const int replies = static_cast<int>(random_() % 16);
-      for (int r = 0; r < replies; ++r) {
-        const std::string& parent = thread[random_() % thread.size()];
-        int siblings = 0;
-        for (const std::string& k : thread) siblings += k.rfind(parent + "-", 0) == 0 ? 1 : 0;
-        thread.push_back(parent + "-" +
-                         std::to_string(siblings + static_cast<int>(random_() % 12)));
-      }
-      for (const std::string& k : thread) keys.push_back(k);
-    }
-    keys.resize(static_cast<std::size_t>(entries));
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      const bool twice = random_() % 40 == 0 && i > 0;
-      const std::string& key = twice ? keys[i - 1] : keys[i];
-      const std::size_t pick = random_() % 10 < 6 ? random_() % 7 : random_() % names.size();
-      const Value name = random_() % 25 == 0 ? Value::Null() : Value(names[pick]);
-      const Value exper =
-          random_() % 20 == 0 ? Value::Null() : Value(static_cast<std::int64_t>(random_() % 14));
-      const std::int64_t depth = static_cast<std::int64_t>(std::count(key.begin(), key.end(), '-'));
-      db_.Run(
-          "INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, "
-          "EXPER, PRO, ICQ) VALUES (?, 'm@x', ?, 'body', ?, ?, 0, '2004-01-02 03:04:05', 'ASP', "
-          "?, 'SQL', ?)",
-          {name, Value("topic " + std::to_string(i)), Value(key), Value(depth), exper,
-           random_() % 3 == 0 ? Value(static_cast<std::int64_t>(12345)) : Value::Null()});
-    }
-  }
+  void Fill(int entries) { FillBoard(db_, random_, entries); }
 
   // Every page of the board and a few cursors the links never carry.
   std::vector<std::string> Cursors(int entries) {
@@ -264,10 +265,10 @@ class BoardPageEquivalenceTest : public ::testing::Test {
   }
 
   std::mt19937 random_{20040102};
-  store::testing::TestDatabase db_;
+  store::testing::TestDatabase db_{GetParam()};
 };
 
-TEST_F(BoardPageEquivalenceTest, RandomBoardsOfManySizes) {
+TEST_P(BoardPageEquivalenceTest, RandomBoardsOfManySizes) {
   for (int entries : {0, 1, 29, 30, 31, 59, 61, 137, 400}) {
     db_.Run("DELETE FROM sort");
     Fill(entries);
@@ -277,7 +278,7 @@ TEST_F(BoardPageEquivalenceTest, RandomBoardsOfManySizes) {
 
 // Changes made beside the board (as with the sqlite3 tool) reach the next
 // page: the table's version moves with every insert, update and delete.
-TEST_F(BoardPageEquivalenceTest, ChangesOutsideTheBoardReachTheNextPage) {
+TEST_P(BoardPageEquivalenceTest, ChangesOutsideTheBoardReachTheNextPage) {
   Fill(95);
   ExpectSameAsReference(95);
   db_.Run("UPDATE sort SET NAME = 'zed', EXPER = 99 WHERE ID = 40");
@@ -292,7 +293,7 @@ TEST_F(BoardPageEquivalenceTest, ChangesOutsideTheBoardReachTheNextPage) {
 // thread on top, replies inside threads, a row without ORDER1), and from
 // anchors found afresh after too many new rows, a delete, a moved entry or
 // a row given an old ID; a change to other columns keeps them.
-TEST_F(BoardPageEquivalenceTest, DeepPagesFollowEveryKindOfChange) {
+TEST_P(BoardPageEquivalenceTest, DeepPagesFollowEveryKindOfChange) {
   const auto builds = [] { return store::ListingAnchors::Instance().builds(); };
   Fill(300);
   ExpectSameAsReference(300);
@@ -328,21 +329,27 @@ TEST_F(BoardPageEquivalenceTest, DeepPagesFollowEveryKindOfChange) {
 }
 
 // A REPLACE of an entry by another tool (whose connection fires no delete
-// trigger for the row it drops, as ours doesn't) leaves the page count as
-// the table has it, and the deep pages' anchors are found afresh.
-TEST_F(BoardPageEquivalenceTest, AnotherToolsReplaceOfAnEntryKeepsTheEntryCount) {
+// trigger for the row it drops, as ours doesn't; on the server an insert
+// that updates the entry it meets) leaves the page count as the table has
+// it, and the deep pages' anchors are found afresh.
+TEST_P(BoardPageEquivalenceTest, AnotherToolsReplaceOfAnEntryKeepsTheEntryCount) {
+  const std::string replace =
+      GetParam() == db::Dialect::kPostgres
+          ? "INSERT INTO sort (ID, NAME, ORDER1, EXPER) VALUES (?, 'again', ?, 2) ON CONFLICT (ID) "
+            "DO UPDATE SET NAME = EXCLUDED.NAME, ORDER1 = EXCLUDED.ORDER1, EXPER = EXCLUDED.EXPER, "
+            "MAIL = NULL, TOPIC = NULL, MESSAGE = NULL, ORDER2 = 0, ORDER3 = 0, LINE = NULL, "
+            "PRO = NULL, ICQ = NULL"
+          : "INSERT OR REPLACE INTO sort (ID, NAME, ORDER1, EXPER) VALUES (?, 'again', ?, 2)";
   Fill(30);
   ExpectSameAsReference(30);
-  db_.Run("INSERT OR REPLACE INTO sort (ID, NAME, ORDER1, EXPER) VALUES (5, 'again', ?, 2)",
-          {Value(KeyAfterEntryAt(3))});
+  db_.Run(replace, {Value(5), Value(KeyAfterEntryAt(3))});
   ExpectSameAsReference(30);
 
   db_.Run("DELETE FROM sort");
   Fill(300);
   ExpectSameAsReference(300);
   const std::int64_t builds = store::ListingAnchors::Instance().builds();
-  db_.Run("REPLACE INTO sort (ID, NAME, ORDER1, EXPER) VALUES (40, 'again', ?, 2)",
-          {Value(KeyAfterEntryAt(200))});
+  db_.Run(replace, {Value(40), Value(KeyAfterEntryAt(200))});
   ExpectSameAsReference(300);
   EXPECT_EQ(store::ListingAnchors::Instance().builds(), builds + 1);
 }
@@ -350,7 +357,7 @@ TEST_F(BoardPageEquivalenceTest, AnotherToolsReplaceOfAnEntryKeepsTheEntryCount)
 // Another process changes the board while this one has no connection open
 // (so the database's shared index is made afresh, the same as before): the
 // next page shows the change, not the page kept for the table before it.
-TEST_F(BoardPageEquivalenceTest, AChangeByAnotherProcessWhileTheBoardWasClosedReachesTheNextPage) {
+TEST_P(BoardPageEquivalenceTest, AChangeByAnotherProcessWhileTheBoardWasClosedReachesTheNextPage) {
   const auto close_every_connection = [&] {
     db_.connection().Close();
     db::ConnectionPool::Instance().CloseIdle();
@@ -360,13 +367,14 @@ TEST_F(BoardPageEquivalenceTest, AChangeByAnotherProcessWhileTheBoardWasClosedRe
   ExpectSameAsReference(45);
   close_every_connection();
   ASSERT_TRUE(vorel::testing::RunInOtherProcess(
-      db_.file(), {"UPDATE sort SET NAME = 'other', TOPIC = 'changed' WHERE ID = 3"}));
+      db_.engine(), db_.target(),
+      {"UPDATE sort SET NAME = 'other', TOPIC = 'changed' WHERE ID = 3"}));
   ExpectSameAsReference(45);
 }
 
 // A kept page goes to the response by reference, the same texts for every
 // request until the table changes.
-TEST_F(BoardPageEquivalenceTest, AKeptPageIsWrittenByReferenceUntilTheTableChanges) {
+TEST_P(BoardPageEquivalenceTest, AKeptPageIsWrittenByReferenceUntilTheTableChanges) {
   Fill(45);
   const auto shared_texts = [&] {
     vorel::testing::FakeRequest request;
@@ -387,13 +395,39 @@ TEST_F(BoardPageEquivalenceTest, AKeptPageIsWrittenByReferenceUntilTheTableChang
 }
 
 // A database whose version row went missing is read row by row instead.
-TEST_F(BoardPageEquivalenceTest, ABoardWithoutItsVersionRow) {
+TEST_P(BoardPageEquivalenceTest, ABoardWithoutItsVersionRow) {
   Fill(75);
   db_.Run("DELETE FROM sort_version");
   ExpectSameAsReference(75);
   db_.Run("INSERT INTO sort (NAME, ORDER1, EXPER) VALUES ('new', '000001', 5)");
   ExpectSameAsReference(76);
 }
+
+// The same rows on the embedded engine and on the database server give the
+// same bytes on every page: text and nulls sort alike on both.
+TEST(BoardPageEnginesTest, EveryPageIsTheSameOnBothEngines) {
+  BoardPageCache::Instance().Clear();
+  store::testing::TestDatabase embedded(db::Dialect::kSqlite);
+  store::testing::TestDatabase server(db::Dialect::kPostgres);
+  std::mt19937 random_for_embedded{20040102};
+  std::mt19937 random_for_server{20040102};
+  FillBoard(embedded, random_for_embedded, 400);
+  FillBoard(server, random_for_server, 400);
+  const auto writer = [](const std::string& connect) -> BoardWriter {
+    return [connect](IRequest& q, IResponse& r, const auto& head) {
+      WriteBoardPage(q, r, connect, kReplyCard, head);
+    };
+  };
+  for (int nextrecord = 30; nextrecord <= 450; nextrecord += 30) {
+    const std::string cursor = std::to_string(nextrecord);
+    EXPECT_EQ(Render(writer(server.connect_string()), cursor),
+              Render(writer(embedded.connect_string()), cursor))
+        << "nextrecord " << cursor;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BoardPageEquivalenceTest,
+                         ::testing::ValuesIn(vorel::testing::kEngines), vorel::testing::EngineName);
 
 }  // namespace
 }  // namespace vorel::component

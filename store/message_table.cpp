@@ -7,6 +7,7 @@
 #include "host/db/database_error.h"
 #include "store/statement_runs.h"
 #include "store/statements.h"
+#include "store/table_schema.h"
 #include "store/table_version.h"
 #include "store/transaction.h"
 
@@ -35,8 +36,7 @@ void EnsureMessageTable(db::Connection& db) {
   // makes one of them create the table while the others wait and find it.
   Transaction transaction(db);
   if (!db.HasTable("sort")) {
-    for (std::string_view statement :
-         {kCreateMessageTable, kCreateOrder1Index, kCreateRankingIndex, kCreatePosterIndex}) {
+    for (std::string_view statement : SchemaFor(db.dialect()).create_table) {
       RunStatement(db, statement);
     }
   }

@@ -22,37 +22,75 @@ std::string Column(db::Connection& db, std::string_view sql) {
   return out;
 }
 
-TEST(MessageTableTest, HasTheThirteenColumnsInOrder) {
-  testing::TestDatabase board;
-  EXPECT_EQ(Column(board.connection(),
-                   "SELECT name, type, ifnull(dflt_value, ''), pk FROM pragma_table_info('sort')"),
-            "ID|INTEGER||1\n"
-            "NAME|TEXT||0\n"
-            "MAIL|TEXT||0\n"
-            "TOPIC|TEXT||0\n"
-            "MESSAGE|TEXT||0\n"
-            "ORDER1|TEXT||0\n"
-            "ORDER2|INTEGER|0|0\n"
-            "ORDER3|INTEGER|0|0\n"
-            "ADDDATE|TEXT|datetime('now', 'localtime')|0\n"
-            "LINE|TEXT||0\n"
-            "EXPER|INTEGER||0\n"
-            "PRO|TEXT||0\n"
-            "ICQ|INTEGER||0\n");
-  EXPECT_EQ(Column(board.connection(),
-                   "SELECT i.name, group_concat(x.name || (CASE x.desc WHEN 1 THEN ' desc' ELSE '' "
-                   "END), ',') FROM pragma_index_list('sort') i, pragma_index_xinfo(i.name) x "
-                   "WHERE x.key = 1 GROUP BY i.name ORDER BY i.name"),
-            "sort_exper_name|EXPER desc,NAME\n"
-            "sort_order1|ORDER1\n"
-            "sort_poster|NAME,MAIL,ORDER1\n");
+class MessageTableTest : public ::testing::TestWithParam<db::Dialect> {};
+
+// The table as each engine's catalogue tells it: column, type, default,
+// (key or collation); then each index's columns.
+struct CatalogueView {
+  const char* columns_sql;
+  const char* columns;
+  const char* indexes_sql;
+  const char* indexes;
+};
+
+const CatalogueView kSqliteView{
+    "SELECT name, type, ifnull(dflt_value, ''), pk FROM pragma_table_info('sort')",
+    "ID|INTEGER||1\n"
+    "NAME|TEXT||0\n"
+    "MAIL|TEXT||0\n"
+    "TOPIC|TEXT||0\n"
+    "MESSAGE|TEXT||0\n"
+    "ORDER1|TEXT||0\n"
+    "ORDER2|INTEGER|0|0\n"
+    "ORDER3|INTEGER|0|0\n"
+    "ADDDATE|TEXT|datetime('now', 'localtime')|0\n"
+    "LINE|TEXT||0\n"
+    "EXPER|INTEGER||0\n"
+    "PRO|TEXT||0\n"
+    "ICQ|INTEGER||0\n",
+    "SELECT i.name, group_concat(x.name || (CASE x.desc WHEN 1 THEN ' desc' ELSE '' "
+    "END), ',') FROM pragma_index_list('sort') i, pragma_index_xinfo(i.name) x "
+    "WHERE x.key = 1 GROUP BY i.name ORDER BY i.name",
+    "sort_exper_name|EXPER desc,NAME\n"
+    "sort_order1|ORDER1\n"
+    "sort_poster|NAME,MAIL,ORDER1\n"};
+
+const CatalogueView kPostgresView{
+    "SELECT column_name, data_type, coalesce(column_default, ''), "
+    "coalesce(collation_name, is_identity) FROM information_schema.columns "
+    "WHERE table_schema = current_schema() AND table_name = 'sort' ORDER BY ordinal_position",
+    "id|bigint||YES\n"
+    "name|text||C\n"
+    "mail|text||C\n"
+    "topic|text||C\n"
+    "message|text||C\n"
+    "order1|text||C\n"
+    "order2|bigint|0|NO\n"
+    "order3|bigint|0|NO\n"
+    "adddate|text|to_char(clock_timestamp(), 'YYYY-MM-DD HH24:MI:SS'::text)|C\n"
+    "line|text||C\n"
+    "exper|bigint||NO\n"
+    "pro|text||C\n"
+    "icq|bigint||NO\n",
+    "SELECT indexname, substr(indexdef, strpos(indexdef, '(')) FROM pg_indexes "
+    "WHERE schemaname = current_schema() AND tablename = 'sort' ORDER BY indexname",
+    "sort_exper_name|(exper DESC NULLS LAST, name NULLS FIRST)\n"
+    "sort_order1|(order1 NULLS FIRST, id)\n"
+    "sort_pkey|(id)\n"
+    "sort_poster|(name, mail, order1 NULLS FIRST, id)\n"};
+
+TEST_P(MessageTableTest, HasTheThirteenColumnsInOrder) {
+  testing::TestDatabase board(GetParam());
+  const CatalogueView& view = GetParam() == db::Dialect::kPostgres ? kPostgresView : kSqliteView;
+  EXPECT_EQ(Column(board.connection(), view.columns_sql), view.columns);
+  EXPECT_EQ(Column(board.connection(), view.indexes_sql), view.indexes);
 }
 
-TEST(MessageTableTest, ANewRowTakesTheTablesValues) {
-  testing::TestDatabase board;
+TEST_P(MessageTableTest, ANewRowTakesTheTablesValues) {
+  testing::TestDatabase board(GetParam());
   board.Run("INSERT INTO sort (NAME, ORDER1) VALUES ('ann', '999999')");
   board.Run("INSERT INTO sort (NAME, ORDER1) VALUES ('bob', '999998')");
-  EXPECT_EQ(board.Lines("ID, NAME, ORDER2, ORDER3, ifnull(ICQ, 'null')", "ID"),
+  EXPECT_EQ(board.Lines("ID, NAME, ORDER2, ORDER3, coalesce(CAST(ICQ AS TEXT), 'null')", "ID"),
             "1|ann|0|0|null\n2|bob|0|0|null\n");
   const std::string adddate = board.Lines("ADDDATE", "ID");
   EXPECT_TRUE(std::regex_match(
@@ -61,8 +99,8 @@ TEST(MessageTableTest, ANewRowTakesTheTablesValues) {
       << adddate;
 }
 
-TEST(MessageTableTest, ThreadOrderIsTheKeysCharacterOrder) {
-  testing::TestDatabase board;
+TEST_P(MessageTableTest, ThreadOrderIsTheKeysCharacterOrder) {
+  testing::TestDatabase board(GetParam());
   for (const char* key : {"999999-2", "999999-10", "999999-1", "999998", "999999", "999999-0-0",
                           "999999-0", "999999-11", "999998-0"}) {
     board.Place("ann", "a@x", key, 0, 0, 1);
@@ -72,14 +110,15 @@ TEST(MessageTableTest, ThreadOrderIsTheKeysCharacterOrder) {
             "999999-2\n");
 }
 
-TEST(MessageTableTest, AnExistingTableIsLeftAsItIs) {
-  vorel::testing::TempFolder folder;
+TEST_P(MessageTableTest, AnExistingTableIsLeftAsItIs) {
+  vorel::testing::FreshDatabase old(GetParam(), "old");
   db::Connection db;
-  db.Open("Provider=SQLite; Data Source=" + (folder.path() / "old.db").string());
+  db.Open(old.connect_string());
   {
     db::Recordset rs;
-    rs.Open("CREATE TABLE sort (ID INTEGER PRIMARY KEY, NAME TEXT)", db, db::CursorType::kStatic,
-            db::LockType::kOptimistic);
+    rs.Open("CREATE TABLE sort (ID " + std::string(vorel::testing::AutoNumberedKey(GetParam())) +
+                ", NAME TEXT)",
+            db, db::CursorType::kStatic, db::LockType::kOptimistic);
   }
   {
     db::Recordset rs;
@@ -88,7 +127,7 @@ TEST(MessageTableTest, AnExistingTableIsLeftAsItIs) {
   }
   EnsureMessageTable(db);
   EnsureMessageTable(db);
-  EXPECT_EQ(Column(db, "SELECT name FROM pragma_table_info('sort')"), "ID\nNAME\n");
+  EXPECT_EQ(Column(db, "SELECT * FROM sort"), "1|kept\n") << "two columns, as made";
   EXPECT_EQ(Column(db, "SELECT ID, NAME FROM sort"), "1|kept\n");
   db.Close();
   db::ConnectionPool::Instance().CloseIdle();
@@ -96,9 +135,9 @@ TEST(MessageTableTest, AnExistingTableIsLeftAsItIs) {
 
 // The first save on a fresh board makes the table; a save refused after
 // that (an ICQ number that is none) must not take the table with it.
-TEST(MessageTableTest, ARefusedFirstSaveLeavesTheTableMade) {
-  vorel::testing::TempFolder folder;
-  const std::string connect = "Provider=SQLite; Data Source=" + (folder.path() / "new.db").string();
+TEST_P(MessageTableTest, ARefusedFirstSaveLeavesTheTableMade) {
+  vorel::testing::FreshDatabase fresh(GetParam(), "new");
+  const std::string& connect = fresh.connect_string();
   PostedEntry entry;
   entry.name = "ann";
   entry.icq = "abc";
@@ -113,6 +152,9 @@ TEST(MessageTableTest, ARefusedFirstSaveLeavesTheTableMade) {
   db.Close();
   db::ConnectionPool::Instance().CloseIdle();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, MessageTableTest, ::testing::ValuesIn(vorel::testing::kEngines),
+                         vorel::testing::EngineName);
 
 }  // namespace
 }  // namespace vorel::store

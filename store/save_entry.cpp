@@ -13,6 +13,7 @@
 #include "store/message_table.h"
 #include "store/statement_runs.h"
 #include "store/statements.h"
+#include "store/table_schema.h"
 #include "store/thread_keys.h"
 
 namespace vorel::store {
@@ -32,7 +33,8 @@ std::int64_t WholeNumberOr0(const Value& value) { return value.ToInteger().value
 // count is the raised value of the last of them in thread order, or 1 for
 // a first entry.
 std::int64_t RaiseExperience(db::Connection& db, const PostedEntry& entry) {
-  RunStatement(db, kRaisePosterEntries, {Value(entry.name), Value(entry.mail)});
+  RunStatement(db, SchemaFor(db.dialect()).raise_poster_entries,
+               {Value(entry.name), Value(entry.mail)});
   db::Recordset last;
   OpenForReading(last, kSelectPosterLastCount, db, {Value(entry.name), Value(entry.mail)});
   return last.Eof() ? 1 : WholeNumberOr0(last.Fields(0).value());

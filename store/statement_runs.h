@@ -19,8 +19,7 @@ namespace vorel::store {
 inline void RunStatement(db::Connection& db, std::string_view statement,
                          std::vector<Value> params = {}) {
   db::Recordset rs;
-  rs.Open(statement, db, db::CursorType::kStatic, db::LockType::kOptimistic, -1,
-          std::move(params));
+  rs.Open(statement, db, db::CursorType::kStatic, db::LockType::kOptimistic, -1, std::move(params));
 }
 
 // Opens `rs` read-only on the statement's rows.

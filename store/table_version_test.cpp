@@ -20,10 +20,12 @@ void RunSql(db::Connection& db, std::string_view sql) {
   rs.Open(sql, db, db::CursorType::kStatic, db::LockType::kOptimistic);
 }
 
+class EngineTableVersionTest : public ::testing::TestWithParam<db::Dialect> {};
+
 // The version a page reads outside transactions is the one last committed,
 // also by another process.
-TEST(TableVersionTest, AVersionReadFollowsCommitsOfOtherProcesses) {
-  testing::TestDatabase board;
+TEST_P(EngineTableVersionTest, AVersionReadFollowsCommitsOfOtherProcesses) {
+  testing::TestDatabase board(GetParam());
   db::Connection& db = board.connection();
   board.Place("ann", "a@x", "999999", 0, 0, 1);
   const std::optional<TableVersion> one = ReadTableVersion(db);
@@ -32,7 +34,8 @@ TEST(TableVersionTest, AVersionReadFollowsCommitsOfOtherProcesses) {
   EXPECT_EQ(ReadTableVersion(db), one);
 
   ASSERT_TRUE(vorel::testing::RunInOtherProcess(
-      board.file(), {"INSERT INTO sort (NAME, ORDER1) VALUES ('other', '999990')"}));
+      board.engine(), board.target(),
+      {"INSERT INTO sort (NAME, ORDER1) VALUES ('other', '999990')"}));
   const std::optional<TableVersion> two = ReadTableVersion(db);
   ASSERT_TRUE(two);
   EXPECT_EQ(two->stamp, one->stamp);
@@ -43,8 +46,8 @@ TEST(TableVersionTest, AVersionReadFollowsCommitsOfOtherProcesses) {
   EXPECT_EQ(ReadTableVersion(db)->entries, 3);
 }
 
-TEST(TableVersionTest, EveryChangeMovesTheVersionAndKeepsTheCount) {
-  testing::TestDatabase board;
+TEST_P(EngineTableVersionTest, EveryChangeMovesTheVersionAndKeepsTheCount) {
+  testing::TestDatabase board(GetParam());
   db::Connection& db = board.connection();
   const TableVersion empty = ReadTableVersion(db).value();
   EXPECT_EQ(empty.entries, 0);
@@ -80,7 +83,7 @@ TEST(TableVersionTest, EveryChangeMovesTheVersionAndKeepsTheCount) {
 // library alone, with its triggers' recursion set as that tool sets it.
 class OtherWriter {
  public:
-  OtherWriter(const std::filesystem::path& file, bool recursive_triggers) {
+  OtherWriter(const std::string& file, bool recursive_triggers) {
     EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
     sqlite3_busy_timeout(db_, 10000);
     Exec(recursive_triggers ? "PRAGMA recursive_triggers = ON" : "PRAGMA recursive_triggers = OFF");
@@ -102,7 +105,10 @@ class OtherWriter {
 // connection fires delete triggers for the rows a REPLACE drops, the
 // version row counts the entries the table holds, and a change that can
 // move an entry in the listing other than a new row counts as a reorder.
-TEST(TableVersionTest, ChangesByAnotherToolKeepTheCountRight) {
+// The same on the database server, whatever the other tool's
+// session_replication_role (with "replica", as a restore or a replica's
+// apply runs, triggers not made to fire always stay silent).
+TEST_P(EngineTableVersionTest, ChangesByAnotherToolKeepTheCountRight) {
   constexpr int kEntries = 30;
   const std::string kRow = "'other', 'o@x', 'topic', 'message', 'ASP', 1, 'novice'";
   const std::string kColumns = "NAME, MAIL, TOPIC, MESSAGE, LINE, EXPER, PRO";
@@ -111,7 +117,8 @@ TEST(TableVersionTest, ChangesByAnotherToolKeepTheCountRight) {
     std::vector<std::string> statements;  // run in turn; each may be refused
     int entries;                          // rows of `sort` afterwards
     bool reorders;                        // whether the listing may have moved
-  } cases[] = {
+  };
+  const std::vector<Case> sqlite_cases = {
       {"insert or replace of an existing entry",
        {"INSERT OR REPLACE INTO sort (ID, ORDER1, " + kColumns + ") VALUES (5, '999999-9', " +
         kRow + ")"},
@@ -148,16 +155,63 @@ TEST(TableVersionTest, ChangesByAnotherToolKeepTheCountRight) {
       {"update of ORDER1", {"UPDATE sort SET ORDER1 = '000000' WHERE ID = 9"}, kEntries, true},
       {"delete", {"DELETE FROM sort WHERE ID IN (2, 12, 22)"}, kEntries - 3, true},
   };
-  for (const Case& c : cases) {
+  const std::vector<Case> postgres_cases = {
+      {"insert of an existing entry that updates it on conflict",
+       {"INSERT INTO sort (ID, ORDER1, " + kColumns + ") VALUES (5, '999999-9', " + kRow +
+        ") ON CONFLICT (ID) DO UPDATE SET ORDER1 = EXCLUDED.ORDER1"},
+       kEntries,
+       true},
+      {"insert of an existing entry that does nothing on conflict, then a new one",
+       {"INSERT INTO sort (ID, ORDER1, " + kColumns + ") VALUES (5, '1', " + kRow +
+            ") ON CONFLICT DO NOTHING",
+        "INSERT INTO sort (ORDER1, " + kColumns + ") VALUES ('000001', " + kRow + ")"},
+       kEntries + 1,
+       false},
+      {"a new entry with an ID of its own, then one the table numbers",
+       {"INSERT INTO sort (ID, ORDER1, " + kColumns + ") VALUES (99, '000001', " + kRow + ")",
+        "INSERT INTO sort (ORDER1, " + kColumns + ") VALUES ('000002', " + kRow + ")"},
+       kEntries + 2,
+       false},
+      {"a refused update of an ID onto an existing one, then an update of that entry",
+       {"UPDATE sort SET ID = 3 WHERE ID = 4", "UPDATE sort SET EXPER = 7 WHERE ID = 4"},
+       kEntries,
+       false},
+      {"update of an ID", {"UPDATE sort SET ID = 1000 WHERE ID = 4"}, kEntries, true},
+      {"merge of a known and a new entry",
+       {"MERGE INTO sort USING (VALUES (5, '1'), (500, '2')) AS v (id, key) ON sort.ID = v.id "
+        "WHEN MATCHED THEN UPDATE SET ORDER1 = v.key "
+        "WHEN NOT MATCHED THEN INSERT (ORDER1, " +
+        kColumns + ") VALUES (v.key, " + kRow + ")"},
+       kEntries + 1,
+       true},
+      {"update of other columns",
+       {"UPDATE sort SET EXPER = EXPER + 1, NAME = 'x'"},
+       kEntries,
+       false},
+      {"update of ORDER1", {"UPDATE sort SET ORDER1 = '000000' WHERE ID = 9"}, kEntries, true},
+      {"delete", {"DELETE FROM sort WHERE ID IN (2, 12, 22)"}, kEntries - 3, true},
+      {"truncate, then a new entry",
+       {"TRUNCATE sort", "INSERT INTO sort (ORDER1, " + kColumns + ") VALUES ('1', " + kRow + ")"},
+       1,
+       true},
+  };
+  const bool on_server = GetParam() == db::Dialect::kPostgres;
+  for (const Case& c : on_server ? postgres_cases : sqlite_cases) {
     for (const bool recursive : {false, true}) {
-      const std::string label = std::string(c.label) + (recursive ? ", recursive" : "");
-      testing::TestDatabase board;
+      const std::string label =
+          std::string(c.label) + (recursive ? (on_server ? ", replica" : ", recursive") : "");
+      testing::TestDatabase board(GetParam());
       for (int i = 0; i < kEntries; ++i) {
         board.Place("ann", "a@x", std::to_string(999999 - i), 0, 0, 1);
       }
       const TableVersion before = ReadTableVersion(board.connection()).value();
-      {
-        OtherWriter other(board.file(), recursive);
+      if (on_server) {
+        std::vector<std::string> statements = {recursive ? "SET session_replication_role = replica"
+                                                         : "SELECT 1"};
+        statements.insert(statements.end(), c.statements.begin(), c.statements.end());
+        vorel::testing::RunInOtherProcess(board.engine(), board.target(), statements, false);
+      } else {
+        OtherWriter other(board.target(), recursive);
         for (const std::string& statement : c.statements) other.Exec(statement);
       }
       const TableVersion after = ReadTableVersion(board.connection()).value();
@@ -217,18 +271,22 @@ TEST(TableVersionTest, AnEarlierVersionTableIsMadeAfresh) {
 
 // A board made before the version row existed, or one whose triggers were
 // dropped, gets the row with its rows counted when it is next opened.
-TEST(TableVersionTest, AnOlderBoardGetsItsVersionRowWhenOpened) {
-  vorel::testing::TempFolder folder;
+TEST_P(EngineTableVersionTest, AnOlderBoardGetsItsVersionRowWhenOpened) {
+  vorel::testing::FreshDatabase old(GetParam(), "old");
   db::Connection db;
-  db.Open("Provider=SQLite; Data Source=" + (folder.path() / "old.db").string());
-  RunSql(db, "CREATE TABLE sort (ID INTEGER PRIMARY KEY, NAME TEXT)");
+  db.Open(old.connect_string());
+  RunSql(db, "CREATE TABLE sort (ID " + std::string(vorel::testing::AutoNumberedKey(GetParam())) +
+                 ", NAME TEXT)");
   RunSql(db, "INSERT INTO sort (NAME) VALUES ('one'), ('two'), ('three')");
   EXPECT_FALSE(db.HasTable("sort_version"));
   EnsureMessageTable(db);
   const TableVersion first = ReadTableVersion(db).value();
   EXPECT_EQ(first.entries, 3);
 
-  RunSql(db, "DROP TRIGGER sort_version_delete");
+  // (A trigger another tool disabled counts as missing.)
+  RunSql(db, GetParam() == db::Dialect::kPostgres
+                 ? "ALTER TABLE sort DISABLE TRIGGER sort_version_delete"
+                 : "DROP TRIGGER sort_version_delete");
   RunSql(db, "DELETE FROM sort WHERE NAME = 'one'");
   {
     Transaction transaction(db);
@@ -242,6 +300,9 @@ TEST(TableVersionTest, AnOlderBoardGetsItsVersionRowWhenOpened) {
   db.Close();
   db::ConnectionPool::Instance().CloseIdle();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, EngineTableVersionTest,
+                         ::testing::ValuesIn(vorel::testing::kEngines), vorel::testing::EngineName);
 
 }  // namespace
 }  // namespace vorel::store

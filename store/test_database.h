@@ -1,7 +1,8 @@
-// For the store's tests: a board database file of its own in a temporary
-// folder, with ways to place rows directly and to read the whole table
-// back. Header-only; used by the test's own thread (each thread that saves
-// opens its own connections through connect_string()).
+// For the store's tests: a board database of its own on one engine (a file
+// in a temporary folder, or a schema on the test server), with ways to
+// place rows directly and to read the whole table back. Header-only; used by
+// the test's own thread (each thread that saves opens its own connections
+// through connect_string()).
 #pragma once
 
 #include <string>
@@ -10,14 +11,14 @@
 #include "host/db/connection.h"
 #include "host/db/connection_pool.h"
 #include "host/db/recordset.h"
-#include "host/testing/temp_folder.h"
+#include "host/testing/test_databases.h"
 #include "store/message_table.h"
 
 namespace vorel::store::testing {
 
 class TestDatabase {
  public:
-  TestDatabase() {
+  explicit TestDatabase(db::Dialect engine = db::Dialect::kSqlite) : fresh_(engine) {
     db_.Open(connect_string());
     EnsureMessageTable(db_);
   }
@@ -26,8 +27,10 @@ class TestDatabase {
     db::ConnectionPool::Instance().CloseIdle();
   }
 
-  std::filesystem::path file() const { return folder_.path() / "book.db"; }
-  std::string connect_string() const { return "Provider=SQLite; Data Source=" + file().string(); }
+  db::Dialect engine() const { return fresh_.engine(); }
+  // The SQLite file, or the server's data source: what another tool opens.
+  const std::string& target() const { return fresh_.target(); }
+  const std::string& connect_string() const { return fresh_.connect_string(); }
   db::Connection& connection() { return db_; }
 
   void Run(std::string_view sql, std::vector<Value> params = {}) {
@@ -76,6 +79,9 @@ class TestDatabase {
       }
       out += '\n';
     }
+    // (The server's numbering is not undone with a transaction: a refused
+    // insert uses up a number there, as with any of its sequences.)
+    if (engine() == db::Dialect::kPostgres) return out;
     db::Recordset sequence;
     sequence.Open("SELECT seq FROM sqlite_sequence WHERE name = 'sort'", db_,
                   db::CursorType::kKeyset, db::LockType::kReadOnly);
@@ -84,7 +90,7 @@ class TestDatabase {
   }
 
  private:
-  vorel::testing::TempFolder folder_;
+  vorel::testing::FreshDatabase fresh_;
   db::Connection db_;
 };
 

@@ -9,8 +9,10 @@
 namespace vorel::store {
 namespace {
 
-TEST(TransactionTest, RollsBackUnlessCommitted) {
-  testing::TestDatabase board;
+class TransactionTest : public ::testing::TestWithParam<db::Dialect> {};
+
+TEST_P(TransactionTest, RollsBackUnlessCommitted) {
+  testing::TestDatabase board(GetParam());
   {
     Transaction transaction(board.connection());
     board.Place("ann", "a@x", "999999", 0, 0, 1);
@@ -25,8 +27,8 @@ TEST(TransactionTest, RollsBackUnlessCommitted) {
   EXPECT_EQ(board.Lines("NAME"), "bob\n");
 }
 
-TEST(TransactionTest, AnExceptionLeavesNothingStored) {
-  testing::TestDatabase board;
+TEST_P(TransactionTest, AnExceptionLeavesNothingStored) {
+  testing::TestDatabase board(GetParam());
   try {
     Transaction transaction(board.connection());
     board.Place("ann", "a@x", "999999", 0, 0, 1);
@@ -40,8 +42,8 @@ TEST(TransactionTest, AnExceptionLeavesNothingStored) {
 // A transaction whose connection is closed under it: what it wrote is
 // undone with the close, readers meanwhile were not held up, letting the
 // transaction go afterwards does nothing, and the write lock is free again.
-TEST(TransactionTest, OutlivingItsConnectionIsHarmless) {
-  testing::TestDatabase board;
+TEST_P(TransactionTest, OutlivingItsConnectionIsHarmless) {
+  testing::TestDatabase board(GetParam());
   db::Connection other;
   other.Open(board.connect_string());
   {
@@ -70,6 +72,9 @@ TEST(TransactionTest, OutlivingItsConnectionIsHarmless) {
   EXPECT_FALSE(other.InTransaction());
   EXPECT_EQ(board.Lines("NAME"), "bob\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, TransactionTest, ::testing::ValuesIn(vorel::testing::kEngines),
+                         vorel::testing::EngineName);
 
 }  // namespace
 }  // namespace vorel::store

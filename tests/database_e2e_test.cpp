@@ -94,7 +94,7 @@ TEST(DatabaseE2eTest, AnotherToolsReplaceOfAnEntryLeavesTheBoardOnOnePage) {
   ASSERT_NE(client.Get("/sort.asp").body.find(one_page), std::string::npos);
 
   ASSERT_TRUE(RunInOtherProcess(
-      server.data_dir() / "book.db",
+      db::Dialect::kSqlite, (server.data_dir() / "book.db").string(),
       {"PRAGMA recursive_triggers = OFF",
        "INSERT OR REPLACE INTO sort (ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, LINE, "
        "EXPER, PRO) SELECT ID, NAME, MAIL, 'edited topic', MESSAGE, ORDER1, ORDER2, ORDER3, LINE, "

@@ -35,11 +35,6 @@ namespace fs = std::filesystem;
 constexpr char kFolderPrefix[] = "vorel-pg-";
 constexpr char kTemplate[] = "vorel-pg-template-15";
 
-fs::path BinDir() {
-  const char* dir = std::getenv("VOREL_PG_BIN");
-  return dir != nullptr ? dir : "/usr/lib/postgresql/15/bin";
-}
-
 bool AsRoot() { return ::geteuid() == 0; }
 
 std::string ReadFile(const fs::path& file) {
@@ -124,8 +119,8 @@ fs::path TemplateCluster() {
   if (fs::exists(kept / "data" / "PG_VERSION")) return kept;
   const fs::path made = MakeFolder("vorel-pg-making-");
   const fs::path log = made / "initdb.log";
-  if (Run({(BinDir() / "initdb").string(), "--no-sync", "-A", "trust", "-U", "vorel", "-E", "UTF8",
-           "--locale=C.UTF-8", "--locale-provider=icu", "--icu-locale=en-US", "-D",
+  if (Run({PostgresProgram("initdb").string(), "--no-sync", "-A", "trust", "-U", "vorel", "-E",
+           "UTF8", "--locale=C.UTF-8", "--locale-provider=icu", "--icu-locale=en-US", "-D",
            (made / "data").string()},
           log) != 0) {
     const std::string text = ReadFile(log);
@@ -135,7 +130,7 @@ fs::path TemplateCluster() {
   }
   const fs::path sql = made / "make.sql";
   std::ofstream(sql) << "CREATE DATABASE vorel\n";
-  if (Run({(BinDir() / "postgres").string(), "--single", "-D", (made / "data").string(),
+  if (Run({PostgresProgram("postgres").string(), "--single", "-D", (made / "data").string(),
            "postgres"},
           log, sql) != 0) {
     const std::string text = ReadFile(log);
@@ -194,6 +189,11 @@ std::mutex shared_mu;
 PostgresServer* shared = nullptr;  // guarded by shared_mu
 
 }  // namespace
+
+fs::path PostgresProgram(std::string_view name) {
+  const char* dir = std::getenv("VOREL_PG_BIN");
+  return fs::path(dir != nullptr ? dir : "/usr/lib/postgresql/15/bin") / name;
+}
 
 PostgresServer& PostgresServer::Shared() {
   std::lock_guard lock(shared_mu);
@@ -266,8 +266,8 @@ void PostgresServer::Start() {
     port_ = FreePort();
     const std::string options = "-k " + folder_.string() + " -p " + std::to_string(port_) +
                                 " -c listen_addresses=127.0.0.1 -c fsync=on";
-    if (Run({(BinDir() / "pg_ctl").string(), "start", "-w", "-t", "60", "-D", data.string(), "-l",
-             log.string(), "-o", options},
+    if (Run({PostgresProgram("pg_ctl").string(), "start", "-w", "-t", "60", "-D", data.string(),
+             "-l", log.string(), "-o", options},
             folder_ / "pg_ctl.log") == 0) {
       postmaster_ = PostmasterOf(data);
       return;

@@ -12,8 +12,13 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace vorel::testing {
+
+// A program of the server's installation (initdb, pg_ctl, psql, ...), from
+// VOREL_PG_BIN or /usr/lib/postgresql/15/bin.
+std::filesystem::path PostgresProgram(std::string_view name);
 
 class PostgresServer {
  public:

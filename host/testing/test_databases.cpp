@@ -22,10 +22,11 @@ std::string EngineName(const ::testing::TestParamInfo<db::Dialect>& info) {
 
 FreshDatabase::FreshDatabase(db::Dialect engine, std::string_view name) : engine_(engine) {
   if (engine == db::Dialect::kPostgres) {
-    connect_string_ = "Provider=PostgreSQL; Data Source=" + PostgresServer::Shared().NewBoard();
+    target_ = PostgresServer::Shared().NewBoard();
+    connect_string_ = "Provider=PostgreSQL; Data Source=" + target_;
   } else {
-    connect_string_ =
-        "Provider=SQLite; Data Source=" + (folder_.path() / (std::string(name) + ".db")).string();
+    target_ = (folder_.path() / (std::string(name) + ".db")).string();
+    connect_string_ = "Provider=SQLite; Data Source=" + target_;
   }
 }
 

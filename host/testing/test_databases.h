@@ -44,12 +44,15 @@ class FreshDatabase {
 
   db::Dialect engine() const { return engine_; }
   const std::string& connect_string() const { return connect_string_; }
+  // What another tool opens: the SQLite file, or the libpq data source.
+  const std::string& target() const { return target_; }
   // The folder for the test's other files (and SQLite's database file).
   const TempFolder& folder() const { return folder_; }
 
  private:
   const db::Dialect engine_;
   TempFolder folder_;
+  std::string target_;
   std::string connect_string_;
 };
 
