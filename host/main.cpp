@@ -14,6 +14,7 @@
 #include "host/data_folder_lock.h"
 #include "host/db/connection.h"
 #include "host/db/connection_string.h"
+#include "host/db/database_error.h"
 #include "host/http/server.h"
 #include "host/installation.h"
 #include "host/service_notify.h"
@@ -175,14 +176,22 @@ int Serve(const GlobalOptions& global, const ServeOptions& o) {
     const std::string connect_string =
         o.connect_string.empty() ? "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=book.mdb"
                                  : o.connect_string;
-    const fs::path database =
-        vorel::db::DatabaseFileOf(vorel::db::ParseConnectString(connect_string), data);
-    if (!(lock = vorel::DataFolderLock::TryTake(database, vorel::LockMode::kShared))) {
-      std::cerr << "vorel: a restore is under way on " << database.string() << "\n";
-      return 1;
+    // (A database server's board has no file here to lock.)
+    const vorel::db::ConnectionTarget target = vorel::db::ParseConnectString(connect_string);
+    if (target.provider != vorel::db::Provider::kPostgres) {
+      const fs::path database = vorel::db::DatabaseFileOf(target, data);
+      if (!(lock = vorel::DataFolderLock::TryTake(database, vorel::LockMode::kShared))) {
+        std::cerr << "vorel: a restore is under way on " << database.string() << "\n";
+        return 1;
+      }
     }
     connection.Open(connect_string);
     connection.Close();
+  } catch (const vorel::db::DatabaseError& e) {
+    // (The detail never holds a password.)
+    std::cerr << "vorel: cannot open the board's database: " << e.what() << " " << e.detail()
+              << "\n";
+    return 1;
   } catch (const std::exception& e) {
     std::cerr << "vorel: cannot open the board's database: " << e.what() << "\n";
     return 1;

@@ -1,15 +1,19 @@
-// Posting the entry form to a running `vorel serve`: the stored rows, the
-// answers, the cookie read back by the form, a failed save, a restart, and
-// many posters at once.
+// Posting the entry form to a running `vorel serve`, on each database
+// engine: the stored rows, the answers, the cookie read back by the form, a
+// failed save, a restart, many posters at once, two servers on one board;
+// and the same saves giving the same pages on both engines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <thread>
 
+#include "host/testing/other_process.h"
 #include "host/testing/temp_folder.h"
+#include "host/testing/test_databases.h"
 #include "tests/board_database.h"
 #include "tests/http_client.h"
 #include "tests/server_process.h"
@@ -43,9 +47,26 @@ std::map<std::string, std::string> Post(const std::string& name, const std::stri
           {"windows", windows}};
 }
 
-TEST(SaveE2eTest, PostsReplyAndCookieThroughTheRunningServer) {
-  TempFolder folder;
-  ServerProcess server(folder.path());
+// A board for a test's servers: the book.db of their data folder, or a
+// database of the test's PostgreSQL server.
+class SaveE2eTest : public ::testing::TestWithParam<db::Dialect> {
+ protected:
+  const std::filesystem::path& folder() const { return board_.folder().path(); }
+  // `vorel serve`'s arguments for the board.
+  std::vector<std::string> BoardArgs() const {
+    if (GetParam() == db::Dialect::kSqlite) return {};
+    return {"--connect-string", board_.connect_string()};
+  }
+  std::vector<StoredRow> Rows(const ServerProcess& server) const {
+    if (GetParam() == db::Dialect::kSqlite) return ReadBoard(server.data_dir());
+    return ReadBoard(board_.connect_string());
+  }
+
+  FreshDatabase board_{GetParam()};
+};
+
+TEST_P(SaveE2eTest, PostsReplyAndCookieThroughTheRunningServer) {
+  ServerProcess server(folder(), BoardArgs());
   HttpClient client(server.port());
 
   HttpReply first = client.Post("/sortsave.asp", Form(Post("小明", "m@x.tw", "", "this")));
@@ -55,7 +76,7 @@ TEST(SaveE2eTest, PostsReplyAndCookieThroughTheRunningServer) {
   EXPECT_EQ(cookie.rfind("talven=Name=%E5%B0%8F%E6%98%8E&E%2DMail=m%40x%2Etw&icq=123456; ", 0), 0u)
       << cookie;
 
-  auto rows = ReadBoard(server.data_dir());
+  auto rows = Rows(server);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["ORDER1"], "999999");
   EXPECT_EQ(rows[0]["ORDER2"], "0");
@@ -67,7 +88,7 @@ TEST(SaveE2eTest, PostsReplyAndCookieThroughTheRunningServer) {
   HttpReply reply = client.Post("/sortsave.asp", Form(Post("小明", "m@x.tw", parent_id, "")));
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body, kClosePage);
-  rows = ReadBoard(server.data_dir());
+  rows = Rows(server);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]["ORDER3"], "1");
   EXPECT_EQ(rows[1]["ORDER1"], "999999-0");
@@ -84,15 +105,14 @@ TEST(SaveE2eTest, PostsReplyAndCookieThroughTheRunningServer) {
 
   // The data survives a restart.
   server.Stop();
-  ServerProcess again(folder.path());
-  EXPECT_EQ(ReadBoard(again.data_dir()).size(), 2u);
+  ServerProcess again(folder(), BoardArgs());
+  EXPECT_EQ(Rows(again).size(), 2u);
 }
 
 // A save reached by a link (a crawler, a link prefetcher, an image on
 // another site) stored an empty entry: only a post saves.
-TEST(SaveE2eTest, SaveByAnyMethodButPostStoresNothing) {
-  TempFolder folder;
-  ServerProcess server(folder.path());
+TEST_P(SaveE2eTest, SaveByAnyMethodButPostStoresNothing) {
+  ServerProcess server(folder(), BoardArgs());
   HttpClient client(server.port());
   const std::string form = Form(Post("a", "a@x", "", "this"));
   ASSERT_EQ(client.Post("/sortsave.asp", form).status, 302);
@@ -102,19 +122,18 @@ TEST(SaveE2eTest, SaveByAnyMethodButPostStoresNothing) {
     EXPECT_EQ(reply.status, 405) << method;
     EXPECT_EQ(reply.Header("allow"), "POST") << method;
   }
-  const auto rows = ReadBoard(server.data_dir());
+  const auto rows = Rows(server);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["EXPER"], "1");  // no save ran, not even the count's raising
   EXPECT_EQ(client.Post("/sortsave.asp", form).status, 302);
-  EXPECT_EQ(ReadBoard(server.data_dir()).size(), 2u);
+  EXPECT_EQ(Rows(server).size(), 2u);
 }
 
-TEST(SaveE2eTest, FailedSaveIsBadInputAndLeavesTheTableAsItWas) {
-  TempFolder folder;
-  ServerProcess server(folder.path());
+TEST_P(SaveE2eTest, FailedSaveIsBadInputAndLeavesTheTableAsItWas) {
+  ServerProcess server(folder(), BoardArgs());
   HttpClient client(server.port());
   ASSERT_EQ(client.Post("/sortsave.asp", Form(Post("a", "a@x", "", "this"))).status, 302);
-  const auto before = ReadBoard(server.data_dir());
+  const auto before = Rows(server);
 
   struct Case {
     const char* label;
@@ -134,7 +153,7 @@ TEST(SaveE2eTest, FailedSaveIsBadInputAndLeavesTheTableAsItWas) {
     EXPECT_EQ(r.status, 400) << c.label;
     EXPECT_EQ(r.body.rfind(kClosePageOpening, 0), 0u) << c.label << ": " << r.body;
     EXPECT_EQ(r.body.find("</body></html>"), std::string::npos) << c.label;
-    const auto after = ReadBoard(server.data_dir());
+    const auto after = Rows(server);
     ASSERT_EQ(after.size(), before.size()) << c.label;
     for (std::size_t i = 0; i < after.size(); ++i) {
       EXPECT_EQ(after[i].columns, before[i].columns) << c.label;
@@ -148,9 +167,8 @@ std::string Repeated(const std::string& character, int count) {
   return text;
 }
 
-TEST(SaveE2eTest, ALongNameWasStoredAndSentBackAsAHugeCookie) {
-  TempFolder folder;
-  ServerProcess server(folder.path());
+TEST_P(SaveE2eTest, ALongNameWasStoredAndSentBackAsAHugeCookie) {
+  ServerProcess server(folder(), BoardArgs());
   HttpClient client(server.port());
   ASSERT_EQ(client.Post("/sortsave.asp", Form(Post("n", "m@x", "", ""))).status, 200);
   HttpReply r = client.Post("/sortsave.asp", Form(Post(std::string(300000, 'n'), "m@x", "", "")));
@@ -159,7 +177,7 @@ TEST(SaveE2eTest, ALongNameWasStoredAndSentBackAsAHugeCookie) {
             std::string::npos)
       << r.body;
   EXPECT_EQ(r.headers.count("set-cookie"), 0u);
-  EXPECT_EQ(ReadBoard(server.data_dir()).size(), 1u);
+  EXPECT_EQ(Rows(server).size(), 1u);
 }
 
 // Name, e-mail and ICQ at their limits in characters of four bytes (CJK
@@ -167,9 +185,8 @@ TEST(SaveE2eTest, ALongNameWasStoredAndSentBackAsAHugeCookie) {
 // byte of them is percent-encoded in the cookie, and it stays within 4 KB.
 // An ICQ that is no number is refused after the cookie is set, so it is
 // the longest cookie a save can send.
-TEST(SaveE2eTest, TheCookieStaysWithin4KbWithEveryFieldAtItsLimit) {
-  TempFolder folder;
-  ServerProcess server(folder.path());
+TEST_P(SaveE2eTest, TheCookieStaysWithin4KbWithEveryFieldAtItsLimit) {
+  ServerProcess server(folder(), BoardArgs());
   HttpClient client(server.port());
   const struct {
     const char* label;
@@ -216,7 +233,7 @@ int CountLines(const std::string& log, const std::string& needle_a, const std::s
 // left: once the database's log reaches that, every save is refused with
 // 503 and Retry-After, the board can still be read, the log says so once,
 // and saves go through again once there is room.
-TEST(SaveE2eTest, AFullDiskAsksPostersToTryAgainLater) {
+TEST_P(SaveE2eTest, AFullDiskAsksPostersToTryAgainLater) {
   TempFolder folder;
   Command command = TestServeCommand(folder.path());
   command.file_size_limit = 512 * 1024;
@@ -251,12 +268,13 @@ TEST(SaveE2eTest, AFullDiskAsksPostersToTryAgainLater) {
 
   server.LiftFileSizeLimit();
   EXPECT_EQ(client.Post("/sortsave.asp", Form(fields)).status, 200);
-  EXPECT_EQ(ReadBoard(server.data_dir()).size(), static_cast<std::size_t>(saved + 1));
+  EXPECT_EQ(Rows(server).size(), static_cast<std::size_t>(saved + 1));
 }
 
-TEST(SaveE2eTest, ConcurrentPostersKeepKeysAndCountsExact) {
-  TempFolder folder;
-  ServerProcess server(folder.path());
+TEST_P(SaveE2eTest, ConcurrentPostersKeepKeysAndCountsExact) {
+  ServerProcess server(folder(), BoardArgs());
+TEST_P(SaveE2eTest, ConcurrentPostersKeepKeysAndCountsExact) {
+  ServerProcess server(folder(), BoardArgs());
   constexpr int kClients = 8;
   constexpr int kPostsEach = 50;
   {
@@ -287,7 +305,7 @@ TEST(SaveE2eTest, ConcurrentPostersKeepKeysAndCountsExact) {
   for (auto& t : clients) t.join();
   EXPECT_EQ(failures.load(), 0);
 
-  const auto rows = ReadBoard(server.data_dir());
+  const auto rows = Rows(server);
   ASSERT_EQ(rows.size(), 4u + kClients * kPostsEach);
   std::set<std::string> keys;
   std::map<std::string, int> rows_of_poster;
@@ -312,10 +330,9 @@ TEST(SaveE2eTest, ConcurrentPostersKeepKeysAndCountsExact) {
 
 // Two servers on one board: a page one of them has kept shows a post made
 // through the other on its next view.
-TEST(SaveE2eTest, TwoServersOnOneBoardSeeEachOthersPostsAtOnce) {
-  TempFolder folder;
-  ServerProcess first(folder.path());
-  ServerProcess second(folder.path());
+TEST_P(SaveE2eTest, TwoServersOnOneBoardSeeEachOthersPostsAtOnce) {
+  ServerProcess first(folder(), BoardArgs());
+  ServerProcess second(folder(), BoardArgs());
   HttpClient to_first(first.port());
   HttpClient to_second(second.port());
   const auto count_line = [](int entries) { return "共有" + std::to_string(entries) + "筆留言"; };
@@ -338,8 +355,8 @@ TEST(SaveE2eTest, TwoServersOnOneBoardSeeEachOthersPostsAtOnce) {
 }
 
 // Other processes may write the board meanwhile: here `vorel import
-// --append` takes turns with the server's own saves, and each is on the
-// server's next view of the page it keeps.
+// --append` (the embedded engine's) takes turns with the server's own saves,
+// and each is on the server's next view of the page it keeps.
 TEST(SaveE2eTest, AnotherProcessWritingTheBoardIsSeenOnTheNextView) {
   TempFolder folder;
   ServerProcess server(folder.path());
@@ -366,6 +383,59 @@ TEST(SaveE2eTest, AnotherProcessWritingTheBoardIsSeenOnTheNextView) {
     const std::string page = viewer.Get("/sort.asp").body;
     EXPECT_NE(page.find(count_line(round)), std::string::npos) << "round " << round;
     EXPECT_NE(page.find(poster), std::string::npos) << "round " << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SaveE2eTest, ::testing::ValuesIn(kEngines), EngineName);
+
+// The same saves through a server on each engine give the same answers and,
+// once the insert times are made equal by another tool, the same bytes on
+// every board page.
+TEST(SaveEnginesE2eTest, TheSameSavesGiveTheSamePagesOnBothEngines) {
+  FreshDatabase embedded(db::Dialect::kSqlite);
+  FreshDatabase server_board(db::Dialect::kPostgres);
+  ServerProcess on_file(embedded.folder().path());
+  ServerProcess on_server(server_board.folder().path(),
+                          {"--connect-string", server_board.connect_string()});
+  HttpClient to_file(on_file.port());
+  HttpClient to_server(on_server.port());
+
+  std::mt19937 random(7);
+  const std::vector<std::string> names = {"小明", "ann", "Ann", "O'Hara <b>", "bob"};
+  for (int i = 0; i < 75; ++i) {
+    const std::string& name = names[random() % names.size()];
+    const std::string replyid = i < 3 || random() % 3 == 0 ? "" : std::to_string(1 + random() % i);
+    auto fields = Post(name, name + "@x", replyid, replyid.empty() ? "this" : "");
+    fields["message"] = "第" + std::to_string(i) + "則\r\n<i>&amp;</i> 'q'";
+    fields["icq"] = i % 4 == 0 ? "" : std::to_string(1000 + i);
+    const HttpReply a = to_file.Post("/sortsave.asp", Form(fields));
+    const HttpReply b = to_server.Post("/sortsave.asp", Form(fields));
+    ASSERT_EQ(b.status, a.status) << "save " << i;
+    ASSERT_EQ(b.body, a.body) << "save " << i;
+    ASSERT_EQ(b.Header("location"), a.Header("location")) << "save " << i;
+  }
+
+  const std::regex insert_time(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})");
+  for (const std::vector<StoredRow>& rows :
+       {ReadBoard(on_file.data_dir()), ReadBoard(server_board.connect_string())}) {
+    ASSERT_EQ(rows.size(), 75u);
+    for (const StoredRow& row : rows) {
+      EXPECT_TRUE(std::regex_match(row["ADDDATE"], insert_time)) << row["ADDDATE"];
+    }
+  }
+  const std::string same_time = "UPDATE sort SET ADDDATE = '2004-01-02 03:04:05'";
+  ASSERT_TRUE(RunInOtherProcess(db::Dialect::kSqlite, (on_file.data_dir() / "book.db").string(),
+                                {same_time}));
+  ASSERT_TRUE(RunInOtherProcess(db::Dialect::kPostgres, server_board.target(), {same_time}));
+
+  for (const std::string page : {"/sort.asp", "/sort.asp?nextrecord=30", "/sort.asp?nextrecord=60",
+                                 "/sort.asp?nextrecord=90", "/sort.asp?nextrecord=45"}) {
+    const HttpReply a = to_file.Get(page);
+    const HttpReply b = to_server.Get(page);
+    EXPECT_EQ(a.status, 200) << page;
+    EXPECT_NE(a.body.find("2004-01-02 03:04:05"), std::string::npos) << page;
+    EXPECT_EQ(b.status, a.status) << page;
+    EXPECT_EQ(b.body, a.body) << page;
   }
 }
 
