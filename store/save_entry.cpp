@@ -57,7 +57,7 @@ std::optional<std::string> SmallestKey(db::Connection& db) {
 void InsertThreadStart(db::Connection& db, const PostedEntry& entry, const std::string& message,
                        const Value& icq, SavedEntry& saved) {
   saved.order1 = NextRootKey(SmallestKey(db));
-  RunStatement(
+  saved.id = ReadWholeNumber(
       db, kInsertThreadStart,
       {Value(entry.name), Value(entry.mail), Value(entry.topic), Value(message),
        Value(saved.order1), Value(entry.quest), Value(saved.exper), Value(entry.pro), icq});
@@ -81,10 +81,10 @@ void InsertReply(db::Connection& db, const PostedEntry& entry, const std::string
     parent.Fields(sort_column::kOrder3).SetValue(replies + 1);
     parent.Update();
   }
-  RunStatement(db, kInsertReply,
-               {Value(entry.name), Value(entry.mail), Value(entry.topic), Value(message),
-                Value(saved.order1), Value(saved.order2), Value(entry.quest), Value(saved.exper),
-                Value(entry.pro), icq});
+  saved.id = ReadWholeNumber(db, kInsertReply,
+                             {Value(entry.name), Value(entry.mail), Value(entry.topic),
+                              Value(message), Value(saved.order1), Value(saved.order2),
+                              Value(entry.quest), Value(saved.exper), Value(entry.pro), icq});
 }
 
 }  // namespace
@@ -109,7 +109,6 @@ SaveOutcome SaveEntry(std::string_view connect_string, const PostedEntry& entry)
       } else {
         InsertReply(db, entry, message, icq, saved);
       }
-      saved.id = ReadWholeNumber(db, kSelectInsertedId);
     });
     outcome.saved = std::move(saved);
   } catch (const Refused& refused) {

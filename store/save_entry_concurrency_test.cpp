@@ -44,12 +44,13 @@ std::vector<Entry> ReadAll(db::Connection& db) {
   return entries;
 }
 
-TEST(SaveEntryConcurrencyTest, SimultaneousSavesNeitherShareKeysNorLoseCounts) {
+class SaveEntryConcurrencyTest : public ::testing::TestWithParam<db::Dialect> {};
+
+TEST_P(SaveEntryConcurrencyTest, SimultaneousSavesNeitherShareKeysNorLoseCounts) {
   // Every thread saves in its own connection, as concurrent pages do; the
   // table is created by whichever save comes first.
-  vorel::testing::TempFolder folder;
-  const std::string connect_string =
-      "Provider=SQLite; Data Source=" + (folder.path() / "busy.db").string();
+  vorel::testing::FreshDatabase busy(GetParam(), "busy");
+  const std::string& connect_string = busy.connect_string();
   std::atomic<int> stored{0};
   std::atomic<int> failed{0};
   std::vector<std::thread> threads;
@@ -110,6 +111,9 @@ TEST(SaveEntryConcurrencyTest, SimultaneousSavesNeitherShareKeysNorLoseCounts) {
   db.Close();
   db::ConnectionPool::Instance().CloseIdle();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SaveEntryConcurrencyTest,
+                         ::testing::ValuesIn(vorel::testing::kEngines), vorel::testing::EngineName);
 
 }  // namespace
 }  // namespace vorel::store

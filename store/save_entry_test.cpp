@@ -29,7 +29,9 @@ std::string SavedLine(const SaveOutcome& outcome) {
          std::to_string(s.exper);
 }
 
-TEST(SaveEntryTest, EachOfThePostersRowsRisesAndTheNewRowTakesTheLast) {
+class SaveEntryTest : public ::testing::TestWithParam<db::Dialect> {};
+
+TEST_P(SaveEntryTest, EachOfThePostersRowsRisesAndTheNewRowTakesTheLast) {
   struct Earlier {
     const char* name;
     const char* mail;
@@ -56,7 +58,7 @@ TEST(SaveEntryTest, EachOfThePostersRowsRisesAndTheNewRowTakesTheLast) {
        "Ann|a@x|5\nann|A@x|5\nann|a@x|1\n"},
   };
   for (const Case& c : cases) {
-    testing::TestDatabase board;
+    testing::TestDatabase board(GetParam());
     for (const Earlier& e : c.earlier) board.Place(e.name, e.mail, e.order1, 0, 0, e.exper);
     const SaveOutcome outcome = SaveEntry(board.connect_string(), Entry());
     EXPECT_TRUE(outcome.poster_counted) << c.label;
@@ -67,8 +69,8 @@ TEST(SaveEntryTest, EachOfThePostersRowsRisesAndTheNewRowTakesTheLast) {
   }
 }
 
-TEST(SaveEntryTest, AReplyTakesItsKeysFromItsParentAndRaisesItsCount) {
-  testing::TestDatabase board;
+TEST_P(SaveEntryTest, AReplyTakesItsKeysFromItsParentAndRaisesItsCount) {
+  testing::TestDatabase board(GetParam());
   board.Place("cy", "c@x", "999999", 0, 3, 1);
   const std::int64_t parent = board.Place("cy", "c@x", "999999-2", 1, 4, 1);
   const SaveOutcome outcome =
@@ -80,8 +82,8 @@ TEST(SaveEntryTest, AReplyTakesItsKeysFromItsParentAndRaisesItsCount) {
             "3|999999-2-4|2|0|ann|1\n");
 }
 
-TEST(SaveEntryTest, RepliesNestUnderTheirParentsInThreadOrder) {
-  testing::TestDatabase board;
+TEST_P(SaveEntryTest, RepliesNestUnderTheirParentsInThreadOrder) {
+  testing::TestDatabase board(GetParam());
   const auto save = [&](const std::string& replyid) {
     EXPECT_TRUE(SaveEntry(board.connect_string(), Entry("ann", "a@x", replyid)).saved);
   };
@@ -100,7 +102,7 @@ TEST(SaveEntryTest, RepliesNestUnderTheirParentsInThreadOrder) {
   EXPECT_EQ(board.Lines("max(EXPER), min(EXPER), count(*)", "1"), "14|14|14\n");
 }
 
-TEST(SaveEntryTest, EveryWayASaveEndsShortStoresNothing) {
+TEST_P(SaveEntryTest, EveryWayASaveEndsShortStoresNothing) {
   struct Case {
     const char* label;
     PostedEntry entry;
@@ -119,7 +121,7 @@ TEST(SaveEntryTest, EveryWayASaveEndsShortStoresNothing) {
       {"no thread number left", Entry(), std::nullopt, true},
   };
   for (const Case& c : cases) {
-    testing::TestDatabase board;
+    testing::TestDatabase board(GetParam());
     board.Place("ann", "a@x", "100000", 0, 0, 3);  // ID 1, the lowest root key
     const std::string before = board.Dump();
     const SaveOutcome outcome = SaveEntry(board.connect_string(), c.entry);
@@ -137,6 +139,9 @@ TEST(SaveEntryTest, EveryWayASaveEndsShortStoresNothing) {
     ADD_FAILURE() << "a database that won't open saved";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SaveEntryTest, ::testing::ValuesIn(vorel::testing::kEngines),
+                         vorel::testing::EngineName);
 
 }  // namespace
 }  // namespace vorel::store

@@ -109,15 +109,15 @@ inline constexpr std::string_view kSelectSmallestKey =
 inline constexpr std::string_view kSelectEntryById =
     "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "
     "FROM sort WHERE ID = ?";
-// A save: the ID of the row it has just inserted on this connection.
-inline constexpr std::string_view kSelectInsertedId = "SELECT last_insert_rowid()";
-// A new thread: NAME, MAIL, TOPIC, MESSAGE, ORDER1, LINE, EXPER, PRO, ICQ.
+// A new thread: NAME, MAIL, TOPIC, MESSAGE, ORDER1, LINE, EXPER, PRO, ICQ;
+// yields the new row's ID.
 inline constexpr std::string_view kInsertThreadStart =
     "INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, LINE, EXPER, PRO, ICQ) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
-// A reply: NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, LINE, EXPER, PRO, ICQ.
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ID";
+// A reply: NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, LINE, EXPER, PRO, ICQ;
+// yields the new row's ID.
 inline constexpr std::string_view kInsertReply =
     "INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, LINE, EXPER, PRO, ICQ) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ID";
 
 }  // namespace vorel::store

@@ -70,7 +70,7 @@ TEST_P(SaveE2eTest, PostsReplyAndCookieThroughTheRunningServer) {
   HttpClient client(server.port());
 
   HttpReply first = client.Post("/sortsave.asp", Form(Post("小明", "m@x.tw", "", "this")));
-  EXPECT_EQ(first.status, 302);
+  EXPECT_EQ(first.status, 302) << server.ErrorLog();
   EXPECT_EQ(first.Header("location"), "sort.asp?nextrecord=30");
   const std::string cookie = first.Header("set-cookie");
   EXPECT_EQ(cookie.rfind("talven=Name=%E5%B0%8F%E6%98%8E&E%2DMail=m%40x%2Etw&icq=123456; ", 0), 0u)
@@ -233,7 +233,8 @@ int CountLines(const std::string& log, const std::string& needle_a, const std::s
 // left: once the database's log reaches that, every save is refused with
 // 503 and Retry-After, the board can still be read, the log says so once,
 // and saves go through again once there is room.
-TEST_P(SaveE2eTest, AFullDiskAsksPostersToTryAgainLater) {
+// (The embedded engine's: a database server's disk is the server's.)
+TEST(SaveE2eTest, AFullDiskAsksPostersToTryAgainLater) {
   TempFolder folder;
   Command command = TestServeCommand(folder.path());
   command.file_size_limit = 512 * 1024;
@@ -268,11 +269,9 @@ TEST_P(SaveE2eTest, AFullDiskAsksPostersToTryAgainLater) {
 
   server.LiftFileSizeLimit();
   EXPECT_EQ(client.Post("/sortsave.asp", Form(fields)).status, 200);
-  EXPECT_EQ(Rows(server).size(), static_cast<std::size_t>(saved + 1));
+  EXPECT_EQ(ReadBoard(server.data_dir()).size(), static_cast<std::size_t>(saved + 1));
 }
 
-TEST_P(SaveE2eTest, ConcurrentPostersKeepKeysAndCountsExact) {
-  ServerProcess server(folder(), BoardArgs());
 TEST_P(SaveE2eTest, ConcurrentPostersKeepKeysAndCountsExact) {
   ServerProcess server(folder(), BoardArgs());
   constexpr int kClients = 8;

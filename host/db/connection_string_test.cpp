@@ -50,6 +50,27 @@ TEST(ConnectionStringTest, NamesTheFileItOpens) {
   }
 }
 
+TEST(ConnectionStringTest, ADatabaseServerTakesItsDataSourceAsItStands) {
+  struct Case {
+    const char* label;
+    const char* connect_string;
+    const char* data_source;
+  } cases[] = {
+      {"keywords", "Provider=PostgreSQL; Data Source=host=127.0.0.1 port=5433 dbname=board",
+       "host=127.0.0.1 port=5433 dbname=board"},
+      {"a URI", "provider=postgresql;data source=postgresql://vorel@db1,db2/board?x=y ; Mode=1",
+       "postgresql://vorel@db1,db2/board?x=y"},
+      {"empty: libpq's defaults", "Provider=PostgreSQL; Data Source=", ""},
+      {"none: libpq's defaults", "Provider=PostgreSQL", ""},
+  };
+  for (const Case& c : cases) {
+    const ConnectionTarget target = ParseConnectString(c.connect_string);
+    EXPECT_EQ(target.provider, Provider::kPostgres) << c.label;
+    EXPECT_EQ(target.data_source, c.data_source) << c.label;
+    EXPECT_THROW(DatabaseFileOf(target, kFolder), DatabaseError) << c.label << ": has no file";
+  }
+}
+
 TEST(ConnectionStringTest, RejectsWithAPlainSentence) {
   struct Case {
     const char* label;
