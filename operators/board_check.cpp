@@ -7,13 +7,11 @@
 #include "host/db/recordset.h"
 #include "operators/entry_columns.h"
 #include "store/statements.h"
+#include "store/table_schema.h"
 #include "store/table_version.h"
 
 namespace vorel::operators {
 namespace {
-
-constexpr auto kVersionTriggers =
-    static_cast<std::int64_t>(std::size(store::kCreateVersionTriggers));
 
 std::optional<std::int64_t> WholeNumber(const Value& v) {
   if (v.kind() != ValueKind::kInteger) return std::nullopt;
@@ -108,11 +106,12 @@ class Checker {
       Add("version", std::nullopt, "the version table sort_version has no row");
       return;
     }
-    const std::int64_t triggers = ReadNumber(db_, store::kCountVersionTriggers);
-    if (triggers != kVersionTriggers) {
+    const store::TableSchema& schema = store::SchemaFor(db_.dialect());
+    const std::int64_t triggers = ReadNumber(db_, schema.count_version_triggers);
+    if (triggers != schema.version_triggers) {
       Add("version", std::nullopt,
           "the version row has " + std::to_string(triggers) + " of its " +
-              std::to_string(kVersionTriggers) + " triggers, so changes go uncounted");
+              std::to_string(schema.version_triggers) + " triggers, so changes go uncounted");
     }
     const std::int64_t rows = store::CountEntries(db_);
     if (version->entries != rows) {

@@ -30,6 +30,8 @@ class TestDatabase {
   db::Dialect engine() const { return fresh_.engine(); }
   // The SQLite file, or the server's data source: what another tool opens.
   const std::string& target() const { return fresh_.target(); }
+  // The board's file; REQUIRES: the embedded engine.
+  std::filesystem::path file() const { return fresh_.target(); }
   const std::string& connect_string() const { return fresh_.connect_string(); }
   db::Connection& connection() { return db_; }
 
