@@ -3,9 +3,11 @@
 // Every option of a command is also a key of the --config file (the
 // command's under [serve] and so on); the command line wins over the file.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,9 @@
 #include "host/db/connection.h"
 #include "host/db/connection_string.h"
 #include "host/db/database_error.h"
+#include "host/http/log_files.h"
 #include "host/http/server.h"
+#include "host/http/server_client_address.h"
 #include "host/installation.h"
 #include "host/service_notify.h"
 #include "host/settings.h"
@@ -43,6 +47,8 @@ struct ServeOptions {
   int cookie_days = 365;
   std::string reply_author = "ZENTAK";
   std::string reply_mail = "webmaster@example.com";
+  std::string access_log;  // empty: standard error
+  std::vector<std::string> trusted_proxies;
 };
 
 struct RegisterOptions {
@@ -87,6 +93,21 @@ void AddServeOptions(CLI::App& cmd, ServeOptions& o) {
   cmd.add_option("--reply-mail", o.reply_mail,
                  "E-mail address in the reply cards' send-to-a-friend form")
       ->capture_default_str();
+  cmd.add_option("--access-log", o.access_log,
+                 "File of the access log (combined format; SIGHUP reopens it)")
+      ->default_str("standard error");
+  cmd.add_option("--trusted-proxy", o.trusted_proxies,
+                 "Address or ADDR/BITS of a reverse proxy whose X-Forwarded-For names the "
+                 "client; repeat it for several")
+      ->check([](const std::string& range) -> std::string {
+        if (range.empty()) return {};  // names none: the config file's default
+        try {
+          vorel::http::TrustedProxies{{range}};
+          return {};
+        } catch (const std::invalid_argument& e) {
+          return e.what();
+        }
+      });
 }
 
 void AddRegisterOptions(CLI::App& cmd, RegisterOptions& o) {
@@ -204,6 +225,16 @@ int Serve(const GlobalOptions& global, const ServeOptions& o) {
   options.data_dir = data;
   options.threads = o.threads;
   options.stop_timeout = std::chrono::seconds(o.stop_timeout);
+  std::vector<std::string> trusted;
+  std::copy_if(o.trusted_proxies.begin(), o.trusted_proxies.end(), std::back_inserter(trusted),
+               [](const std::string& range) { return !range.empty(); });
+  options.trusted_proxies = vorel::http::TrustedProxies(trusted);
+  try {
+    options.log = std::make_shared<vorel::http::LogFiles>(o.access_log);
+  } catch (const std::system_error& e) {
+    std::cerr << "vorel: " << e.what() << "\n";
+    return 1;
+  }
   const vorel::http::Server* server_ready = nullptr;
   options.on_ready = [&o, &server_ready] {
     for (const std::string& address : o.addresses) {

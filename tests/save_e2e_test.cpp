@@ -264,8 +264,8 @@ TEST(SaveE2eTest, AFullDiskAsksPostersToTryAgainLater) {
   }
   EXPECT_EQ(client.Get("/sort.asp").status, 200);
   const std::string log = server.ErrorLog();
-  EXPECT_EQ(CountLines(log, "POST /sortsave.asp 503", ""), 4) << log;
-  EXPECT_EQ(CountLines(log, "error: POST /sortsave.asp", "full"), 1) << log;
+  EXPECT_EQ(CountLines(log, "\"POST /sortsave.asp HTTP/1.1\" 503 ", ""), 4) << log;
+  EXPECT_EQ(CountLines(log, "[error] POST /sortsave.asp", "full"), 1) << log;
 
   server.LiftFileSizeLimit();
   EXPECT_EQ(client.Post("/sortsave.asp", Form(fields)).status, 200);

@@ -31,8 +31,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/http/access_log.h"
 #include "host/http/file_backed_texts.h"
 #include "host/http/host_pages.h"
+#include "host/http/log_files.h"
+#include "host/http/log_time.h"
 #include "host/http/request_framing.h"
 #include "host/http/response_assembly.h"
 
@@ -157,6 +160,7 @@ class ServerCore {
   explicit ServerCore(ServerOptions options)
       : options_(std::move(options)),
         handler_(SiteFiles(options_.site_dir, options_.data_dir), options_.runner),
+        log_(options_.log ? options_.log : std::make_shared<LogFiles>()),
         threads_wanted_(options_.threads > 0
                             ? options_.threads
                             : std::max(4, static_cast<int>(std::thread::hardware_concurrency()))),
@@ -178,7 +182,7 @@ class ServerCore {
   const RequestHandler& handler() const { return handler_; }
   FileBackedTexts& file_backed_texts() { return file_backed_texts_; }
   bool stopping() const { return stopping_.load(); }
-  void Log(std::string_view line) const;
+  ServerLog& log() const { return *log_; }
 
   void Register(Session* session, std::weak_ptr<Session> handle);
   void Unregister(Session* session);
@@ -207,11 +211,13 @@ class ServerCore {
   void DoAccept(Listener& listener);
   void OnAccept(Listener& listener, beast::error_code ec, tcp::socket socket);
   void RunLoop(asio::io_context& ioc);
+  void AwaitSignal();
   void LogStopCuts() const;
 
   // Constant after construction.
   const ServerOptions options_;
   const RequestHandler handler_;
+  const std::shared_ptr<ServerLog> log_;  // thread-safe
   const int threads_wanted_;
   FileBackedTexts file_backed_texts_;  // thread-safe
 
@@ -244,7 +250,7 @@ class Session : public std::enable_shared_from_this<Session> {
         core_(core),
         write_timer_(stream_.get_executor()),
         stop_timer_(stream_.get_executor()),
-        client_address_(PeerAddressOf(stream_.socket())) {}
+        peer_address_(PeerAddressOf(stream_.socket())) {}
   ~Session() { core_.Unregister(this); }
 
   void Start() {
@@ -269,7 +275,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void RespondWithHostPage(HttpStatus status, std::string_view message, std::string detail);
   void DoWrite();
   void WriteNextSegment();
-  void OnSegmentWritten(beast::error_code ec);
+  void OnSegmentWritten(beast::error_code ec, std::size_t bytes);
   void SendFileSegment();
   void SetCorked(bool corked);
   void OnWrite(beast::error_code ec, std::size_t bytes);
@@ -302,6 +308,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::vector<Segment> segments_;
   std::size_t segment_ = 0;    // the one being written
   std::size_t file_sent_ = 0;  // bytes of a file segment sent so far
+  std::size_t sent_ = 0;       // bytes of the reply sent so far, head included
   // Cuts a write with file segments at its deadline (the stream's own
   // expiry covers its writes, not the waits between sendfile calls).
   asio::steady_timer write_timer_;
@@ -314,7 +321,9 @@ class Session : public std::enable_shared_from_this<Session> {
   bool waiting_for_request_ = false;
   Activity activity_ = Activity::kReading;
   asio::steady_timer stop_timer_;
-  const std::string client_address_;  // the peer's address, as text
+  const std::string peer_address_;               // as text
+  std::string client_address_;                   // of the request: the peer's, or a forwarded one
+  std::vector<std::string_view> forwarded_for_;  // the request's X-Forwarded-For fields
   std::size_t lingered_ = 0;
   std::chrono::steady_clock::time_point started_;
   std::array<char, 4096> discard_{};
@@ -335,7 +344,15 @@ void Session::DoReadHeader() {
 void Session::OnReadHeader(beast::error_code ec, std::size_t) {
   waiting_for_request_ = false;
   started_ = std::chrono::steady_clock::now();
+  client_address_ = peer_address_;
   if (ec) return Fail(ec);
+  if (!core_.options().trusted_proxies.empty()) {
+    forwarded_for_.clear();
+    const auto fields = parser_->get().equal_range("X-Forwarded-For");
+    for (auto it = fields.first; it != fields.second; ++it)
+      forwarded_for_.push_back(ToStd(it->value()));
+    client_address_ = ClientAddress(peer_address_, forwarded_for_, core_.options().trusted_proxies);
+  }
   // Refused before any of the body is read: read to a wrong end, the rest
   // of it would be taken for the next request.
   if (std::optional<FramingRefusal> refusal = CheckFraming(FramingOf(*parser_, joined_codings_))) {
@@ -422,6 +439,7 @@ void Session::DoWrite() {
   // reply_ holds the pieces until OnWrite.
   parts_.clear();
   segments_.clear();
+  sent_ = 0;
   std::size_t run_start = 0;
   const auto end_run = [&] {
     if (parts_.size() > run_start) segments_.push_back({run_start, parts_.size(), nullptr, {}});
@@ -475,12 +493,13 @@ void Session::WriteNextSegment() {
   asio::async_write(stream_,
                     std::span<const asio::const_buffer>(parts_.data() + segment.first_part,
                                                         segment.end_part - segment.first_part),
-                    [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                      self->OnSegmentWritten(ec);
+                    [self = shared_from_this()](beast::error_code ec, std::size_t bytes) {
+                      self->OnSegmentWritten(ec, bytes);
                     });
 }
 
-void Session::OnSegmentWritten(beast::error_code ec) {
+void Session::OnSegmentWritten(beast::error_code ec, std::size_t bytes) {
+  sent_ += bytes;
   if (ec) return OnWrite(ec, 0);
   ++segment_;
   WriteNextSegment();
@@ -499,6 +518,7 @@ void Session::SendFileSegment() {
                                     segment.file->size() - file_sent_);
     if (sent > 0) {
       file_sent_ += static_cast<std::size_t>(sent);
+      sent_ += static_cast<std::size_t>(sent);
     } else if (sent < 0 && errno == EINTR) {
       continue;
     } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -511,11 +531,11 @@ void Session::SendFileSegment() {
       break;
     }
   }
-  if (file_sent_ == segment.file->size()) return OnSegmentWritten({});
+  if (file_sent_ == segment.file->size()) return OnSegmentWritten({}, 0);
   const std::string_view rest = segment.text.substr(file_sent_);
   asio::async_write(stream_, asio::buffer(rest.data(), rest.size()),
-                    [self = shared_from_this()](beast::error_code write_ec, std::size_t) {
-                      self->OnSegmentWritten(write_ec);
+                    [self = shared_from_this()](beast::error_code write_ec, std::size_t bytes) {
+                      self->OnSegmentWritten(write_ec, bytes);
                     });
 }
 
@@ -608,60 +628,43 @@ void Session::Fail(beast::error_code ec) {
     return RespondWithHostPage(HttpStatus::kBadRequest, kUnreadableRequestMessage,
                                "unreadable request: " + ec.message());
   }
-  core_.Log("connection error: " + ec.message());
+  core_.log().Report(Severity::kWarning, "connection error: " + ec.message());
   Close();
 }
 
 void Session::LogRequest() {
-  // Method and target are known once the request line was read, even when
-  // the header then failed.
-  std::string_view method = "-";
-  std::string_view target = "-";
+  AccessRecord record;
+  record.client_address = client_address_;
+  record.time = AccessLogTimeNow();
+  // The request line is known once it was read, even when the header then
+  // failed; the other fields once the header was.
   if (parser_) {
     const auto& request = parser_->get();
-    if (!request.method_string().empty()) method = ToStd(request.method_string());
-    if (!request.target().empty()) target = ToStd(request.target());
+    record.method = ToStd(request.method_string());
+    record.target = ToStd(request.target());
+    record.version = static_cast<int>(request.version());
+    record.referer = ToStd(request[bhttp::field::referer]);
+    record.user_agent = ToStd(request[bhttp::field::user_agent]);
   }
+  record.status = static_cast<int>(reply_.status);
+  record.body_bytes = sent_ > head_.size() ? sent_ - head_.size() : 0;
+  record.microseconds =
+      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::steady_clock::now() - started_)
+                                     .count());
   std::string line;
-  line.reserve(96);
-  line.append(method);
-  line.push_back(' ');
-  line.append(target);
-  line.push_back(' ');
-  AppendNumber(static_cast<int>(reply_.status), line);
-  line.push_back(' ');
-  AppendNumber(static_cast<long long>(head_only_ ? 0 : reply_.body.size()), line);
-  line.append(" bytes ");
-  AppendNumber(std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now() - started_)
-                   .count(),
-               line);
-  line.append(" ms");
-  core_.Log(line);
+  AppendAccessLine(record, line);
+  core_.log().Access(line);
   if (!reply_.log_detail.empty()) {
-    std::string error = "error: ";
-    error.append(method);
-    error.push_back(' ');
-    error.append(target);
-    error.append(": ");
-    error.append(reply_.log_detail);
-    core_.Log(error);
-  }
-}
-
-void ServerCore::Log(std::string_view line) const {
-  if (options_.log) return options_.log(line);
-  std::string out;
-  out.reserve(line.size() + 1);
-  out.append(line);
-  out.push_back('\n');
-  // One write per line, past stdio's lock, so workers don't queue on it.
-  std::string_view rest = out;
-  while (!rest.empty()) {
-    const ssize_t written = ::write(STDERR_FILENO, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    rest.remove_prefix(static_cast<std::size_t>(written));
+    // The server's failures are errors; a request refused for what it is
+    // (too large, unreadable, a bad form) is the client's, a notice.
+    std::string report;
+    report.append(record.method.empty() ? std::string_view("-") : record.method);
+    report.push_back(' ');
+    report.append(record.target.empty() ? std::string_view("-") : record.target);
+    report.append(": ");
+    report.append(reply_.log_detail);
+    core_.log().Report(record.status >= 500 ? Severity::kError : Severity::kNotice, report);
   }
 }
 
@@ -713,7 +716,7 @@ void ServerCore::RunLoop(asio::io_context& ioc) {
       ioc.run();
       return;
     } catch (const std::exception& e) {
-      Log(std::string("worker error: ") + e.what());
+      log_->Report(Severity::kError, std::string("worker error: ") + e.what());
     }
   }
 }
@@ -729,7 +732,7 @@ void ServerCore::OnAccept(Listener& listener, beast::error_code ec, tcp::socket 
   if (stopping() || !listener.acceptor.is_open()) return;
   if (ec) {
     // Out of descriptors and the like: wait a moment rather than spin.
-    Log("accept error: " + ec.message());
+    log_->Report(Severity::kError, "accept error: " + ec.message());
     listener.retry.expires_after(std::chrono::milliseconds(50));
     listener.retry.async_wait([this, &listener](beast::error_code wait_ec) {
       if (!wait_ec && !stopping()) DoAccept(listener);
@@ -749,14 +752,25 @@ void ServerCore::RunUntilSignalled() {
     if (stopping()) return;
     signals_.add(SIGINT);
     signals_.add(SIGTERM);
-    signals_.async_wait([this](beast::error_code ec, int) {
-      if (ec) return;
-      if (options_.on_stop_signal) options_.on_stop_signal();
-      BeginStop();
-    });
+    signals_.add(SIGHUP);
+    AwaitSignal();
     if (options_.on_ready) options_.on_ready();
   });
   Join();
+}
+
+// SIGHUP reopens the log's files (logrotate moved them) and waits on;
+// SIGINT and SIGTERM stop.
+void ServerCore::AwaitSignal() {
+  signals_.async_wait([this](beast::error_code ec, int signal) {
+    if (ec) return;
+    if (signal == SIGHUP) {
+      log_->Reopen();
+      return AwaitSignal();
+    }
+    if (options_.on_stop_signal) options_.on_stop_signal();
+    BeginStop();
+  });
 }
 
 void ServerCore::BeginStop() {
@@ -814,7 +828,7 @@ void ServerCore::LogStopCuts() const {
     line.append(" after ");
     AppendSeconds(options_.stop_timeout, line);
     line.append(" s");
-    Log(line);
+    log_->Report(Severity::kWarning, line);
   }
 }
 

@@ -1,9 +1,10 @@
 // The HTTP/1.1 page host: listens on one or more addresses, reads requests with
 // keep-alive, size limits and timeouts, answers each through the request
 // handler on a fixed pool of worker threads (each connection stays on one,
-// dealt out in turn; accepting has a thread of its own), logs a line per
-// request to standard error, and stops gracefully within a bound. Start, Stop, port and
-// RunUntilSignalled may be called from any thread but a worker's.
+// dealt out in turn; accepting has a thread of its own), logs an access line
+// per request and a report per failure, and stops gracefully within a
+// bound. Start, Stop, port and RunUntilSignalled may be called from any
+// thread but a worker's.
 #pragma once
 
 #include <chrono>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "host/http/request_handler.h"
+#include "host/http/server_client_address.h"
+#include "host/http/server_log.h"
 
 namespace vorel::http {
 
@@ -35,8 +38,11 @@ struct ServerOptions {
   // read, a page, an answer being sent) before it closes them.
   std::chrono::milliseconds stop_timeout{10'000};
   PageRunner runner = RunPageScript;
-  // Where log lines go (without line end); empty: standard error.
-  std::function<void(std::string_view line)> log;
+  // Where access lines and reports go; empty: LogFiles on standard error.
+  // SIGHUP (while RunUntilSignalled) reopens its files.
+  std::shared_ptr<ServerLog> log;
+  // Peers whose X-Forwarded-For names the client (server_client_address.h).
+  TrustedProxies trusted_proxies;
   // Called on the accepting thread by RunUntilSignalled: on_ready once
   // SIGINT and SIGTERM would stop the server gracefully (announce it then,
   // so a stop that follows at once is a graceful one), on_stop_signal once
@@ -61,7 +67,7 @@ class Server {
   // The port listened on. REQUIRES: Start() returned.
   unsigned short port() const;
   // Blocks until Stop() is called or the process gets SIGINT or SIGTERM,
-  // then stops as Stop() does.
+  // then stops as Stop() does; SIGHUP meanwhile reopens the log's files.
   void RunUntilSignalled();
   // Stops accepting, closes idle connections, lets the connections under
   // way (a request being read, a page, an answer being sent) finish for up

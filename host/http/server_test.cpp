@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -19,7 +20,11 @@
 #include <string>
 #include <thread>
 
+#include "host/clock.h"
 #include "host/http/file_backed_texts.h"
+#include "host/http/host_pages.h"
+#include "host/http/log_files.h"
+#include "host/http/log_time.h"
 #include "host/testing/gunzip.h"
 #include "host/testing/temp_folder.h"
 
@@ -129,6 +134,39 @@ std::string Post(std::string_view target, std::string_view extra_headers, std::s
          std::string(extra_headers) + "\r\n" + std::string(body);
 }
 
+// The server's lines as they come: access lines as they are, reports as
+// "[severity] message" (the report's line without its time).
+class RecordingLog : public ServerLog {
+ public:
+  void Access(std::string_view line) override {
+    std::lock_guard lock(mu_);
+    lines_.emplace_back(line);
+    logged_.notify_all();
+  }
+  void Report(Severity severity, std::string_view message) override {
+    std::lock_guard lock(mu_);
+    lines_.push_back("[" + std::string(SeverityName(severity)) + "] " + std::string(message));
+    logged_.notify_all();
+  }
+  std::vector<std::string> Lines() {
+    std::lock_guard lock(mu_);
+    return lines_;
+  }
+  // The lines once there are more than `count`: a reply's line is logged
+  // when its write has ended, which may be after the client has read it.
+  // The bound only keeps a server that never logs from hanging the test.
+  std::vector<std::string> LinesBeyond(std::size_t count) {
+    std::unique_lock lock(mu_);
+    logged_.wait_for(lock, std::chrono::seconds(20), [&] { return lines_.size() > count; });
+    return lines_;
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable logged_;
+  std::vector<std::string> lines_;  // guarded by mu_
+};
+
 // A server on a free port of 127.0.0.1 whose page runner is a fake: it
 // writes the method's name and the query parameter "x", and fails for "fail".
 class ServerTest : public ::testing::Test {
@@ -136,8 +174,10 @@ class ServerTest : public ::testing::Test {
   ServerTest() { site_.Put("images/LEVEL3.gif", "GIF89a"); }
 
   void StartServer(int threads = 2, std::chrono::seconds read_timeout = std::chrono::seconds(30),
-                   std::chrono::milliseconds stop_timeout = std::chrono::seconds(10)) {
+                   std::chrono::milliseconds stop_timeout = std::chrono::seconds(10),
+                   TrustedProxies trusted_proxies = {}) {
     ServerOptions options;
+    options.trusted_proxies = std::move(trusted_proxies);
     options.port = 0;
     options.site_dir = site_.path();
     options.threads = threads;
@@ -146,22 +186,20 @@ class ServerTest : public ::testing::Test {
     options.runner = [this](std::string_view, std::string_view method, IScriptingContext& context) {
       return RunFakePage(method, context);
     };
-    options.log = [this](std::string_view line) {
-      std::lock_guard lock(log_mu_);
-      log_.emplace_back(line);
-    };
+    options.log = log_;
     server_ = std::make_unique<Server>(std::move(options));
     server_->Start();
   }
 
   bool Logged(std::string_view line) {
-    std::lock_guard lock(log_mu_);
-    return std::find(log_.begin(), log_.end(), line) != log_.end();
+    const std::vector<std::string> lines = log_->Lines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
-  bool LoggedStartingWith(std::string_view prefix) {
-    std::lock_guard lock(log_mu_);
-    return std::any_of(log_.begin(), log_.end(),
-                       [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+  bool LoggedContaining(std::string_view part) {
+    const std::vector<std::string> lines = log_->Lines();
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(part) != std::string::npos;
+    });
   }
   // The component methods the fake page ran, in order.
   std::vector<std::string> PagesRun() {
@@ -187,8 +225,8 @@ class ServerTest : public ::testing::Test {
   std::function<void()> page_gate_;
 
   vorel::testing::TempFolder site_;
+  const std::shared_ptr<RecordingLog> log_ = std::make_shared<RecordingLog>();
   std::mutex log_mu_;
-  std::vector<std::string> log_;        // guarded by log_mu_
   std::vector<std::string> pages_run_;  // guarded by log_mu_
   // Last, so it stops before what its runner and log use goes.
   std::unique_ptr<Server> server_;
@@ -277,6 +315,80 @@ TEST_F(ServerTest, APageReadsTheClientAddressMethodAndHeadersAsServerVariables) 
             "book variables|127.0.0.1|GET|t|http://board.example||test agent/1.0|");
 }
 
+// The access line is the combined log format with the microseconds the
+// answer took (masked here as D); no cookie or form value is ever in it,
+// and the client's texts are escaped.
+TEST_F(ServerTest, LogsEachRequestInTheCombinedFormatWithItsDuration) {
+  constexpr std::int64_t kMoment = 1'000'000'000;
+  clock::SetForTesting(kMoment);
+  StartServer();
+  const std::string at = "[" + FormatAccessLogTime(LocalTimeAt(kMoment)) + "]";
+  const std::string too_large_page =
+      std::to_string(HostPage(HttpStatus::kPayloadTooLarge, kHeaderTooLargeMessage).SentSize());
+  const struct {
+    const char* label;
+    std::string request;
+    std::string line;  // "127.0.0.1 - - [TIME] " stands before it
+  } cases[] = {
+      {"a page with referer and agent",
+       Get("/sort.asp?x=1", "Referer: http://t/sort.asp\r\nUser-Agent: Mozilla/5.0 (X11)\r\n"),
+       "\"GET /sort.asp?x=1 HTTP/1.1\" 200 6 \"http://t/sort.asp\" \"Mozilla/5.0 (X11)\" D"},
+      {"HEAD sends no body", "HEAD /images/level3.gif HTTP/1.1\r\nHost: t\r\n\r\n",
+       "\"HEAD /images/level3.gif HTTP/1.1\" 200 0 \"-\" \"-\" D"},
+      {"HTTP/1.0", "GET /sort.asp?x=10 HTTP/1.0\r\nConnection: keep-alive\r\n\r\n",
+       "\"GET /sort.asp?x=10 HTTP/1.0\" 200 7 \"-\" \"-\" D"},
+      {"no cookie and no form field",
+       Post("/sort.asp?x=2", "Cookie: talven=Name=secret-name\r\nContent-Length: 18\r\n",
+            "message=secret-msg"),
+       "\"POST /sort.asp?x=2 HTTP/1.1\" 200 6 \"-\" \"-\" D"},
+      {"quotes, backslashes and bytes beyond ASCII",
+       Get("/sort.asp?x=%22", "User-Agent: a\" 200 0 \"-\" \\\"\t\xe7\x95\x99\r\n"),
+       "\"GET /sort.asp?x=%22 HTTP/1.1\" 200 6 \"-\" \"a\\x22 200 0 \\x22-\\x22 "
+       "\\x5C\\x22\\x09\\xE7\\x95\\x99\" D"},
+      {"a forged X-Forwarded-For from an untrusted peer",
+       Get("/sort.asp?x=3", "X-Forwarded-For: 203.0.113.5\r\n"),
+       "\"GET /sort.asp?x=3 HTTP/1.1\" 200 6 \"-\" \"-\" D"},
+      {"a header too large", Get("/sort.asp", "X-Padding: " + std::string(20 * 1024, 'a') + "\r\n"),
+       "\"GET /sort.asp HTTP/1.1\" 413 " + too_large_page + " \"-\" \"-\" D"},
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = log_->Lines().size();
+    Client client(server_->port());
+    client.Send(c.request);
+    client.Read(c.request.rfind("HEAD", 0) == 0);
+    const std::vector<std::string> lines = log_->LinesBeyond(before);
+    ASSERT_GT(lines.size(), before) << c.label;
+    std::string line = lines[before];
+    const std::size_t last_blank = line.rfind(' ');
+    if (last_blank != std::string::npos &&
+        line.find_first_not_of("0123456789", last_blank + 1) == std::string::npos) {
+      line.replace(last_blank + 1, std::string::npos, "D");
+    }
+    EXPECT_EQ(line, "127.0.0.1 - - " + at + " " + c.line) << c.label;
+    EXPECT_EQ(line.find("secret"), std::string::npos) << c.label;
+  }
+  clock::SetForTesting(std::nullopt);
+}
+
+// Behind a trusted proxy the client is the rightmost untrusted hop of
+// X-Forwarded-For, for the log and for the page alike.
+TEST_F(ServerTest, BehindATrustedProxyTheForwardedClientIsTheClient) {
+  StartServer(/*threads=*/2, std::chrono::seconds(30), std::chrono::seconds(10),
+              TrustedProxies({"127.0.0.0/8"}));
+  Client client(server_->port());
+  ASSERT_TRUE(client.connected());
+  client.Send(Get("/sort.asp?x=variables", "X-Forwarded-For: 6.6.6.6, 203.0.113.5\r\n"));
+  EXPECT_EQ(client.Read().body, "book variables|203.0.113.5|GET|t||||");
+  // The next request on the connection says nothing: it is the proxy's own.
+  client.Send(Get("/sort.asp?x=variables"));
+  EXPECT_EQ(client.Read().body, "book variables|127.0.0.1|GET|t||||");
+  server_->Stop();
+  const std::vector<std::string> lines = log_->Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("203.0.113.5 - - [", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("127.0.0.1 - - [", 0), 0u) << lines[1];
+}
+
 TEST_F(ServerTest, KeepsTheConnectionAliveAcrossRequests) {
   StartServer();
   Client client(server_->port());
@@ -300,8 +412,8 @@ TEST_F(ServerTest, KeepsTheConnectionAliveAcrossRequests) {
   EXPECT_NE(image.head.find("Connection: close\r\n"), std::string::npos);
   EXPECT_TRUE(client.EndedByServer());
   server_->Stop();
-  EXPECT_TRUE(LoggedStartingWith("GET /sort.asp?x=1 200 6 bytes "));
-  EXPECT_TRUE(LoggedStartingWith("HEAD /images/level3.gif 200 0 bytes "));
+  EXPECT_TRUE(LoggedContaining(" \"GET /sort.asp?x=1 HTTP/1.1\" 200 6 "));
+  EXPECT_TRUE(LoggedContaining(" \"HEAD /images/level3.gif HTTP/1.1\" 200 0 "));
 }
 
 TEST_F(ServerTest, RefusesRequestsBeyondTheLimitsAndBadlyEncodedOnes) {
@@ -333,10 +445,10 @@ TEST_F(ServerTest, RefusesRequestsBeyondTheLimitsAndBadlyEncodedOnes) {
     EXPECT_EQ(client.Read().status, 400);
   }
   server_->Stop();
-  EXPECT_TRUE(LoggedStartingWith("POST /sortsave.asp 413 "));
-  EXPECT_TRUE(Logged("error: POST /sortsave.asp: request body exceeds 1048576 bytes"));
-  EXPECT_TRUE(LoggedStartingWith("GET /sort.asp 413 "));
-  EXPECT_TRUE(LoggedStartingWith("GET /sort.asp?x=%zz 400 "));
+  EXPECT_TRUE(LoggedContaining(" \"POST /sortsave.asp HTTP/1.1\" 413 "));
+  EXPECT_TRUE(Logged("[notice] POST /sortsave.asp: request body exceeds 1048576 bytes"));
+  EXPECT_TRUE(LoggedContaining(" \"GET /sort.asp HTTP/1.1\" 413 "));
+  EXPECT_TRUE(LoggedContaining(" \"GET /sort.asp?x=%zz HTTP/1.1\" 400 "));
 }
 
 TEST_F(ServerTest, AskedToContinueItContinues) {
@@ -360,7 +472,7 @@ TEST_F(ServerTest, FailedPageIsReportedAndLogged) {
   EXPECT_EQ(answer.status, 500);
   EXPECT_EQ(answer.body, "Savetodb fail<p><b>Error</b>: The board failed.</p>");
   server_->Stop();
-  EXPECT_TRUE(Logged("error: POST /sortsave.asp?x=fail: fake failure detail"));
+  EXPECT_TRUE(Logged("[error] POST /sortsave.asp?x=fail: fake failure detail"));
 }
 
 TEST_F(ServerTest, StalledClientDoesNotHoldTheOnlyWorker) {
@@ -403,10 +515,17 @@ TEST_F(ServerTest, ClientThatStopsReadingIsCutAfterTheTimeoutWithoutHoldingTheWo
   // The reply's line is logged when its write ends, here by being cut. The
   // bound only keeps a server that never cuts from hanging the test: the
   // client then reads the whole page.
-  for (int waits = 0; waits < 2000 && !LoggedStartingWith("GET /sort.asp?x=huge 200 "); ++waits) {
+  const std::string cut_line = " \"GET /sort.asp?x=huge HTTP/1.1\" 200 ";
+  for (int waits = 0; waits < 2000 && !LoggedContaining(cut_line); ++waits) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_LT(stalled.CountToEnd(), page_size);
+  // It says how much of the page went out, not how much there was.
+  for (const std::string& line : log_->Lines()) {
+    if (const std::size_t at = line.find(cut_line); at != std::string::npos) {
+      EXPECT_LT(std::stoull(line.substr(at + cut_line.size())), page_size) << line;
+    }
+  }
 
   Client next(server_->port());
   next.Send(Get("/sort.asp?x=shared"));
@@ -507,7 +626,7 @@ TEST_F(ServerTest, PostWithUntellableEndIsRefusedAndItsBodyNeverRunsAsARequest) 
   }
   server_->Stop();
   EXPECT_EQ(PagesRun(), std::vector<std::string>{});
-  EXPECT_FALSE(LoggedStartingWith("GET /SMUGGLED"));
+  EXPECT_FALSE(LoggedContaining("\"GET /SMUGGLED"));
 }
 
 // HTTP/1.1 requests name exactly one host; a target may also come in
@@ -682,6 +801,7 @@ TEST(ServerDescriptorLimitTest, OutOfDescriptorsItWaitsAndThenServesAgain) {
     ::close(port_pipe[0]);
     ::close(stop_pipe[1]);
     const int log_fd = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    ::unsetenv("JOURNAL_STREAM");
     ServerOptions options;
     options.port = 0;
     options.site_dir = folder.path();
@@ -691,10 +811,7 @@ TEST(ServerDescriptorLimitTest, OutOfDescriptorsItWaitsAndThenServesAgain) {
                                 context.Request()->QueryString("x").ToText());
       return PageScriptOutcome{};
     };
-    options.log = [log_fd](std::string_view line) {
-      const std::string text = std::string(line) + "\n";
-      (void)!::write(log_fd, text.data(), text.size());
-    };
+    options.log = std::make_shared<LogFiles>(std::filesystem::path(), log_fd);
     Server server(std::move(options));
     server.Start();
     // Room for a few connections: a new descriptor takes the lowest free
@@ -744,8 +861,8 @@ TEST(ServerDescriptorLimitTest, OutOfDescriptorsItWaitsAndThenServesAgain) {
   std::ifstream log_file(log_path);
   const std::string log((std::istreambuf_iterator<char>(log_file)),
                         std::istreambuf_iterator<char>());
-  EXPECT_NE(log.find("accept error: Too many open files"), std::string::npos) << log;
-  EXPECT_NE(log.find("GET /sort.asp?x=waited 200 "), std::string::npos) << log;
+  EXPECT_NE(log.find(" [error] accept error: Too many open files\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" \"GET /sort.asp?x=waited HTTP/1.1\" 200 "), std::string::npos) << log;
 }
 
 // A stop waits for what is under way no longer than the stop timeout, then
@@ -766,8 +883,8 @@ TEST_F(ServerTest, StopClosesWhatIsStillUnderWayAtTheStopTimeoutAndSaysSo) {
   EXPECT_TRUE(half_sent.EndedByServer());
   const std::size_t page_size = std::string("book huge").size() + huge_text_->size();
   EXPECT_LT(not_reading.CountToEnd(), page_size);
-  EXPECT_TRUE(Logged("stop: closed 1 connection still reading a request after 0.2 s"));
-  EXPECT_TRUE(Logged("stop: closed 1 connection still sending an answer after 0.2 s"));
+  EXPECT_TRUE(Logged("[warning] stop: closed 1 connection still reading a request after 0.2 s"));
+  EXPECT_TRUE(Logged("[warning] stop: closed 1 connection still sending an answer after 0.2 s"));
   EXPECT_EQ(PagesRun(), std::vector<std::string>{"book"});
 }
 
