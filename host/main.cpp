@@ -2,6 +2,8 @@
 // `unregister` do what a registration tool does with the component module.
 // Every option of a command is also a key of the --config file (the
 // command's under [serve] and so on); the command line wins over the file.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
@@ -124,16 +126,24 @@ void ChooseRegistry(const GlobalOptions& global, const fs::path& data) {
       global.registry.empty() ? (data / "registry.ini").string() : global.registry);
 }
 
+// Standard error, for a line that says why a command failed; on systemd's
+// journal stream the line carries the error priority.
+std::ostream& Failure() {
+  static const bool journal = vorel::http::IsJournalStream(STDERR_FILENO);
+  if (journal) std::cerr << "<3>";
+  return std::cerr;
+}
+
 // Registers the module file; prints what happened; the exit code.
 int RegisterModule(const fs::path& module, bool unregister) {
   vorel::com::ModuleHandle handle;
   if (vorel::com::Failed(vorel::com::ModuleHandle::Load(module, &handle))) {
-    std::cerr << "vorel: cannot load the module " << module << "\n";
+    Failure() << "vorel: cannot load the module " << module << "\n";
     return 1;
   }
   const HResult hr = unregister ? handle.UnregisterServer() : handle.RegisterServer();
   if (vorel::com::Failed(hr)) {
-    std::cerr << "vorel: " << (unregister ? "unregistering" : "registering") << " failed (0x"
+    Failure() << "vorel: " << (unregister ? "unregistering" : "registering") << " failed (0x"
               << std::hex << static_cast<unsigned>(hr) << ")\n";
     return 1;
   }
@@ -158,7 +168,7 @@ bool EnsureRegistered(const fs::path& own, bool registry_named) {
                 << "; `vorel register` makes it this one)\n";
       return true;
     }
-    std::cerr << "vorel: " << vorel::com::registry::Location() << " registers vorel.book to "
+    Failure() << "vorel: " << vorel::com::registry::Location() << " registers vorel.book to "
               << module << ", not this program's module " << own
               << "; `vorel register` makes it this one, --registry FILE serves it as it is\n";
     return false;
@@ -176,7 +186,7 @@ int Serve(const GlobalOptions& global, const ServeOptions& o) {
   std::error_code ec;
   fs::create_directories(o.data, ec);
   if (ec) {
-    std::cerr << "vorel: cannot make the data folder " << o.data << ": " << ec.message() << "\n";
+    Failure() << "vorel: cannot make the data folder " << o.data << ": " << ec.message() << "\n";
     return 1;
   }
   const fs::path data = fs::canonical(o.data);
@@ -214,7 +224,7 @@ int Serve(const GlobalOptions& global, const ServeOptions& o) {
               << "\n";
     return 1;
   } catch (const std::exception& e) {
-    std::cerr << "vorel: cannot open the board's database: " << e.what() << "\n";
+    Failure() << "vorel: cannot open the board's database: " << e.what() << "\n";
     return 1;
   }
 
@@ -232,7 +242,7 @@ int Serve(const GlobalOptions& global, const ServeOptions& o) {
   try {
     options.log = std::make_shared<vorel::http::LogFiles>(o.access_log);
   } catch (const std::system_error& e) {
-    std::cerr << "vorel: " << e.what() << "\n";
+    Failure() << "vorel: " << e.what() << "\n";
     return 1;
   }
   const vorel::http::Server* server_ready = nullptr;
@@ -250,7 +260,7 @@ int Serve(const GlobalOptions& global, const ServeOptions& o) {
     server.Start();
     server.RunUntilSignalled();
   } catch (const std::exception& e) {
-    std::cerr << "vorel: cannot serve: " << e.what() << "\n";
+    Failure() << "vorel: cannot serve: " << e.what() << "\n";
     return 1;
   }
   vorel::com::FreeUnusedModules();
@@ -280,7 +290,7 @@ int ConfigFailure(const CLI::ConfigError& e, const std::string& file) {
       what = "unknown key \"" + name + "\" in [" + section + "]";
     }
   }
-  std::cerr << "vorel: " << file << ": " << what << "\n";
+  Failure() << "vorel: " << file << ": " << what << "\n";
   return e.get_exit_code();
 }
 

@@ -22,9 +22,31 @@ namespace {
 
 constexpr std::string_view kListening = "listening on http://";
 
-// Forks and execs `command` with its standard output on `out_fd` and its
-// standard error on `err_fd`; the child ends with the test, even when the
-// test itself dies. The child's pid.
+// Reads one line (without its end) from `fd`; false at the end of input.
+bool ReadLine(int fd, std::string* line) {
+  line->clear();
+  char c;
+  ssize_t n;
+  while ((n = ::read(fd, &c, 1)) == 1 && c != '\n') line->push_back(c);
+  return n == 1 || !line->empty();
+}
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  ::lseek(fd, 0, SEEK_SET);
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  return text;
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
 pid_t Spawn(const Command& command, int out_fd, int err_fd) {
   std::vector<std::string> args = {command.program.string()};
   args.insert(args.end(), command.args.begin(), command.args.end());
@@ -58,31 +80,6 @@ pid_t Spawn(const Command& command, int out_fd, int err_fd) {
   if (pid < 0) throw std::runtime_error("fork failed");
   return pid;
 }
-
-// Reads one line (without its end) from `fd`; false at the end of input.
-bool ReadLine(int fd, std::string* line) {
-  line->clear();
-  char c;
-  ssize_t n;
-  while ((n = ::read(fd, &c, 1)) == 1 && c != '\n') line->push_back(c);
-  return n == 1 || !line->empty();
-}
-
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  ::lseek(fd, 0, SEEK_SET);
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  return text;
-}
-
-int WaitFor(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-}  // namespace
 
 fs::path VorelExecutable() { return fs::read_symlink("/proc/self/exe").parent_path() / "vorel"; }
 

@@ -27,6 +27,11 @@ struct Command {
   std::optional<std::uint64_t> file_size_limit;
 };
 
+// Forks and execs `command` with its standard output on `out_fd` and its
+// standard error on `err_fd`; the child ends with the test, even when the
+// test itself dies. The child's pid; the caller reaps it.
+pid_t Spawn(const Command& command, int out_fd, int err_fd);
+
 // The usual test server's command: `vorel --registry FOLDER/registry.ini
 // serve --port 0 --data FOLDER/data EXTRA...`.
 Command TestServeCommand(const std::filesystem::path& folder,

@@ -137,6 +137,7 @@ void LogFiles::Reopen() {
     return;
   }
   ::close(fresh);
+  Report(Severity::kNotice, "reopened the access log " + access_file_.string());
 }
 
 }  // namespace vorel::http

@@ -34,8 +34,8 @@ class LogFiles : public ServerLog {
 
   void Access(std::string_view line) override;
   void Report(Severity severity, std::string_view message) override;
-  // Opens the access file afresh at its path; on failure the old one is
-  // kept and the failure reported.
+  // Opens the access file afresh at its path and reports it (a notice); on
+  // failure the old one is kept and the failure reported.
   void Reopen() override;
 
  private:

@@ -105,7 +105,9 @@ TEST(LogFilesTest, ReopenStartsANewFileAtThePath) {
   EXPECT_EQ(ReadFile(folder.path() / "access.log.1"), "first\nsecond\n");
   EXPECT_EQ(ReadFile(access), "third\n");
   EXPECT_EQ((fs::status(access).permissions() & fs::perms::others_read), fs::perms::none);
-  EXPECT_EQ(reports.Text(), "");
+  EXPECT_NE(reports.Text().find("[notice] reopened the access log " + access.string() + "\n"),
+            std::string::npos)
+      << reports.Text();
 
   // A folder gone: the old file is kept, and the report says why.
   fs::rename(folder.path(), folder.path().string() + "-moved");

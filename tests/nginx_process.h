@@ -1,0 +1,36 @@
+// Debian's nginx as a reverse proxy for end-to-end tests: started as the
+// test's own child in the foreground on a free port of 127.0.0.1 with its
+// config, pid file, logs and temporary folders in a folder of the test's,
+// passing every request to a port of 127.0.0.1 with X-Forwarded-For set as
+// the README shows; stopped (SIGTERM) and reaped when the object goes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+
+namespace vorel::testing {
+
+class NginxProcess {
+ public:
+  // Throws std::runtime_error when nginx is missing or does not start.
+  NginxProcess(const std::filesystem::path& folder, unsigned short upstream_port);
+  ~NginxProcess();
+  NginxProcess(const NginxProcess&) = delete;
+  NginxProcess& operator=(const NginxProcess&) = delete;
+
+  unsigned short port() const { return port_; }
+  std::string ErrorLog() const;
+
+ private:
+  // Starts nginx on `port`; false when it ended (the port was taken).
+  bool StartOn(unsigned short port, unsigned short upstream_port);
+  void Stop();
+
+  std::filesystem::path folder_;
+  pid_t pid_ = -1;
+  unsigned short port_ = 0;
+};
+
+}  // namespace vorel::testing

@@ -1,0 +1,113 @@
+// `vorel serve`'s logs as an operator meets them: an access file that
+// logrotate moves and SIGHUP reopens, and reports that carry their priority
+// when standard error is systemd's journal stream.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "host/testing/temp_folder.h"
+#include "tests/http_client.h"
+#include "tests/server_process.h"
+
+namespace vorel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Waits until the server's standard error holds `text`; the bound only
+// keeps a server that never says it from hanging the test.
+bool WaitForReport(const ServerProcess& server, const std::string& text) {
+  for (int waits = 0; waits < 2000; ++waits) {
+    if (server.ErrorLog().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(ServeLogsE2eTest, SighupReopensTheAccessLogThatLogrotateMoved) {
+  TempFolder folder;
+  const fs::path access = folder.path() / "access.log";
+  ServerProcess server(folder.path(), {"--access-log", access.string()});
+  HttpClient(server.port()).Get("/sort.asp?nextrecord=30", {"User-Agent: before/1.0"});
+  fs::rename(access, folder.path() / "access.log.1");
+  ASSERT_EQ(::kill(server.pid(), SIGHUP), 0);
+  ASSERT_TRUE(WaitForReport(server, "[notice] reopened the access log " + access.string()))
+      << server.ErrorLog();
+  HttpClient(server.port()).Get("/sort.asp", {"User-Agent: after/1.0"});
+  ASSERT_EQ(server.Stop(), 0) << "SIGHUP does not end the server";
+
+  const std::string old_file = ReadFile(folder.path() / "access.log.1");
+  const std::string new_file = ReadFile(access);
+  EXPECT_NE(old_file.find(" \"GET /sort.asp?nextrecord=30 HTTP/1.1\" 200 "), std::string::npos)
+      << old_file;
+  EXPECT_EQ(old_file.find("after/1.0"), std::string::npos) << old_file;
+  EXPECT_EQ(new_file.rfind("127.0.0.1 - - [", 0), 0u) << new_file;
+  EXPECT_NE(new_file.find(" \"GET /sort.asp HTTP/1.1\" 200 "), std::string::npos) << new_file;
+  EXPECT_EQ(new_file.find("before/1.0"), std::string::npos) << new_file;
+  EXPECT_NE(new_file.find(" \"-\" \"after/1.0\" "), std::string::npos) << new_file;
+  EXPECT_EQ(server.ErrorLog().find("GET /sort.asp"), std::string::npos)
+      << "access lines go to their file only";
+}
+
+// journald takes a line's leading "<N>" as its priority (and strips it).
+TEST(ServeLogsE2eTest, OnTheJournalStreamEveryLineCarriesItsPriority) {
+  TempFolder folder;
+  const fs::path logs = folder.path() / "logs";
+  fs::create_directories(logs);
+  // The server's standard error is this file (ServerProcess writes it anew,
+  // keeping the inode): it stands for the journal's stream.
+  folder.Put("server.err", "");
+  struct stat err {};
+  ASSERT_EQ(::stat((folder.path() / "server.err").c_str(), &err), 0);
+  ::unsetenv("JOURNAL_STREAM");
+  Command command = TestServeCommand(folder.path(), {"--access-log", (logs / "a.log").string()});
+  command.env = {"JOURNAL_STREAM=" + std::to_string(err.st_dev) + ":" + std::to_string(err.st_ino)};
+  ServerProcess server(folder.path(), command);
+
+  EXPECT_EQ(HttpClient(server.port()).Get("/sort.asp?nextrecord=%zz").status, 400);
+  // The access log's folder is gone: the reopen fails, an error.
+  fs::rename(logs, folder.path() / "logs-moved");
+  ASSERT_EQ(::kill(server.pid(), SIGHUP), 0);
+  ASSERT_TRUE(WaitForReport(server, "cannot reopen the access log")) << server.ErrorLog();
+  ASSERT_EQ(server.Stop(), 0);
+
+  const std::string log = server.ErrorLog();
+  std::istringstream lines(log);
+  std::string line;
+  std::string notice, error;
+  while (std::getline(lines, line)) {
+    // vorel's own start-up lines ("vorel: registered ...") are the journal's
+    // default, info; the server's lines all say theirs.
+    if (line.rfind("vorel: ", 0) != 0) {
+      EXPECT_EQ(line.front(), '<') << "every line of the server has its priority: " << line;
+    }
+    if (line.find("malformed query string") != std::string::npos) notice = line;
+    if (line.find("cannot reopen") != std::string::npos) error = line;
+  }
+  EXPECT_EQ(notice.rfind("<5>", 0), 0u) << log;
+  EXPECT_NE(notice.find(" [notice] GET /sort.asp?nextrecord=%zz: malformed query string"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(error.rfind("<3>", 0), 0u) << log;
+  EXPECT_NE(error.find(" [error] cannot reopen the access log "), std::string::npos) << log;
+  // Access lines in a file of their own carry none.
+  const std::string access = ReadFile(folder.path() / "logs-moved" / "a.log");
+  EXPECT_EQ(access.rfind("127.0.0.1 - - [", 0), 0u) << access;
+}
+
+}  // namespace
+}  // namespace vorel::testing
