@@ -28,8 +28,18 @@ std::string ReadFile(const fs::path& file) {
   return text.str();
 }
 
-// Waits until the server's standard error holds `text`; the bound only
-// keeps a server that never says it from hanging the test.
+// Waits until `file` holds `text`: a line is written once its answer has
+// gone, which may be after the client read it. The bound only keeps a
+// server that never writes it from hanging the test.
+bool WaitForText(const fs::path& file, const std::string& text) {
+  for (int waits = 0; waits < 2000; ++waits) {
+    if (ReadFile(file).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// The same for the server's standard error.
 bool WaitForReport(const ServerProcess& server, const std::string& text) {
   for (int waits = 0; waits < 2000; ++waits) {
     if (server.ErrorLog().find(text) != std::string::npos) return true;
@@ -43,6 +53,7 @@ TEST(ServeLogsE2eTest, SighupReopensTheAccessLogThatLogrotateMoved) {
   const fs::path access = folder.path() / "access.log";
   ServerProcess server(folder.path(), {"--access-log", access.string()});
   HttpClient(server.port()).Get("/sort.asp?nextrecord=30", {"User-Agent: before/1.0"});
+  ASSERT_TRUE(WaitForText(access, "before/1.0"));
   fs::rename(access, folder.path() / "access.log.1");
   ASSERT_EQ(::kill(server.pid(), SIGHUP), 0);
   ASSERT_TRUE(WaitForReport(server, "[notice] reopened the access log " + access.string()))
