@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "component/board_page_cache.h"
+#include "component/page_validators.h"
 #include "host/db/connection.h"
 #include "host/db/recordset.h"
 #include "host/page_errors.h"
@@ -31,28 +32,9 @@ std::int64_t ReadNextrecord(IRequest& request) {
   if (value.IsBlank()) return pages::kFirstPage;
   const std::optional<std::int64_t> number = store::ParseDecimalDigits(value.ToText());
   if (!number || *number < 1 || *number > kLargestNextrecord) {
-    throw BadInputError("The page number is not valid.");
+    throw BadInputError("頁次不正確: The page number is not valid.");
   }
   return *number;
-}
-
-store::MessageRow ReadMessageRow(db::Recordset& rs) {
-  namespace column = store::sort_column;
-  store::MessageRow row;
-  row.id = rs.Fields(column::kId).value();
-  row.name = rs.Fields(column::kName).value();
-  row.mail = rs.Fields(column::kMail).value();
-  row.topic = rs.Fields(column::kTopic).value();
-  row.message = rs.Fields(column::kMessage).value();
-  row.order1 = rs.Fields(column::kOrder1).value();
-  row.order2 = rs.Fields(column::kOrder2).value();
-  row.order3 = rs.Fields(column::kOrder3).value();
-  row.adddate = rs.Fields(column::kAdddate).value();
-  row.line = rs.Fields(column::kLine).value();
-  row.exper = rs.Fields(column::kExper).value();
-  row.pro = rs.Fields(column::kPro).value();
-  row.icq = rs.Fields(column::kIcq).value();
-  return row;
 }
 
 // Works out everything the page writes after its head, from the page's
@@ -64,7 +46,8 @@ RenderedBoard RenderBoard(db::Connection& connection,
                           std::int64_t nextrecord, std::int64_t entry_count,
                           const pages::ReplyCardSettings& reply_card) {
   const std::int64_t skipped = pages::EntriesBeforePage(nextrecord);
-  if (skipped > entry_count) throw BadInputError("There is no such page of the board.");
+  if (skipped > entry_count)
+    throw BadInputError("留言版沒有這一頁: There is no such page of the board.");
   const std::int64_t page_rows = nextrecord - skipped;
 
   std::vector<store::MessageRow> rows;
@@ -72,7 +55,7 @@ RenderedBoard RenderBoard(db::Connection& connection,
     db::Recordset listing;
     store::ListingAnchors::Instance().OpenPage(connection, version, skipped, page_rows + 1,
                                                listing);
-    for (; !listing.Eof(); listing.MoveNext()) rows.push_back(ReadMessageRow(listing));
+    for (; !listing.Eof(); listing.MoveNext()) rows.push_back(store::ReadMessageRow(listing));
   }
   const bool has_next_page = static_cast<std::int64_t>(rows.size()) == page_rows + 1;
   std::string next_thread_head;  // of the next page's first entry
@@ -129,13 +112,12 @@ void WriteBoardPage(IRequest& request, IResponse& response, std::string_view con
   // (of the version row, as last committed by any process).
   BoardPageCache& cache = BoardPageCache::Instance();
   std::shared_ptr<const RenderedBoard> page;
-  if (const auto version = store::ReadTableVersion(connection)) {
-    page = cache.Find(connection.location(), *version, nextrecord);
-  }
+  std::optional<store::TableVersion> version = store::ReadTableVersion(connection);
+  if (version) page = cache.Find(connection.location(), *version, nextrecord);
   if (!page) {
     // One snapshot: the version read names exactly the rows read after it.
     connection.BeginReadTrans();
-    const std::optional<store::TableVersion> version = store::ReadTableVersion(connection);
+    version = store::ReadTableVersion(connection);
     const std::int64_t entry_count = version ? version->entries : store::CountEntries(connection);
     page = std::make_shared<const RenderedBoard>(
         RenderBoard(connection, version, nextrecord, entry_count, reply_card));
@@ -143,6 +125,13 @@ void WriteBoardPage(IRequest& request, IResponse& response, std::string_view con
     connection.CommitTrans();
   }
   connection.Close();
+
+  // The page's bytes are the version's (a table without its version row
+  // has no validator).
+  Describe(response, {.content_type = {},
+                      .entity_tag = version ? BoardPageTag(*version, nextrecord, reply_card) : "",
+                      .cache_control = kRevalidate,
+                      .links_feed = true});
 
   // The cached texts go out by reference: the page shares them, unchanged.
   response.WriteShared(std::shared_ptr<const std::string>(page, &page->count_line));

@@ -22,7 +22,8 @@ inline constexpr std::int64_t kLargestNextrecord = 2147483647;
 // Writes the whole board page. `write_head` writes the head for the cursor
 // (the class's Writehead); it is the first output. A `nextrecord` that is not
 // a plain whole number from 1 to kLargestNextrecord fails before anything is
-// written; one past the table's last page fails right after the head.
+// written; one past the table's last page fails right after the head. The
+// page's validator comes from the table version it was made for.
 void WriteBoardPage(IRequest& request, IResponse& response, std::string_view connect_string,
                     const pages::ReplyCardSettings& reply_card,
                     const std::function<void(std::int64_t)>& write_head);

@@ -73,7 +73,7 @@ void ReferenceBoardPage(IRequest& request, IResponse& response, std::string_view
   if (!value.IsBlank()) {
     const std::optional<std::int64_t> number = store::ParseDecimalDigits(value.ToText());
     if (!number || *number < 1 || *number > kLargestNextrecord) {
-      throw BadInputError("The page number is not valid.");
+      throw BadInputError("頁次不正確: The page number is not valid.");
     }
     nextrecord = *number;
   }
@@ -102,7 +102,7 @@ void ReferenceBoardPage(IRequest& request, IResponse& response, std::string_view
   const bool has_next_page = ahead_count == nextrecord + 1;
 
   for (std::int64_t i = 0; i < pages::EntriesBeforePage(nextrecord); ++i) {
-    if (listing.Eof()) throw BadInputError("There is no such page of the board.");
+    if (listing.Eof()) throw BadInputError("留言版沒有這一頁: There is no such page of the board.");
     listing.MoveNext();
   }
   bool thread_continues = false;

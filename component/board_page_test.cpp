@@ -182,7 +182,7 @@ TEST_F(BoardPageTest, CursorThatIsNoPlainWholeNumberFailsBeforeAnythingIsWritten
   for (const char* cursor : {"abc", "0", "-30", "+30", " 30", "30 ", "3.5", "1e2", "2147483648",
                              "99999999999999999999", "\xef\xbc\x93\xef\xbc\x90"}) {
     const Written page = Render(cursor);
-    EXPECT_EQ(page.bad_input, "The page number is not valid.") << cursor;
+    EXPECT_EQ(page.bad_input, "頁次不正確: The page number is not valid.") << cursor;
     EXPECT_TRUE(page.writes.empty()) << cursor;
   }
 }
@@ -263,12 +263,12 @@ TEST_F(BoardPageTest, CursorJustPastTheLastEntryShowsAnEmptyLaterPage) {
 TEST_F(BoardPageTest, CursorBeyondTheTableWritesOnlyTheHead) {
   for (int i = 1; i <= 45; ++i) Insert(Filler(i));
   const Written page = Render("90");
-  EXPECT_EQ(page.bad_input, "There is no such page of the board.");
+  EXPECT_EQ(page.bad_input, "留言版沒有這一頁: There is no such page of the board.");
   ASSERT_EQ(page.writes.size(), 1u);
   EXPECT_EQ(page.writes[0], expected::ExpectedHead("90"));
 
   const Written largest = Render("2147483647");
-  EXPECT_EQ(largest.bad_input, "There is no such page of the board.");
+  EXPECT_EQ(largest.bad_input, "留言版沒有這一頁: There is no such page of the board.");
   EXPECT_EQ(largest.writes, std::vector<std::string>{expected::ExpectedHead("2147483647")});
 }
 
@@ -367,7 +367,8 @@ struct Topic {
 const Topic kQuoted{R"(Q & A "<one>")", "Q &amp; A &quot;&lt;one&gt;&quot;",
                     "Q%2520%2526%2520A%2520%2522%253Cone%253E%2522"};
 const Topic kPlain{"Hello board", "Hello board", "Hello%2520board"};
-const Topic kChinese{"回應:問題", "回應:問題", "%25E5%259B%259E%25E6%2587%2589%253A%25E5%2595%258F%25E9%25A1%258C"};
+const Topic kChinese{"回應:問題", "回應:問題",
+                     "%25E5%259B%259E%25E6%2587%2589%253A%25E5%2595%258F%25E9%25A1%258C"};
 
 // A row of the full page, in thread order, with what its card must carry.
 struct PageRow {

@@ -1,5 +1,8 @@
 #include "component/book.h"
 
+#include <initializer_list>
+#include <span>
+
 #include "component/book_settings.h"
 #include "component/failure_translation.h"
 #include "component/module_state.h"
@@ -22,8 +25,9 @@ Book::~Book() { module_state::ObjectGone(); }
 
 com::HResult Book::QueryInterface(const com::Guid& iid, void** out) {
   if (out == nullptr) return com::HResult::kPointer;
-  if (iid == com::IUnknown::kIid || iid == com::IDispatch::kIid || iid == IBook::kIid) {
-    *out = static_cast<IBook*>(this);
+  if (iid == com::IUnknown::kIid || iid == com::IDispatch::kIid || iid == IBook::kIid ||
+      iid == IBook2::kIid) {
+    *out = static_cast<IBook2*>(this);
     AddRef();
     return com::HResult::kOk;
   }
@@ -45,9 +49,12 @@ com::HResult Book::GetIDsOfNames(std::span<const std::string_view> names,
   com::HResult result = com::HResult::kOk;
   for (std::size_t i = 0; i < names.size(); ++i) {
     ids[i] = com::DispId::kUnknown;
-    for (const BookMemberName& member : kBookMembers) {
-      if (EqualsIgnoringCase(names[i], member.name)) {
-        ids[i] = static_cast<com::DispId>(member.id);
+    for (const auto& members : {std::span<const BookMemberName>(kBookMembers),
+                                std::span<const BookMemberName>(kBook2Members)}) {
+      for (const BookMemberName& member : members) {
+        if (EqualsIgnoringCase(names[i], member.name)) {
+          ids[i] = static_cast<com::DispId>(member.id);
+        }
       }
     }
     if (ids[i] == com::DispId::kUnknown) result = com::HResult::kUnknownName;
@@ -67,6 +74,8 @@ com::HResult Book::Invoke(com::DispId id, com::InvokeKind kind, std::span<com::V
     case BookMember::kBook:
     case BookMember::kInto:
     case BookMember::kOnEndPage:
+    case BookMember::kFeed:
+    case BookMember::kHealthz:
       break;
     default:
       return com::HResult::kMemberNotFound;
@@ -83,6 +92,10 @@ com::HResult Book::Invoke(com::DispId id, com::InvokeKind kind, std::span<com::V
       return into(excep);
     case BookMember::kOnEndPage:
       return OnEndPage(excep);
+    case BookMember::kFeed:
+      return feed(excep);
+    case BookMember::kHealthz:
+      return healthz(excep);
   }
   return com::HResult::kMemberNotFound;
 }

@@ -14,7 +14,7 @@
 
 namespace vorel::component {
 
-class Book final : public IBook {
+class Book final : public IBook2 {
  public:
   Book();
   Book(const Book&) = delete;
@@ -37,6 +37,10 @@ class Book final : public IBook {
   com::HResult book(com::ExcepInfo* excep) override;
   com::HResult into(com::ExcepInfo* excep) override;
   com::HResult OnEndPage(com::ExcepInfo* excep) override;
+
+  // _book2
+  com::HResult feed(com::ExcepInfo* excep) override;
+  com::HResult healthz(com::ExcepInfo* excep) override;
 
  private:
   ~Book();

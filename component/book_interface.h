@@ -1,7 +1,9 @@
-// The class's default interface "_book": dual, so its five methods are
-// reachable both directly and by dispatch identifier. The identifiers count
-// the class's seven procedures in declaration order from 0x60030000; the two
-// private ones (Makescript at +1, Writehead at +3) are not on the interface.
+// The class's interfaces: "_book", dual, so its five methods are reachable
+// both directly and by dispatch identifier, and "_book2", which extends it
+// with the feed and the health check and leaves "_book" as it always was.
+// The identifiers count the class's procedures in declaration order from
+// 0x60030000; the two private ones (Makescript at +1, Writehead at +3) are
+// not on the interface.
 #pragma once
 
 #include <array>
@@ -18,6 +20,8 @@ enum class BookMember : std::int32_t {
   kBook = 0x60030004,
   kInto = 0x60030005,
   kOnEndPage = 0x60030006,
+  kFeed = 0x60030007,
+  kHealthz = 0x60030008,
 };
 
 struct BookMemberName {
@@ -34,6 +38,12 @@ inline constexpr std::array<BookMemberName, 5> kBookMembers{{
     {"OnEndPage", BookMember::kOnEndPage},
 }};
 
+// In interface order, after those of "_book".
+inline constexpr std::array<BookMemberName, 2> kBook2Members{{
+    {"feed", BookMember::kFeed},
+    {"healthz", BookMember::kHealthz},
+}};
+
 class IBook : public com::IDispatch {
  public:
   static constexpr com::Guid kIid = kIidBook;
@@ -48,6 +58,20 @@ class IBook : public com::IDispatch {
 
  protected:
   ~IBook() = default;
+};
+
+class IBook2 : public IBook {
+ public:
+  static constexpr com::Guid kIid = kIidBook2;
+
+  // The page "/feed.atom": the board's newest entries as an Atom feed.
+  virtual com::HResult feed(com::ExcepInfo* excep) = 0;
+  // The page "/healthz": "ok" when the board's table can be read in time;
+  // otherwise the page is unavailable (the host answers 503).
+  virtual com::HResult healthz(com::ExcepInfo* excep) = 0;
+
+ protected:
+  ~IBook2() = default;
 };
 
 }  // namespace vorel::component

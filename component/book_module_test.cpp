@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "component/identity.h"
 #include "host/com/object_factory.h"
 #include "host/com/registry.h"
 #include "host/settings.h"
@@ -123,21 +124,30 @@ TEST_F(BookModuleTest, CreationByNameFollowsRegistrationAndUnloading) {
   EXPECT_EQ(com::CreateObject("vorel.book", &from_missing_module), HResult::kClassNotAvailable);
 }
 
-TEST_F(BookModuleTest, DispatchOffersExactlyTheFivePublicMethods) {
+// The five of "_book" keep their identifiers; "_book2" adds the feed and
+// the health check after them.
+TEST_F(BookModuleTest, DispatchOffersExactlyTheFivePublicMethodsAndTheTwoOfTheLaterInterface) {
   ComPtr<IDispatch> book = Create();
   ASSERT_TRUE(book);
   struct Case {
     std::string_view name;
     std::int32_t id;
   } cases[] = {
-      {"Savetodb", 0x60030000}, {"OnStartPage", 0x60030002}, {"book", 0x60030004},
-      {"into", 0x60030005},     {"OnEndPage", 0x60030006},   {"SAVETODB", 0x60030000},
-      {"Makescript", -1},       {"Writehead", -1},           {"nothing", -1},
+      {"Savetodb", 0x60030000},  {"OnStartPage", 0x60030002},
+      {"book", 0x60030004},      {"into", 0x60030005},
+      {"OnEndPage", 0x60030006}, {"SAVETODB", 0x60030000},
+      {"feed", 0x60030007},      {"healthz", 0x60030008},
+      {"Makescript", -1},        {"Writehead", -1},
+      {"nothing", -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(static_cast<std::int32_t>(IdOf(*book, c.name)), c.id) << c.name;
   }
-  for (std::int32_t hidden : {0x60030001, 0x60030003, 0x60030007}) {
+  for (const com::Guid& iid : {com::IDispatch::kIid, component::kIidBook, component::kIidBook2}) {
+    ComPtr<com::IUnknown> asked;
+    EXPECT_EQ(book->QueryInterface(iid, asked.PutVoid()), HResult::kOk) << iid.ToString();
+  }
+  for (std::int32_t hidden : {0x60030001, 0x60030003, 0x60030009}) {
     EXPECT_EQ(
         book->Invoke(static_cast<DispId>(hidden), com::InvokeKind::kMethod, {}, nullptr, nullptr),
         HResult::kMemberNotFound)

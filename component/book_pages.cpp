@@ -3,6 +3,9 @@
 #include "component/book.h"
 #include "component/book_settings.h"
 #include "component/failure_translation.h"
+#include "component/feed_page.h"
+#include "component/health_check.h"
+#include "component/page_validators.h"
 #include "component/save_page.h"
 #include "host/settings.h"
 #include "pages/board_head.h"
@@ -44,9 +47,22 @@ com::HResult Book::into(com::ExcepInfo* excep) {
         input.cookie_mail = request.Cookies("talven", "E-Mail");
         input.cookie_icq = request.Cookies("talven", "icq");
         const std::string page = pages::EntryFormPage(input);
-        BoundResponse().Write(page);
+        IResponse& response = BoundResponse();
+        Describe(response, {.content_type = {},
+                            .entity_tag = EntryFormTag(input),
+                            .cache_control = kRevalidatePrivately,
+                            .links_feed = true});
+        response.Write(page);
       },
       excep);
+}
+
+com::HResult Book::feed(com::ExcepInfo* excep) {
+  return RunTranslatingFailures([&] { WriteFeedPage(BoundResponse(), ConnectString); }, excep);
+}
+
+com::HResult Book::healthz(com::ExcepInfo* excep) {
+  return RunTranslatingFailures([&] { WriteHealthPage(BoundResponse(), ConnectString); }, excep);
 }
 
 std::string Book::Makescript(std::int64_t nextrecord) { return pages::PopupScript(nextrecord); }

@@ -29,6 +29,8 @@ com::HResult RunTranslatingFailures(const std::function<void()>& body, com::Exce
     return com::HResult::kOk;
   } catch (const BadInputError& e) {
     return Report(excep, com::HResult::kInvalidArg, e.what(), e.what());
+  } catch (const PageUnavailable& e) {
+    return Report(excep, com::HResult::kRetry, e.what(), std::string(e.what()) + " " + e.detail());
   } catch (const PageFailure& e) {
     return Report(excep, com::HResult::kFail, e.what(), std::string(e.what()) + " " + e.detail());
   } catch (const db::DatabaseError& e) {
@@ -38,17 +40,20 @@ com::HResult RunTranslatingFailures(const std::function<void()>& body, com::Exce
                     "nothing was saved; please try again later.",
                     std::string(e.what()) + " " + e.detail());
     }
-    return Report(excep, com::HResult::kFail,
-                  "The board's database could not complete the request.",
-                  std::string(e.what()) + " " + e.detail());
+    return Report(
+        excep, com::HResult::kFail,
+        "留言版的資料庫無法完成這個要求: The board's database could not complete the request.",
+        std::string(e.what()) + " " + e.detail());
   } catch (const HostError& e) {
-    return Report(excep, com::HResult::kFail, "The page host could not complete the request.",
+    return Report(excep, com::HResult::kFail,
+                  "網頁主機無法完成這個要求: The page host could not complete the request.",
                   e.what());
   } catch (const std::exception& e) {
-    return Report(excep, com::HResult::kFail, "The board could not complete the request.",
-                  e.what());
+    return Report(excep, com::HResult::kFail,
+                  "留言版無法完成這個要求: The board could not complete the request.", e.what());
   } catch (...) {
-    return Report(excep, com::HResult::kFail, "The board could not complete the request.",
+    return Report(excep, com::HResult::kFail,
+                  "留言版無法完成這個要求: The board could not complete the request.",
                   "unknown failure");
   }
 }

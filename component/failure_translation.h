@@ -1,6 +1,7 @@
 // The one place where the component's exceptions become the result codes of
 // its interface: a visitor's bad input becomes kInvalidArg, a database with
-// no room left kDiskFull, everything else kFail, each inside kException
+// no room left kDiskFull, a page unavailable for now kRetry, everything
+// else kFail, each inside kException
 // with an ExcepInfo whose description is safe to show and whose detail is
 // for the log.
 #pragma once

@@ -19,6 +19,10 @@ inline constexpr com::Guid kClsIdBook{
 inline constexpr com::Guid kIidBook{
     0x62C94A68, 0x4538, 0x4DD2, {0x90, 0xF0, 0x41, 0x76, 0xA9, 0x46, 0x61, 0x76}};
 
+// Its later interface "_book2", dual: "_book" and the feed and health check.
+inline constexpr com::Guid kIidBook2{
+    0x3D0F6C21, 0x9B47, 0x4E85, {0xA1, 0x6E, 0x2C, 0x5B, 0x70, 0xD4, 0x18, 0x93}};
+
 inline constexpr std::string_view kTypeLibraryName = "vorel";
 inline constexpr std::string_view kTypeLibraryVersion = "1.0";
 inline constexpr std::string_view kClassName = "book";

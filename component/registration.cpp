@@ -13,6 +13,7 @@ using com::registry::kDefaultValue;
 std::string ClassKey() { return "CLSID\\" + kClsIdBook.ToString(); }
 std::string TypeLibKey() { return "TypeLib\\" + kLibId.ToString(); }
 std::string InterfaceKey() { return "Interface\\" + kIidBook.ToString(); }
+std::string Interface2Key() { return "Interface\\" + kIidBook2.ToString(); }
 
 }  // namespace
 
@@ -33,6 +34,9 @@ com::HResult RegisterBook(const std::filesystem::path& module_file) {
       {InterfaceKey(), std::string(kDefaultValue), "_book"},
       {InterfaceKey() + "\\TypeLib", std::string(kDefaultValue), kLibId.ToString()},
       {InterfaceKey() + "\\TypeLib", "Version", version},
+      {Interface2Key(), std::string(kDefaultValue), "_book2"},
+      {Interface2Key() + "\\TypeLib", std::string(kDefaultValue), kLibId.ToString()},
+      {Interface2Key() + "\\TypeLib", "Version", version},
       {TypeLibKey() + "\\" + version, std::string(kDefaultValue), std::string(kTypeLibraryName)},
       {TypeLibKey() + "\\" + version + "\\0\\linux", std::string(kDefaultValue), module},
       {TypeLibKey() + "\\" + version + "\\FLAGS", std::string(kDefaultValue), "0"},
@@ -47,7 +51,8 @@ com::HResult RegisterBook(const std::filesystem::path& module_file) {
 
 com::HResult UnregisterBook() {
   com::HResult result = com::HResult::kOk;
-  for (const std::string& key : {ClassKey(), std::string(kProgId), InterfaceKey(), TypeLibKey()}) {
+  for (const std::string& key :
+       {ClassKey(), std::string(kProgId), InterfaceKey(), Interface2Key(), TypeLibKey()}) {
     if (com::HResult hr = com::registry::DeleteKey(key); com::Failed(hr)) result = hr;
   }
   return result;

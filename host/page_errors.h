@@ -1,6 +1,6 @@
-// The two ways a page method fails, thrown by the component and the layers
+// The ways a page method fails, thrown by the component and the layers
 // under it and translated once, at the dispatch boundary, into a result code
-// the host turns into 400 or 500. `what()` is shown to the visitor: plain
+// the host turns into 400, 500 or 503. `what()` is shown to the visitor: plain
 // words, no statements, paths or internals; `detail()` goes to the log.
 #pragma once
 
@@ -23,6 +23,13 @@ class [[gnu::visibility("default")]] PageFailure : public std::runtime_error {
 
  private:
   std::string detail_;
+};
+
+// The page can't be made for now, for a reason that may pass (a database
+// that does not answer); the host answers 503 and asks to try again later.
+class [[gnu::visibility("default")]] PageUnavailable : public PageFailure {
+ public:
+  using PageFailure::PageFailure;
 };
 
 }  // namespace vorel

@@ -58,6 +58,31 @@ class IResponse : public com::IUnknown {
   ~IResponse() = default;
 };
 
+// More of the Response object, asked for with QueryInterface (an older host
+// has none, and a page then simply sends no validator): what the page tells
+// the host about its bytes and how they may be kept, and further headers.
+class IResponseHeaders : public com::IUnknown {
+ public:
+  static constexpr com::Guid kIid{0x7A1E0001, 0x0000, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x06}};
+  // The validator of the body the page writes: an opaque tag of visible
+  // ASCII without quotes or blanks, the same tag only ever for the same
+  // bytes. The host sends it as the ETag (one per content coding) and
+  // answers a GET or HEAD whose If-None-Match names it with 304.
+  virtual void SetEntityTag(std::string_view tag) = 0;
+  // Response.ContentType, with its charset ("application/atom+xml;
+  // charset=utf-8"); the host refuses (HostError) a type it does not send.
+  virtual void SetContentType(std::string_view type) = 0;
+  // Response.CacheControl: the Cache-Control header's value.
+  virtual void SetCacheControl(std::string_view value) = 0;
+  // Response.AddHeader: one more header sent with the page. The host refuses
+  // (HostError) a name that is not a token or that the host writes itself,
+  // and a value holding control characters.
+  virtual void AddHeader(std::string_view name, std::string_view value) = 0;
+
+ protected:
+  ~IResponseHeaders() = default;
+};
+
 // Held by components for their page; no operation of ours uses them.
 class IServer : public com::IUnknown {
  public:

@@ -12,7 +12,8 @@
 namespace vorel {
 
 struct PageScriptOutcome {
-  // kUnavailable: the page could not be made for now (the disk is full).
+  // kUnavailable: the page could not be made for now (the disk is full,
+  // the database does not answer).
   enum class Status { kOk, kBadInput, kUnavailable, kFailure };
   Status status = Status::kOk;
   std::string message;  // for the visitor: plain words, unescaped

@@ -1,8 +1,10 @@
 // One entry of the message table as the board reads it, every column a
 // value as the database gave it (null where the table holds null), in the
 // table's column order. Plain value type; pages take these, not recordsets.
+// ReadMessageRow runs on the recordset's thread.
 #pragma once
 
+#include "host/db/recordset.h"
 #include "host/value.h"
 
 namespace vorel::store {
@@ -22,6 +24,10 @@ struct MessageRow {
   Value pro;      // PRO, the poster's skill
   Value icq;      // ICQ, or null
 };
+
+// The row `rs` stands on, from a select of all thirteen columns in the
+// table's order. Throws DatabaseError.
+MessageRow ReadMessageRow(db::Recordset& rs);
 
 // One row of the ranking: a poster's name and experience count.
 struct RankingRow {

@@ -52,6 +52,12 @@ inline constexpr std::string_view kSelectPageEntries =
 inline constexpr std::string_view kSelectPageEntriesFrom =
     "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "
     "FROM sort WHERE (ORDER1, ID) >= (?, ?) ORDER BY ORDER1 NULLS FIRST, ID LIMIT ? OFFSET ?";
+// The feed's read: the newest entries by ID, all columns, LIMIT bound.
+// (Entries a moderator hid are to be left out here, in the statement, so
+// the feed still holds as many shown entries.)
+inline constexpr std::string_view kSelectNewestEntries =
+    "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "
+    "FROM sort ORDER BY ID DESC LIMIT ?";
 // Finding entries of the listing to seek from: the entries with a null
 // ORDER1; the first entry with one after OFFSET; the entry OFFSET entries
 // after a known one; the newest ID; rows newer than an ID, in all and

@@ -256,7 +256,8 @@ TEST(SaveE2eTest, AFullDiskAsksPostersToTryAgainLater) {
   ASSERT_EQ(full.status, 503) << full.body << server.ErrorLog();
   EXPECT_GT(saved, 0);
   EXPECT_EQ(full.Header("retry-after"), "60");
-  EXPECT_NE(full.body.find("<h1>503 Service Unavailable</h1>"), std::string::npos) << full.body;
+  EXPECT_NE(full.body.find("<h1>503 暫時無法服務 Service Unavailable</h1>"), std::string::npos)
+      << full.body;
   EXPECT_NE(full.body.find("留言版的磁碟已滿"), std::string::npos) << full.body;
   EXPECT_EQ(full.body.find("window.close()"), std::string::npos) << "the pop-up stays open";
   for (int i = 0; i < 3; ++i) {

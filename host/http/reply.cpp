@@ -8,8 +8,12 @@ std::string_view ReasonPhrase(HttpStatus status) {
       return "OK";
     case HttpStatus::kFound:
       return "Found";
+    case HttpStatus::kNotModified:
+      return "Not Modified";
     case HttpStatus::kBadRequest:
       return "Bad Request";
+    case HttpStatus::kForbidden:
+      return "Forbidden";
     case HttpStatus::kNotFound:
       return "Not Found";
     case HttpStatus::kMethodNotAllowed:
@@ -18,6 +22,8 @@ std::string_view ReasonPhrase(HttpStatus status) {
       return "Payload Too Large";
     case HttpStatus::kUnsupportedMediaType:
       return "Unsupported Media Type";
+    case HttpStatus::kTooManyRequests:
+      return "Too Many Requests";
     case HttpStatus::kInternalServerError:
       return "Internal Server Error";
     case HttpStatus::kNotImplemented:

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "host/ascii_case.h"
+#include "host/http/conditional_request.h"
 #include "host/http/header_lists.h"
 #include "host/http/host_pages.h"
 #include "host/http/page_context.h"
@@ -26,11 +27,19 @@ struct PageRoute {
   // on another site, must not make an entry.
   std::string_view allow;
 };
-constexpr std::array<PageRoute, 3> kPageRoutes{{
+constexpr std::array<PageRoute, 5> kPageRoutes{{
     {"/sort.asp", "book", "GET, HEAD, POST"},
     {"/sortinput.asp", "into", "GET, HEAD, POST"},
     {"/sortsave.asp", "Savetodb", "POST"},
+    {"/feed.atom", "feed", "GET, HEAD"},
+    {"/healthz", "healthz", "GET, HEAD"},
 }};
+
+// Static files of these kinds change with a release, not by the day.
+constexpr std::string_view kImageCacheControl = "public, max-age=86400";
+// Appended to the entity tag of a body sent in gzip form: another
+// representation, so another strong tag.
+constexpr std::string_view kGzipTagSuffix = "-gzip";
 
 std::string_view MethodName(HttpMethod method) {
   switch (method) {
@@ -68,6 +77,32 @@ bool IsFormContentType(std::string_view content_type) {
   if (!StartsWithIgnoringCase(content_type, kForm)) return false;
   const std::string_view rest = content_type.substr(kForm.size());
   return rest.empty() || rest.front() == ';' || rest.front() == ' ' || rest.front() == '\t';
+}
+
+// Whether the reply's body would go in gzip form to a client that takes it.
+bool Compressible(const Reply& reply) {
+  return reply.status == HttpStatus::kOk &&
+         (reply.content_type == kHtmlContentType || reply.content_type == kAtomContentType) &&
+         reply.body.size() >= kSmallestGzipBody;
+}
+
+// "\"tag\"" -> "\"tag-gzip\"".
+std::string GzipEntityTag(const std::string& etag) {
+  return etag.substr(0, etag.size() - 1) + std::string(kGzipTagSuffix) + "\"";
+}
+
+// The 304 for a reply: its validators and headers, no body.
+Reply NotModified(Reply reply) {
+  Reply answer;
+  answer.status = HttpStatus::kNotModified;
+  answer.content_type = reply.content_type;
+  answer.set_cookies = std::move(reply.set_cookies);
+  answer.etag = std::move(reply.etag);
+  answer.last_modified = std::move(reply.last_modified);
+  answer.cache_control = std::move(reply.cache_control);
+  answer.varies_by_encoding = reply.varies_by_encoding;
+  answer.headers = std::move(reply.headers);
+  return answer;
 }
 
 Reply WithLogDetail(Reply reply, std::string detail) {
@@ -117,11 +152,27 @@ bool AcceptsGzip(std::string_view accept_encoding) {
 
 Reply RequestHandler::Handle(const IncomingRequest& request) const {
   Reply reply = Route(request);
-  if (request.accepts_gzip && reply.status == HttpStatus::kOk &&
-      reply.content_type == kHtmlContentType && reply.body.size() >= kSmallestGzipBody) {
+  const bool compressible = Compressible(reply);
+  reply.varies_by_encoding = compressible;
+  const bool gzip_form = compressible && request.accepts_gzip;
+  std::string plain_etag;
+  if (gzip_form && !reply.etag.empty()) {
+    plain_etag = reply.etag;
+    reply.etag = GzipEntityTag(reply.etag);
+  }
+  const bool conditional =
+      request.method == HttpMethod::kGet || request.method == HttpMethod::kHead;
+  if (conditional && reply.status == HttpStatus::kOk &&
+      IsNotModified({request.if_none_match, request.if_modified_since}, reply.etag,
+                    reply.modified_seconds)) {
+    return NotModified(std::move(reply));
+  }
+  if (gzip_form) {
     if (std::shared_ptr<const std::string> gzip = gzip_->Compressed(reply.body)) {
       reply.encoded_body = std::move(gzip);
       reply.content_encoding = "gzip";
+    } else if (!plain_etag.empty()) {
+      reply.etag = std::move(plain_etag);  // sent as it is after all
     }
   }
   return reply;
@@ -208,6 +259,10 @@ Reply RequestHandler::ServeFile(const IncomingRequest& request, std::string_view
   Reply reply;
   reply.content_type = file->content_type;
   reply.body = std::move(file->bytes);
+  reply.etag = '"' + file->entity_tag + '"';
+  reply.modified_seconds = file->modified_seconds;
+  reply.last_modified = DateTime::FromUnixSeconds(file->modified_seconds).ToHttpDate();
+  if (reply.content_type.starts_with("image/")) reply.cache_control = kImageCacheControl;
   return reply;
 }
 

@@ -1,6 +1,6 @@
 // One request in, one reply out, with no socket in sight: routing, decoding
 // of the query, form and cookies, the page objects and the page script of
-// the board's three pages, the site's static files and the host's own short
+// the board's pages, its feed and health check, the site's static files and the host's own short
 // pages. Constant after construction; Handle may run on many threads at
 // once (the runner must allow that).
 #pragma once
@@ -31,6 +31,9 @@ struct IncomingRequest {
   std::string_view cookie;        // the Cookie header, as sent
   std::string_view body;
   bool accepts_gzip = false;  // Accept-Encoding names gzip
+  // If-None-Match and If-Modified-Since as sent; empty when missing.
+  std::string_view if_none_match;
+  std::string_view if_modified_since;
   // The client's address as the host resolved it (the peer's, or behind a
   // trusted proxy the forwarded one); empty when unknown.
   std::string_view client_address;
@@ -50,7 +53,9 @@ class RequestHandler {
   RequestHandler(SiteFiles site, PageRunner runner);
 
   // For HEAD the reply is made as for GET; the caller sends no body. A page
-  // goes in gzip form to a request that takes it.
+  // goes in gzip form to a request that takes it, with an entity tag of its
+  // own. A GET or HEAD whose validators name what it would get is answered
+  // 304 with the same validators and no body.
   Reply Handle(const IncomingRequest& request) const;
 
  private:

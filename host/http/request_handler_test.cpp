@@ -196,9 +196,12 @@ TEST_F(RequestHandlerTest, AFullDiskIsA503ToTryAgainLaterLoggedOnceAMinute) {
     const Reply reply =
         Handle(HttpMethod::kPost, "/sortsave.asp", "Name=Kim", "application/x-www-form-urlencoded");
     EXPECT_EQ(reply.status, HttpStatus::kServiceUnavailable);
-    EXPECT_EQ(reply.body,
-              "<html><head><title>503 Service Unavailable</title></head><body><h1>503 Service "
-              "Unavailable</h1><p>The disk is &lt;full&gt;.</p></body></html>");
+    const std::string body = reply.body.Text();
+    EXPECT_NE(body.find("<h1>503 暫時無法服務 Service Unavailable</h1><p>The disk is "
+                        "&lt;full&gt;.</p>"),
+              std::string::npos)
+        << body;
+    EXPECT_EQ(body.find(kCloseOpening), std::string::npos) << "in place of what it wrote";
     EXPECT_EQ(reply.set_cookies, std::vector<std::string>{"talven=Name=Kim; path=/"});
     EXPECT_EQ(reply.log_detail, i == 0 ? "sqlite: database or disk is full" : "")
         << "request " << i;

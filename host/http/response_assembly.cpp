@@ -91,6 +91,10 @@ Reply AssemblePageReply(ResponseState state, const PageScriptOutcome& outcome) {
         reply.location = LocationHeaderValue(*state.redirect);
       } else {
         reply.body = std::move(state.body);
+        reply.content_type = state.content_type;
+        if (!state.entity_tag.empty()) reply.etag = '"' + state.entity_tag + '"';
+        reply.cache_control = std::move(state.cache_control);
+        reply.headers = std::move(state.headers);
       }
       return reply;
     case PageScriptOutcome::Status::kUnavailable: {
@@ -123,14 +127,19 @@ void AppendResponseHead(const Reply& reply, bool keep_alive, std::string_view da
   out.append("\r\n");
   if (!date.empty()) AppendHeader("Date", date, out);
   AppendHeader("Server", "vorel", out);
-  AppendHeader("Content-Type", reply.content_type, out);
-  out.append("Content-Length: ");
-  AppendNumber(reply.SentSize(), out);
-  out.append("\r\n");
-  if (reply.encoded_body) {
-    AppendHeader("Content-Encoding", reply.content_encoding, out);
-    AppendHeader("Vary", "Accept-Encoding", out);
+  // A 304 has no body, and says nothing of the one it stands for.
+  if (reply.status != HttpStatus::kNotModified) {
+    AppendHeader("Content-Type", reply.content_type, out);
+    out.append("Content-Length: ");
+    AppendNumber(reply.SentSize(), out);
+    out.append("\r\n");
   }
+  if (reply.encoded_body) AppendHeader("Content-Encoding", reply.content_encoding, out);
+  if (reply.encoded_body || reply.varies_by_encoding) AppendHeader("Vary", "Accept-Encoding", out);
+  if (!reply.etag.empty()) AppendHeader("ETag", reply.etag, out);
+  if (!reply.last_modified.empty()) AppendHeader("Last-Modified", reply.last_modified, out);
+  if (!reply.cache_control.empty()) AppendHeader("Cache-Control", reply.cache_control, out);
+  for (const auto& [name, value] : reply.headers) AppendHeader(name, value, out);
   if (!reply.location.empty()) AppendHeader("Location", reply.location, out);
   if (!reply.allow.empty()) AppendHeader("Allow", reply.allow, out);
   if (!reply.retry_after.empty()) AppendHeader("Retry-After", reply.retry_after, out);

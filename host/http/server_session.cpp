@@ -116,6 +116,8 @@ void Session::Respond() {
   incoming.origin = ToStd(request["Origin"]);
   incoming.referer = ToStd(request[bhttp::field::referer]);
   incoming.user_agent = ToStd(request[bhttp::field::user_agent]);
+  incoming.if_none_match = ToStd(request[bhttp::field::if_none_match]);
+  incoming.if_modified_since = ToStd(request[bhttp::field::if_modified_since]);
 
   reply_ = core_.handler().Handle(incoming);
   keep_alive_ = request.keep_alive() && !core_.stopping();

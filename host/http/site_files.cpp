@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -75,12 +76,26 @@ std::optional<fs::path> FindEntry(const fs::path& folder, const std::string& nam
   return found;
 }
 
-std::optional<std::string> ReadWholeFile(const fs::path& path) {
+// "size-mtime_ns-inode" in hexadecimal.
+std::string EntityTagOf(const struct stat& info) {
+  const auto nanoseconds = static_cast<unsigned long long>(info.st_mtim.tv_sec) * 1000000000ull +
+                           static_cast<unsigned long long>(info.st_mtim.tv_nsec);
+  char tag[64];
+  std::snprintf(tag, sizeof tag, "%llx-%llx-%llx", static_cast<unsigned long long>(info.st_size),
+                nanoseconds, static_cast<unsigned long long>(info.st_ino));
+  return tag;
+}
+
+std::optional<SiteFile> ReadWholeFile(const fs::path& path) {
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (file.get() < 0) return std::nullopt;
   struct stat info {};
   if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+  SiteFile file_read;
+  file_read.modified_seconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+  file_read.entity_tag = EntityTagOf(info);
+  std::string& bytes = file_read.bytes;
+  bytes.resize(static_cast<std::size_t>(info.st_size));
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t got = ::read(file.get(), bytes.data() + done, bytes.size() - done);
@@ -89,7 +104,7 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
     done += static_cast<std::size_t>(got);
   }
   bytes.resize(done);  // a file that shrank while read is sent as it was read
-  return bytes;
+  return file_read;
 }
 
 }  // namespace
@@ -126,9 +141,10 @@ std::optional<fs::path> SiteFiles::Find(std::string_view request_path) const {
 std::optional<SiteFile> SiteFiles::Load(std::string_view request_path) const {
   const std::optional<fs::path> path = Find(request_path);
   if (!path) return std::nullopt;
-  std::optional<std::string> bytes = ReadWholeFile(*path);
-  if (!bytes) return std::nullopt;
-  return SiteFile{std::move(*bytes), ContentTypeForFileName(path->filename().string())};
+  std::optional<SiteFile> file = ReadWholeFile(*path);
+  if (!file) return std::nullopt;
+  file->content_type = ContentTypeForFileName(path->filename().string());
+  return file;
 }
 
 }  // namespace vorel::http

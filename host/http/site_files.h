@@ -5,6 +5,7 @@
 // construction; any thread.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +16,11 @@ namespace vorel::http {
 struct SiteFile {
   std::string bytes;
   std::string_view content_type;  // a literal
+  // When the file last changed (seconds since 1970 UTC), and a strong
+  // entity tag (unquoted) from its size, change time to the nanosecond and
+  // inode: another file or a rewrite gets another tag.
+  std::int64_t modified_seconds = 0;
+  std::string entity_tag;
 };
 
 class SiteFiles {
@@ -29,7 +35,7 @@ class SiteFiles {
   // decoded.
   std::optional<std::filesystem::path> Find(std::string_view request_path) const;
 
-  // The file Find names, read whole, with its content type.
+  // The file Find names, read whole, with its content type and validators.
   std::optional<SiteFile> Load(std::string_view request_path) const;
 
  private:
