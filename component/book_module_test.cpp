@@ -227,5 +227,35 @@ TEST_F(BookModuleTest, ModuleMayUnloadOnlyWithoutObjectsOrLocks) {
   EXPECT_EQ(module_.CanUnloadNow(), HResult::kOk);
 }
 
+// What a load balancer asks: "ok" while the board's table can be read; a
+// data folder whose book.db is no database is unavailable for now (the
+// host's 503), with the reason for the log and not for the visitor.
+TEST_F(BookModuleTest, HealthCheckReadsTheTableAndIsUnavailableWithoutIt) {
+  fs::create_directories(dir_ / "data");
+  {
+    testing::FakeContext context;
+    ComPtr<IDispatch> book = Create();
+    ASSERT_EQ(Bind(*book, context), HResult::kOk);
+    com::ExcepInfo excep;
+    EXPECT_EQ(Call(*book, "healthz", &excep), HResult::kOk) << excep.detail;
+    EXPECT_EQ(context.response.body, "ok");
+    EXPECT_EQ(Call(*book, "OnEndPage"), HResult::kOk);
+  }
+  fs::create_directories(dir_ / "broken");
+  std::ofstream(dir_ / "broken" / "book.db") << "this file holds no database, only these words";
+  settings::Set("vorel.db.DataFolder", (dir_ / "broken").string());
+  testing::FakeContext context;
+  ComPtr<IDispatch> book = Create();
+  ASSERT_EQ(Bind(*book, context), HResult::kOk);
+  com::ExcepInfo excep;
+  EXPECT_EQ(Call(*book, "healthz", &excep), HResult::kException);
+  EXPECT_EQ(excep.scode, HResult::kRetry);
+  EXPECT_NE(excep.description.find("留言版的資料庫沒有回應"), std::string::npos)
+      << excep.description;
+  EXPECT_EQ(excep.description.find("not a database"), std::string::npos) << excep.description;
+  EXPECT_NE(excep.detail.find("not a database"), std::string::npos) << excep.detail;
+  EXPECT_EQ(context.response.body, "");
+}
+
 }  // namespace
 }  // namespace vorel

@@ -364,23 +364,36 @@ make_levels() {
   done
 }
 
+# The browser's icon for the board: the emblem's speech bubble with "言" on a rounded square of
+# the board's blue, at 16, 32 and 48 pixels in one favicon.ico.
+make_favicon() {
+  local s=48
+  fill_shape "$TMP/icon-ground.png" $s $s "$BOARD-$NAVY" "roundrectangle 0.5,0.5 47.5,47.5 9,9"
+  fill_shape "$TMP/icon-bubble.png" $s $s "#ffffff-$CARD" \
+    "roundrectangle 5,6 43,36 9,9 polygon 11,32 22,32 8,44"
+  cjk_text "$TMP/icon-char.png" 25 "$BOARD" "言"
+  convert "$TMP/icon-ground.png" "$TMP/icon-bubble.png" -compose over -composite \
+    "$TMP/icon-char.png" -gravity center -geometry +0-3 -composite "$TMP/icon.png"
+  convert "$TMP/icon.png" -define icon:auto-resize=48,32,16 "$SITE_DIR/favicon.ico"
+}
+
 check_tools
 CJK=$(pick_cjk_family)
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 mkdir -p "$SITE_DIR"
 
-make_title
-make_emblem
-make_banner_buttons
-make_navigation
-make_card_frame
-make_face
-make_star
-make_icq
-make_smile
-make_card_buttons
-make_rank_bar
-make_levels
+# Every image, or those named: make-site-images.sh favicon levels
+all_steps=(title emblem banner_buttons navigation card_frame face star icq smile card_buttons
+  rank_bar levels favicon)
+steps=("${all_steps[@]}")
+(($# > 0)) && steps=("$@")
+for step in "${steps[@]}"; do
+  if ! declare -F "make_$step" >/dev/null; then
+    echo "make-site-images: no image \"$step\"; one of: ${all_steps[*]}" >&2
+    exit 2
+  fi
+  "make_$step"
+done
 echo "make-site-images: wrote $(find "$SITE_DIR" -maxdepth 1 -type f | wc -l) files" \
   "into $SITE_DIR (font: $CJK)"

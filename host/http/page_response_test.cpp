@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace vorel::http {
 namespace {
 
@@ -74,6 +76,46 @@ TEST_F(PageResponseTest, TakingTheStateEndsThePage) {
   EXPECT_THROW(response_->Redirect("x"), HostError);
   EXPECT_THROW(response_->SetCookie("talven", "Name", "x"), HostError);
   EXPECT_THROW(response_->SetCookieExpires("talven", DateTime{}), HostError);
+}
+
+// What a page adds to its headers can't break or replace the host's own.
+TEST_F(PageResponseTest, HeadersAPageAddsAreChecked) {
+  com::ComPtr<IResponseHeaders> headers =
+      com::ComPtr<IResponse>(response_.get()).As<IResponseHeaders>();
+  ASSERT_TRUE(headers);
+  headers->AddHeader("Link", "</feed.atom>; rel=\"alternate\"");
+  headers->SetEntityTag("b1-2f");
+  headers->SetCacheControl("no-cache");
+  headers->SetContentType("application/atom+xml; charset=utf-8");
+  struct Refused {
+    const char* label;
+    std::function<void()> call;
+  };
+  const Refused refused[] = {
+      {"line break in a value", [&] { headers->AddHeader("Link", "a\r\nSet-Cookie: x=1"); }},
+      {"NUL in a value", [&] { headers->AddHeader("Link", std::string("a\0b", 3)); }},
+      {"blank in a name", [&] { headers->AddHeader("X Y", "1"); }},
+      {"colon in a name", [&] { headers->AddHeader("X:", "1"); }},
+      {"empty name", [&] { headers->AddHeader("", "1"); }},
+      {"the host's Content-Length", [&] { headers->AddHeader("content-length", "1"); }},
+      {"the host's Set-Cookie", [&] { headers->AddHeader("Set-Cookie", "x=1"); }},
+      {"the host's ETag", [&] { headers->AddHeader("ETag", "\"x\""); }},
+      {"a quote in a tag", [&] { headers->SetEntityTag("a\"b"); }},
+      {"a blank in a tag", [&] { headers->SetEntityTag("a b"); }},
+      {"an empty tag", [&] { headers->SetEntityTag(""); }},
+      {"line break in Cache-Control", [&] { headers->SetCacheControl("no-cache\r\nX: 1"); }},
+      {"a type the host does not send", [&] { headers->SetContentType("image/svg+xml"); }},
+  };
+  for (const Refused& r : refused) {
+    EXPECT_THROW(r.call(), HostError) << r.label;
+  }
+  const ResponseState state = response_->TakeState();
+  EXPECT_EQ(state.entity_tag, "b1-2f");
+  EXPECT_EQ(state.cache_control, "no-cache");
+  EXPECT_EQ(state.content_type, "application/atom+xml; charset=utf-8");
+  ASSERT_EQ(state.headers.size(), 1u);
+  EXPECT_EQ(state.headers[0].second, "</feed.atom>; rel=\"alternate\"");
+  EXPECT_THROW(headers->SetEntityTag("late"), HostError) << "after the page";
 }
 
 }  // namespace

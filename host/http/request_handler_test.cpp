@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <stdexcept>
 
 #include "host/http/response_assembly.h"
@@ -9,6 +11,8 @@
 
 namespace vorel::http {
 namespace {
+
+namespace fs = std::filesystem;
 
 // The opening and closing pieces of the save's close page.
 constexpr std::string_view kCloseOpening = "<html><body onload=\"javascript:window.close()\">";
@@ -256,6 +260,127 @@ TEST_F(RequestHandlerTest, StaticFilesAndMethods) {
   EXPECT_EQ(posted_file.allow, "GET, HEAD");
   EXPECT_EQ(Handle(HttpMethod::kGet, "http://example.com/").status, HttpStatus::kBadRequest);
   EXPECT_TRUE(calls_.empty());
+}
+
+// A page that names its bytes gets 304 when the client has them, for GET
+// and HEAD alike, with the same validators and headers; its gzip form has
+// a tag of its own.
+TEST_F(RequestHandlerTest, APagesTagAnswersConditionalRequestsPerContentCoding) {
+  const std::string page(2000, 'x');  // long enough to go in gzip form
+  script_ = [&page](IScriptingContext& context) {
+    com::ComPtr<IResponseHeaders> headers = context.Response().As<IResponseHeaders>();
+    headers->SetEntityTag("b1-2");
+    headers->SetCacheControl("no-cache");
+    headers->AddHeader("Link", "</feed.atom>; rel=\"alternate\"");
+    context.Response()->Write(page);
+    return PageScriptOutcome{};
+  };
+  struct Case {
+    const char* label;
+    HttpMethod method;
+    bool gzip;
+    std::string_view if_none_match;
+    HttpStatus status;
+    std::string_view etag;
+  };
+  const Case cases[] = {
+      {"plain, no validator", HttpMethod::kGet, false, "", HttpStatus::kOk, "\"b1-2\""},
+      {"plain, its tag", HttpMethod::kGet, false, "\"b1-2\"", HttpStatus::kNotModified, "\"b1-2\""},
+      {"HEAD, its tag", HttpMethod::kHead, false, "\"b1-2\"", HttpStatus::kNotModified, "\"b1-2\""},
+      {"plain, an older tag", HttpMethod::kGet, false, "\"b1-1\"", HttpStatus::kOk, "\"b1-2\""},
+      {"gzip, no validator", HttpMethod::kGet, true, "", HttpStatus::kOk, "\"b1-2-gzip\""},
+      {"gzip, its tag", HttpMethod::kGet, true, "\"b1-2-gzip\"", HttpStatus::kNotModified,
+       "\"b1-2-gzip\""},
+      {"gzip, the plain form's tag", HttpMethod::kGet, true, "\"b1-2\"", HttpStatus::kOk,
+       "\"b1-2-gzip\""},
+      {"plain, the gzip form's tag", HttpMethod::kGet, false, "\"b1-2-gzip\"", HttpStatus::kOk,
+       "\"b1-2\""},
+      {"star", HttpMethod::kGet, true, "*", HttpStatus::kNotModified, "\"b1-2-gzip\""},
+      {"a post runs the page", HttpMethod::kPost, false, "\"b1-2\"", HttpStatus::kOk, "\"b1-2\""},
+  };
+  for (const Case& c : cases) {
+    IncomingRequest request;
+    request.method = c.method;
+    request.target = "/sort.asp";
+    request.accepts_gzip = c.gzip;
+    request.if_none_match = c.if_none_match;
+    const Reply reply = handler_.Handle(request);
+    EXPECT_EQ(reply.status, c.status) << c.label;
+    EXPECT_EQ(reply.etag, c.etag) << c.label;
+    EXPECT_EQ(reply.cache_control, "no-cache") << c.label;
+    EXPECT_TRUE(reply.varies_by_encoding) << c.label;
+    ASSERT_EQ(reply.headers.size(), 1u) << c.label;
+    EXPECT_EQ(reply.headers[0].first, "Link") << c.label;
+    std::string head;
+    AppendResponseHead(reply, true, "", head);
+    EXPECT_NE(head.find("\r\nETag: " + std::string(c.etag) + "\r\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("\r\nVary: Accept-Encoding\r\n"), std::string::npos) << head;
+    if (c.status == HttpStatus::kNotModified) {
+      EXPECT_EQ(reply.SentSize(), 0u) << c.label;
+      EXPECT_EQ(head.find("Content-Length"), std::string::npos) << head;
+      EXPECT_EQ(head.find("Content-Type"), std::string::npos) << head;
+    } else {
+      EXPECT_EQ(reply.content_encoding, c.gzip ? "gzip" : "") << c.label;
+    }
+  }
+}
+
+// A failed page carries no validator: a later request can't be told that
+// an error page is still good.
+TEST_F(RequestHandlerTest, AFailedPageHasNoValidatorAndNoExceptionText) {
+  script_ = [](IScriptingContext& context) -> PageScriptOutcome {
+    context.Response().As<IResponseHeaders>()->SetEntityTag("b1-2");
+    throw std::logic_error("vector::_M_range_check: __n (which is 7)");
+  };
+  IncomingRequest request;
+  request.target = "/sort.asp";
+  request.if_none_match = "\"b1-2\"";
+  const Reply reply = handler_.Handle(request);
+  EXPECT_EQ(reply.status, HttpStatus::kInternalServerError);
+  EXPECT_EQ(reply.etag, "");
+  EXPECT_EQ(reply.body.Text(),
+            "<p><b>Error</b>: 無法產生這個網頁: The page could not be made.</p>");
+  EXPECT_NE(reply.log_detail.find("_M_range_check"), std::string::npos);
+}
+
+TEST_F(RequestHandlerTest, StaticFilesCarryTheirLastChangeAndAStrongTag) {
+  const fs::path file = site_.path() / "images" / "LEVEL3.gif";
+  const auto changed = fs::file_time_type::clock::now() - std::chrono::hours(48);
+  fs::last_write_time(file, changed);
+  const Reply first = Handle(HttpMethod::kGet, "/images/LEVEL3.gif");
+  ASSERT_EQ(first.status, HttpStatus::kOk);
+  EXPECT_EQ(first.cache_control, "public, max-age=86400");
+  ASSERT_TRUE(first.modified_seconds);
+  EXPECT_EQ(first.last_modified, DateTime::FromUnixSeconds(*first.modified_seconds).ToHttpDate());
+  ASSERT_GE(first.etag.size(), 3u);
+  EXPECT_EQ(first.etag.front(), '"');
+  EXPECT_NE(first.etag.rfind("\"6-", 0), std::string::npos) << first.etag;  // starts with the size
+
+  const auto conditional = [this](std::string_view if_none_match, std::string_view since) {
+    IncomingRequest request;
+    request.target = "/images/LEVEL3.gif";
+    request.if_none_match = if_none_match;
+    request.if_modified_since = since;
+    return handler_.Handle(request);
+  };
+  const std::string day_after =
+      DateTime::FromUnixSeconds(*first.modified_seconds + 86400).ToHttpDate();
+  const std::string day_before =
+      DateTime::FromUnixSeconds(*first.modified_seconds - 86400).ToHttpDate();
+  EXPECT_EQ(conditional(first.etag, "").status, HttpStatus::kNotModified);
+  EXPECT_EQ(conditional("", first.last_modified).status, HttpStatus::kNotModified);
+  EXPECT_EQ(conditional("", day_after).status, HttpStatus::kNotModified);
+  EXPECT_EQ(conditional("", day_before).status, HttpStatus::kOk);
+  EXPECT_EQ(conditional("\"other\"", day_after).status, HttpStatus::kOk) << "If-None-Match wins";
+  const Reply not_modified = conditional(first.etag, "");
+  EXPECT_EQ(not_modified.last_modified, first.last_modified);
+  EXPECT_EQ(not_modified.cache_control, first.cache_control);
+
+  // Rewritten with the same size: another tag.
+  site_.Put("images/LEVEL3.gif", "GIF89b");
+  const Reply rewritten = Handle(HttpMethod::kGet, "/images/LEVEL3.gif");
+  EXPECT_NE(rewritten.etag, first.etag);
+  EXPECT_EQ(conditional(first.etag, "").status, HttpStatus::kOk);
 }
 
 }  // namespace
