@@ -104,7 +104,7 @@ TEST_P(SaveE2eTest, PostsReplyAndCookieThroughTheRunningServer) {
   EXPECT_NE(form.body.find("name=\"icq\" size=\"20\" value=\"123456\""), std::string::npos);
 
   // The data survives a restart.
-  server.Stop();
+  EXPECT_EQ(server.Stop(), 0) << server.ErrorLog();
   ServerProcess again(folder(), BoardArgs());
   EXPECT_EQ(Rows(again).size(), 2u);
 }

@@ -1,6 +1,7 @@
 #include "tests/server_process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -114,7 +115,11 @@ ServerProcess::ServerProcess(const fs::path& folder, const Command& command) : f
   port_ = static_cast<unsigned short>(std::stoi(line.substr(colon + 1)));
 }
 
-ServerProcess::~ServerProcess() { Stop(); }
+ServerProcess::~ServerProcess() {
+  if (pid_ <= 0) return;
+  const int status = Stop();
+  EXPECT_EQ(status, 0) << "vorel serve did not stop cleanly; its log:\n" << ErrorLog();
+}
 
 int ServerProcess::Stop() {
   if (pid_ <= 0) return -1;
@@ -122,6 +127,13 @@ int ServerProcess::Stop() {
   const int code = WaitFor(pid_);
   pid_ = -1;
   return code;
+}
+
+void ServerProcess::Kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  WaitFor(pid_);
+  pid_ = -1;
 }
 
 void ServerProcess::LiftFileSizeLimit() {

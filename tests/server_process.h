@@ -1,7 +1,9 @@
 // `vorel` processes for end-to-end tests. A ServerProcess is a `vorel serve`
 // started (by default on 127.0.0.1 with port 0, a fresh data folder and its
-// own registry file), stopped (SIGTERM) and reaped when the object goes.
-// RunToEnd runs a command to its end. Only the processes started here are signalled.
+// own registry file), stopped (SIGTERM) and reaped when the object goes; a
+// server that then exits with anything but 0 (a crash on the way out, a
+// sanitizer's report) fails the test. RunToEnd runs a command to its end.
+// Only the processes started here are signalled.
 #pragma once
 
 #include <sys/types.h>
@@ -54,6 +56,9 @@ class ServerProcess {
   std::filesystem::path data_dir() const { return folder_ / "data"; }
   // Sends SIGTERM and waits; the exit status (or -1).
   int Stop();
+  // Sends SIGKILL and waits: the server ends as in a crash, with nothing of
+  // its own run on the way out.
+  void Kill();
   // What the server wrote on standard error so far.
   std::string ErrorLog() const;
   // Lets the server's files grow again.
