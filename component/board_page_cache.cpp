@@ -12,8 +12,9 @@ std::size_t SizeOf(const RenderedBoard& page) {
 }  // namespace
 
 BoardPageCache& BoardPageCache::Instance() {
-  static BoardPageCache* cache = new BoardPageCache;  // lives as long as the module
-  return *cache;
+  // Lives as long as the module: freed when the module is unloaded.
+  static BoardPageCache cache;
+  return cache;
 }
 
 std::shared_ptr<const RenderedBoard> BoardPageCache::Find(const std::string& location,
