@@ -110,7 +110,10 @@ Posting PostUntilTheServerGoes(unsigned short port, int round, int parent_id,
       try {
         HttpClient client(port);
         ++started;
-        const std::string poster = "poster" + std::to_string(p);
+        // A poster of its own per round: every save raises the experience
+        // count of all the poster's earlier entries, which would slow later
+        // rounds down to a few saves each.
+        const std::string poster = "poster" + std::to_string(p) + "-" + std::to_string(round);
         for (int n = 0;; ++n) {
           const std::string topic = "crash-r" + std::to_string(round) + "-p" + std::to_string(p) +
                                     "-" + std::to_string(n);
