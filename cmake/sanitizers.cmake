@@ -19,7 +19,10 @@ set(vorel_sanitizers address,undefined)
 if(VOREL_FUZZ)
   set(vorel_sanitizers fuzzer-no-link,${vorel_sanitizers})
 endif()
-add_compile_options(-fsanitize=${vorel_sanitizers} -fno-sanitize-recover=all
+# Without UBSan's vptr check: it tests whether a vtable is readable through a
+# pipe, so a process out of file descriptors (which the server's tests make
+# on purpose) gets a false "invalid vptr" report.
+add_compile_options(-fsanitize=${vorel_sanitizers} -fno-sanitize=vptr -fno-sanitize-recover=all
                     -fno-omit-frame-pointer)
 add_link_options(-fsanitize=address,undefined -shared-libasan)
 
@@ -35,7 +38,9 @@ endfunction()
 
 vorel_clang_runtime(vorel_asan_runtime libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so)
 get_filename_component(vorel_asan_runtime_dir "${vorel_asan_runtime}" DIRECTORY)
-list(APPEND CMAKE_BUILD_RPATH "${vorel_asan_runtime_dir}")
+# A linker flag of its own rather than a build RPATH, so installed trees of
+# this build find the runtime too.
+add_link_options("LINKER:-rpath,${vorel_asan_runtime_dir}")
 # libFuzzer, linked by hand: -fsanitize=fuzzer would put the C++ library
 # ahead of the shared ASan runtime, which must come first.
 if(VOREL_FUZZ)
