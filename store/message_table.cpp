@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/db/database_error.h"
+#include "store/side_tables.h"
 #include "store/statement_runs.h"
 #include "store/statements.h"
 #include "store/table_schema.h"
@@ -41,6 +42,7 @@ void EnsureMessageTable(db::Connection& db) {
     }
   }
   EnsureVersionRow(db);
+  EnsureSideTables(db);
   transaction.Commit();
   std::lock_guard lock(ready_mu);
   ready.insert(location);

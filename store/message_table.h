@@ -1,6 +1,7 @@
 // Making sure the message table `sort` exists: created with its indexes
 // when a database is first opened; a table that exists is not touched, but
-// gets its version row (store/table_version.h) when it has none. The set-up
+// gets its version row (store/table_version.h) when it has none, and the
+// side tables (store/side_tables.h) where they are missing. The set-up
 // is a transaction of its own, committed before the call returns, so it
 // never shares the fate of a write that follows. Page methods call it right
 // after Connection::Open; after the first call for a database it costs

@@ -8,7 +8,9 @@
 #include "host/db/recordset.h"
 #include "host/db/shared_write_transaction.h"
 #include "host/value.h"
+#include "store/bans.h"
 #include "store/decimal_digits.h"
+#include "store/entry_origins.h"
 #include "store/message_markup.h"
 #include "store/message_table.h"
 #include "store/statement_runs.h"
@@ -25,6 +27,7 @@ using db::LockType;
 // Thrown inside the save's transaction to undo it for a refusal.
 struct Refused {
   SaveRefusal why;
+  std::int64_t retry_after_seconds = 0;
 };
 
 std::int64_t WholeNumberOr0(const Value& value) { return value.ToInteger().value_or(0); }
@@ -87,9 +90,39 @@ void InsertReply(db::Connection& db, const PostedEntry& entry, const std::string
                               Value(entry.quest), Value(saved.exper), Value(entry.pro), icq});
 }
 
+// The new entry's parent as its origin row keeps it; nullopt for a new
+// thread. A `replyid` that is no number names no entry: no origin at all.
+std::optional<std::optional<std::int64_t>> OriginParent(const PostedEntry& entry) {
+  if (entry.replyid.empty()) return std::optional<std::int64_t>();
+  const std::optional<std::int64_t> parent = ParseDecimalDigits(entry.replyid);
+  if (!parent) return std::nullopt;
+  return parent;
+}
+
+// The first save of the same entry from the same address a moment ago.
+std::optional<EarlierEntry> FindRepeat(db::Connection& db, const PostedEntry& entry,
+                                       const std::string& message, const SaveGuard& guard) {
+  const auto parent = OriginParent(entry);
+  if (!parent) return std::nullopt;
+  return FindAlikeSince(db, {guard.address, *parent, entry.name, entry.mail, entry.topic, message},
+                        guard.now - guard.repeat_seconds);
+}
+
+// Throws Refused when the address has used up its saves of the span.
+void HoldToRateLimit(db::Connection& db, const SaveGuard& guard) {
+  if (!guard.rate_limit.on()) return;
+  const SavesInSpan span =
+      CountSavesSince(db, guard.address, guard.now - guard.rate_limit.seconds + 1);
+  if (span.count < guard.rate_limit.count) return;
+  throw Refused{SaveRefusal::kRateLimited,
+                SecondsUntilSlotFrees(guard.rate_limit, span.oldest, guard.now)};
+}
+
 }  // namespace
 
-SaveOutcome SaveEntry(std::string_view connect_string, const PostedEntry& entry) {
+SaveOutcome SaveEntry(std::string_view connect_string, const PostedEntry& entry,
+                      const SaveGuard& guard) {
+  const bool guarded = !guard.address.empty();
   SaveOutcome outcome;
   SavedEntry saved;
   try {
@@ -99,8 +132,25 @@ SaveOutcome SaveEntry(std::string_view connect_string, const PostedEntry& entry)
       db::Connection db;
       db.Open(connect_string);
       EnsureMessageTable(db);
+      if (guarded) {
+        outcome.ban = FindBan(
+            db, {guard.address, entry.name, entry.mail, entry.topic, entry.message}, guard.now);
+        if (outcome.ban) throw Refused{SaveRefusal::kBanned};
+      }
     }
     db::RunInSharedWriteTransaction(connect_string, [&](db::Connection& db) {
+      // In the write transaction, so saves from one address at once are
+      // counted one after the other, by every process.
+      if (guarded) {
+        if (const std::optional<EarlierEntry> earlier = FindRepeat(db, entry, message, guard)) {
+          saved = {earlier->id, earlier->order1, earlier->order2, earlier->exper};
+          outcome.repeated = true;
+          outcome.poster_counted = true;
+          return;
+        }
+        HoldToRateLimit(db, guard);
+        EraseOriginsBefore(db, guard.now - guard.address_days * 86400);
+      }
       saved.exper = RaiseExperience(db, entry);
       outcome.poster_counted = true;
       const Value icq = IcqValue(entry.icq);
@@ -109,10 +159,16 @@ SaveOutcome SaveEntry(std::string_view connect_string, const PostedEntry& entry)
       } else {
         InsertReply(db, entry, message, icq, saved);
       }
+      if (guarded) {
+        if (const auto parent = OriginParent(entry)) {
+          RecordOrigin(db, saved.id, guard.address, guard.now, *parent);
+        }
+      }
     });
     outcome.saved = std::move(saved);
   } catch (const Refused& refused) {
     outcome.refusal = refused.why;
+    outcome.retry_after_seconds = refused.retry_after_seconds;
   } catch (...) {
     outcome.failure = std::current_exception();
   }

@@ -67,6 +67,21 @@ class TestDatabase {
     return out;
   }
 
+  // The rows of any select, one "a|b|c" line each.
+  std::string Select(std::string_view sql, std::vector<Value> params = {}) {
+    db::Recordset rs;
+    rs.Open(sql, db_, db::CursorType::kKeyset, db::LockType::kReadOnly, -1, std::move(params));
+    std::string out;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      for (int i = 0; i < rs.FieldCount(); ++i) {
+        if (i > 0) out += '|';
+        out += rs.Fields(i).value().ToText();
+      }
+      out += '\n';
+    }
+    return out;
+  }
+
   // Every column of every row with each value's kind, in ID order: equal
   // dumps mean an unchanged table.
   std::string Dump() {

@@ -1,0 +1,156 @@
+#include "store/ban_rules.h"
+
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/network_v4.hpp>
+#include <boost/asio/ip/network_v6.hpp>
+
+#include "host/ascii_case.h"
+#include "host/page_errors.h"
+
+namespace vorel::store {
+namespace {
+
+namespace ip = boost::asio::ip;
+
+constexpr std::string_view kBlanks = " \t\r\n";
+
+std::string_view Trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// An IPv4 client that reached an IPv6 socket is the IPv4 address it maps.
+std::optional<ip::address> ClientAddress(std::string_view text) {
+  boost::system::error_code ec;
+  ip::address address = ip::make_address(std::string(Trimmed(text)), ec);
+  if (ec) return std::nullopt;
+  if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+    return ip::make_address_v4(ip::v4_mapped, address.to_v6());
+  }
+  return address;
+}
+
+// "10.0.0.0/8", "2001:db8::/32", or one address (a range of one).
+std::optional<std::string> CanonicalRange(std::string_view text) {
+  boost::system::error_code ec;
+  const std::string value(text);
+  if (value.find('/') == std::string::npos) {
+    const std::optional<ip::address> address = ClientAddress(value);
+    if (!address) return std::nullopt;
+    return address->to_string();
+  }
+  if (value.find(':') == std::string::npos) {
+    const ip::network_v4 net = ip::make_network_v4(value, ec);
+    if (ec) return std::nullopt;
+    return net.canonical().to_string();
+  }
+  const ip::network_v6 net = ip::make_network_v6(value, ec);
+  if (ec) return std::nullopt;
+  return net.canonical().to_string();
+}
+
+bool AddressInRange(std::string_view range, std::string_view client) {
+  const std::optional<ip::address> address = ClientAddress(client);
+  if (!address) return false;
+  boost::system::error_code ec;
+  const std::string value(range);
+  if (value.find('/') == std::string::npos) {
+    const std::optional<ip::address> single = ClientAddress(value);
+    return single && *single == *address;
+  }
+  if (value.find(':') == std::string::npos) {
+    const ip::network_v4 net = ip::make_network_v4(value, ec);
+    if (ec || !address->is_v4()) return false;
+    return ip::network_v4(address->to_v4(), net.prefix_length()).canonical() == net.canonical();
+  }
+  const ip::network_v6 net = ip::make_network_v6(value, ec);
+  if (ec || !address->is_v6()) return false;
+  return ip::network_v6(address->to_v6(), net.prefix_length()).canonical() == net.canonical();
+}
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view folded_word) {
+  if (folded_word.empty() || folded_word.size() > text.size()) return false;
+  for (std::size_t i = 0; i + folded_word.size() <= text.size(); ++i) {
+    if (EqualsIgnoringCase(text.substr(i, folded_word.size()), folded_word)) return true;
+  }
+  return false;
+}
+
+bool MailMatches(std::string_view folded_rule, std::string_view mail) {
+  const std::string_view given = Trimmed(mail);
+  if (folded_rule.front() == '@') {
+    return given.size() > folded_rule.size() &&
+           EqualsIgnoringCase(given.substr(given.size() - folded_rule.size()), folded_rule);
+  }
+  return EqualsIgnoringCase(given, folded_rule);
+}
+
+}  // namespace
+
+std::string_view BanKindName(BanKind kind) {
+  switch (kind) {
+    case BanKind::kAddress:
+      return "address";
+    case BanKind::kName:
+      return "name";
+    case BanKind::kMail:
+      return "mail";
+    case BanKind::kWord:
+      return "word";
+  }
+  return "address";
+}
+
+std::optional<BanKind> BanKindNamed(std::string_view name) {
+  for (BanKind kind : {BanKind::kAddress, BanKind::kName, BanKind::kMail, BanKind::kWord}) {
+    if (name == BanKindName(kind)) return kind;
+  }
+  return std::nullopt;
+}
+
+std::string BanValue(BanKind kind, std::string_view value) {
+  const std::string_view trimmed = Trimmed(value);
+  if (trimmed.empty()) throw BadInputError("a ban needs a value that is not blank");
+  for (const char c : trimmed) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      throw BadInputError("a ban's value may not hold control characters");
+    }
+  }
+  switch (kind) {
+    case BanKind::kAddress: {
+      std::optional<std::string> range = CanonicalRange(trimmed);
+      if (!range) {
+        throw BadInputError("\"" + std::string(trimmed) +
+                            "\" is no IPv4 or IPv6 address or CIDR range");
+      }
+      return *range;
+    }
+    case BanKind::kName:
+      return std::string(trimmed);
+    case BanKind::kMail:
+      if (trimmed == "@") throw BadInputError("a mail ban needs an address or @domain");
+      return FoldedAsciiCase(trimmed);
+    case BanKind::kWord:
+      return FoldedAsciiCase(trimmed);
+  }
+  return std::string(trimmed);
+}
+
+bool BanMatches(BanKind kind, std::string_view value, const BanSubject& subject) {
+  if (value.empty()) return false;
+  switch (kind) {
+    case BanKind::kAddress:
+      return AddressInRange(value, subject.address);
+    case BanKind::kName:
+      return EqualsIgnoringCase(Trimmed(subject.name), value);
+    case BanKind::kMail:
+      return MailMatches(value, subject.mail);
+    case BanKind::kWord:
+      return ContainsIgnoringCase(subject.topic, value) ||
+             ContainsIgnoringCase(subject.message, value);
+  }
+  return false;
+}
+
+}  // namespace vorel::store

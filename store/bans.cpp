@@ -1,0 +1,67 @@
+#include "store/bans.h"
+
+#include "host/db/recordset.h"
+#include "store/side_statements.h"
+#include "store/statement_runs.h"
+#include "store/statements.h"
+
+namespace vorel::store {
+namespace {
+
+std::vector<Ban> ReadBans(db::Recordset& rs) {
+  std::vector<Ban> bans;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const std::optional<BanKind> kind = BanKindNamed(rs.Fields(1).value().ToText());
+    if (!kind) continue;  // written by a later build or by hand: not ours to judge
+    Ban ban;
+    ban.id = rs.Fields(0).value().ToInteger().value_or(0);
+    ban.kind = *kind;
+    ban.value = rs.Fields(2).value().ToText();
+    ban.reason = rs.Fields(3).value().ToText();
+    ban.added = rs.Fields(4).value().ToInteger().value_or(0);
+    ban.expires = rs.Fields(5).value().ToInteger();
+    bans.push_back(std::move(ban));
+  }
+  return bans;
+}
+
+}  // namespace
+
+Ban AddBan(db::Connection& db, const NewBan& ban, std::int64_t now) {
+  Ban kept;
+  kept.kind = ban.kind;
+  kept.value = BanValue(ban.kind, ban.value);
+  kept.reason = std::string(ban.reason);
+  kept.added = now;
+  if (ban.days) kept.expires = now + *ban.days * 86400;
+  RunStatement(db, kInsertBan,
+               {Value(std::string(BanKindName(kept.kind))), Value(kept.value), Value(kept.reason),
+                Value(kept.added), kept.expires ? Value(*kept.expires) : Value::Null()});
+  kept.id = ReadWholeNumber(db, kSelectInsertedId);
+  return kept;
+}
+
+bool RemoveBan(db::Connection& db, std::int64_t id) {
+  if (ReadWholeNumber(db, kCountBan, {Value(id)}) == 0) {
+    return false;
+  }
+  RunStatement(db, kDeleteBan, {Value(id)});
+  return true;
+}
+
+std::vector<Ban> ListBans(db::Connection& db) {
+  db::Recordset rs;
+  OpenForReading(rs, kSelectBans, db);
+  return ReadBans(rs);
+}
+
+std::optional<Ban> FindBan(db::Connection& db, const BanSubject& subject, std::int64_t now) {
+  db::Recordset rs;
+  OpenForReading(rs, kSelectBansInForce, db, {Value(now)});
+  for (Ban& ban : ReadBans(rs)) {
+    if (BanMatches(ban.kind, ban.value, subject)) return std::move(ban);
+  }
+  return std::nullopt;
+}
+
+}  // namespace vorel::store

@@ -1,0 +1,52 @@
+#include "store/entry_origins.h"
+
+#include "host/db/recordset.h"
+#include "store/side_statements.h"
+#include "store/statement_runs.h"
+
+namespace vorel::store {
+namespace {
+
+Value ParentValue(std::optional<std::int64_t> parent) {
+  return parent ? Value(*parent) : Value::Null();
+}
+
+}  // namespace
+
+void RecordOrigin(db::Connection& db, std::int64_t id, std::string_view address,
+                  std::int64_t posted, std::optional<std::int64_t> parent) {
+  RunStatement(db, kInsertOrigin,
+               {Value(id), Value(std::string(address)), Value(posted), ParentValue(parent)});
+}
+
+SavesInSpan CountSavesSince(db::Connection& db, std::string_view address, std::int64_t since) {
+  db::Recordset rs;
+  OpenForReading(rs, kSelectSavesSince, db, {Value(std::string(address)), Value(since)});
+  SavesInSpan span;
+  if (rs.Eof()) return span;
+  span.count = rs.Fields(0).value().ToInteger().value_or(0);
+  span.oldest = rs.Fields(1).value().ToInteger().value_or(0);
+  return span;
+}
+
+std::optional<EarlierEntry> FindAlikeSince(db::Connection& db, const EntryLikeness& entry,
+                                           std::int64_t since) {
+  db::Recordset rs;
+  OpenForReading(rs, kSelectSameEntrySince, db,
+                 {Value(std::string(entry.address)), Value(since), ParentValue(entry.parent),
+                  Value(std::string(entry.name)), Value(std::string(entry.mail)),
+                  Value(std::string(entry.topic)), Value(std::string(entry.stored_message))});
+  if (rs.Eof()) return std::nullopt;
+  EarlierEntry earlier;
+  earlier.id = rs.Fields(0).value().ToInteger().value_or(0);
+  earlier.order1 = rs.Fields(1).value().ToText();
+  earlier.order2 = rs.Fields(2).value().ToInteger().value_or(0);
+  earlier.exper = rs.Fields(3).value().ToInteger().value_or(0);
+  return earlier;
+}
+
+void EraseOriginsBefore(db::Connection& db, std::int64_t before) {
+  RunStatement(db, kDeleteOriginsBefore, {Value(before)});
+}
+
+}  // namespace vorel::store

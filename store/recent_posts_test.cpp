@@ -1,0 +1,66 @@
+#include "store/recent_posts.h"
+
+#include <gtest/gtest.h>
+
+#include "store/entry_origins.h"
+#include "store/hidden_entries.h"
+#include "store/test_database.h"
+
+namespace vorel::store {
+namespace {
+
+std::string Summaries(const std::vector<PostSummary>& posts) {
+  std::string out;
+  for (const PostSummary& p : posts) {
+    out += std::to_string(p.id) + "|" + p.name + "|" + p.mail + "|" + p.address + "|" + p.topic +
+           "|" + p.message + (p.hidden ? "|hidden" : "") + "\n";
+  }
+  return out;
+}
+
+TEST(RecentPostsTest, NewestFirstFilteredByAddressOrName) {
+  testing::TestDatabase board;
+  db::Connection& db = board.connection();
+  const std::int64_t a = board.Place("ann", "a@x", "999999", 0, 0, 1);
+  const std::int64_t b = board.Place("bob", "b@x", "999998", 0, 0, 1);
+  const std::int64_t c = board.Place("ann", "a@x", "999997", 0, 0, 2);
+  RecordOrigin(db, a, "192.0.2.1", 100, std::nullopt);
+  RecordOrigin(db, b, "2001:db8::2", 101, std::nullopt);
+  HideEntries(db, {b}, "", 200);
+  const std::string ra = std::to_string(a) + "|ann|a@x|192.0.2.1|topic|message\n";
+  const std::string rb = std::to_string(b) + "|bob|b@x|2001:db8::2|topic|message|hidden\n";
+  const std::string rc = std::to_string(c) + "|ann|a@x||topic|message\n";
+
+  EXPECT_EQ(Summaries(RecentPosts(db, {})), rc + rb + ra);
+  EXPECT_EQ(Summaries(RecentPosts(db, {.last = 2})), rc + rb);
+  EXPECT_EQ(Summaries(RecentPosts(db, {.last = 0})), "");
+  EXPECT_EQ(Summaries(RecentPosts(db, {.address = "192.0.2.1"})), ra);
+  EXPECT_EQ(Summaries(RecentPosts(db, {.name = "ann"})), rc + ra);
+  EXPECT_EQ(Summaries(RecentPosts(db, {.address = "192.0.2.1", .name = "bob"})), "");
+  EXPECT_EQ(Summaries(RecentPosts(db, {.name = "'; DROP TABLE sort; --"})), "");
+  EXPECT_EQ(RecentPosts(db, {}).size(), 3u);
+}
+
+TEST(RecentPostsTest, AnExcerptIsPlainTextOnOneLine) {
+  struct Case {
+    const char* stored;
+    std::size_t characters;
+    const char* excerpt;
+  } cases[] = {
+      {"hello", 5, "hello"},
+      {"hello!", 5, "hello…"},
+      {"line one<br>\nline two", 40, "line one line two"},
+      {"a &lt;b&gt; &amp; c", 40, "a <b> &amp; c"},
+      {"  spaced \t out  ", 40, "spaced out"},
+      {"one two three", 4, "one…"},
+      {"第一行<br>\n第二行", 5, "第一行 第…"},
+      {"第一行", 3, "第一行"},
+      {"", 10, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MessageExcerpt(c.stored, c.characters), c.excerpt) << c.stored;
+  }
+}
+
+}  // namespace
+}  // namespace vorel::store

@@ -1,0 +1,184 @@
+// The save's defences: bans, the rate limit per address (also under
+// concurrent saves), the same entry posted twice, and the origins kept
+// and erased.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "store/bans.h"
+#include "store/entry_origins.h"
+#include "store/save_entry.h"
+#include "store/test_database.h"
+
+namespace vorel::store {
+namespace {
+
+constexpr std::int64_t kNow = 1'800'000'000;
+
+PostedEntry Entry(std::string message = "hi", std::string replyid = "") {
+  PostedEntry entry;
+  entry.name = "ann";
+  entry.mail = "a@x";
+  entry.topic = "a topic";
+  entry.message = std::move(message);
+  entry.quest = "ASP";
+  entry.pro = "novice";
+  entry.replyid = std::move(replyid);
+  return entry;
+}
+
+SaveGuard Guard(std::int64_t now, std::string address = "192.0.2.1", RateLimit limit = {}) {
+  SaveGuard guard;
+  guard.address = std::move(address);
+  guard.now = now;
+  guard.rate_limit = limit;
+  return guard;
+}
+
+TEST(SaveEntryGuardTest, ABannedSaveStoresNothing) {
+  testing::TestDatabase board;
+  const Ban ban = AddBan(board.connection(), {BanKind::kWord, "casino", "spam", {}}, kNow);
+  const SaveOutcome outcome = SaveEntry(board.connect_string(), Entry("best CASINO"), Guard(kNow));
+  EXPECT_EQ(outcome.refusal, SaveRefusal::kBanned);
+  ASSERT_TRUE(outcome.ban);
+  EXPECT_EQ(outcome.ban->id, ban.id);
+  EXPECT_FALSE(outcome.poster_counted) << "no cookie for a banned save";
+  EXPECT_EQ(board.Lines("ID"), "");
+  EXPECT_EQ(board.Select("SELECT count(*) FROM sort_origin"), "0\n");
+  // Without the client's address (an operator's own save) no ban is asked.
+  EXPECT_TRUE(SaveEntry(board.connect_string(), Entry("best CASINO")).saved);
+}
+
+TEST(SaveEntryGuardTest, TheRateLimitLetsCountSavesThroughInItsSpan) {
+  testing::TestDatabase board;
+  const RateLimit limit{3, 60};
+  // Three saves, at 0, 10 and 59 seconds: all stored.
+  for (std::int64_t at : {0, 10, 59}) {
+    const SaveOutcome outcome = SaveEntry(board.connect_string(), Entry("m" + std::to_string(at)),
+                                          Guard(kNow + at, "192.0.2.1", limit));
+    EXPECT_TRUE(outcome.saved) << at;
+  }
+  // A fourth at 59: refused until the save at 0 leaves the span, at 60.
+  SaveOutcome refused =
+      SaveEntry(board.connect_string(), Entry("m4"), Guard(kNow + 59, "192.0.2.1", limit));
+  EXPECT_EQ(refused.refusal, SaveRefusal::kRateLimited);
+  EXPECT_EQ(refused.retry_after_seconds, 1);
+  EXPECT_FALSE(refused.poster_counted);
+  EXPECT_EQ(board.Select("SELECT count(*) FROM sort"), "3\n");
+  // Another address has its own count.
+  EXPECT_TRUE(
+      SaveEntry(board.connect_string(), Entry("m5"), Guard(kNow + 59, "192.0.2.2", limit)).saved);
+  // At 60 one slot is free again, and only one.
+  EXPECT_TRUE(
+      SaveEntry(board.connect_string(), Entry("m6"), Guard(kNow + 60, "192.0.2.1", limit)).saved);
+  refused = SaveEntry(board.connect_string(), Entry("m7"), Guard(kNow + 60, "192.0.2.1", limit));
+  EXPECT_EQ(refused.refusal, SaveRefusal::kRateLimited);
+  EXPECT_EQ(refused.retry_after_seconds, 10);
+  // Off: no limit at all.
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(SaveEntry(board.connect_string(), Entry("off" + std::to_string(i)),
+                          Guard(kNow + 60, "192.0.2.1", RateLimit{}))
+                    .saved);
+  }
+}
+
+TEST(SaveEntryGuardTest, ConcurrentSavesFromOneAddressNeverPassTheLimit) {
+  testing::TestDatabase board;
+  constexpr int kThreads = 8;
+  constexpr int kSavesPerThread = 5;
+  const RateLimit limit{6, 60};
+  std::atomic<int> stored{0};
+  std::atomic<int> limited{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kSavesPerThread; ++i) {
+        const SaveOutcome outcome =
+            SaveEntry(board.connect_string(), Entry(std::to_string(t) + "/" + std::to_string(i)),
+                      Guard(kNow, "192.0.2.1", limit));
+        if (outcome.saved) ++stored;
+        if (outcome.refusal == SaveRefusal::kRateLimited) ++limited;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(stored.load(), 6);
+  EXPECT_EQ(limited.load(), kThreads * kSavesPerThread - 6);
+  EXPECT_EQ(board.Select("SELECT count(*) FROM sort"), "6\n");
+  EXPECT_EQ(board.Select("SELECT count(*) FROM sort_origin WHERE ADDRESS = '192.0.2.1'"), "6\n");
+}
+
+TEST(SaveEntryGuardTest, TheSameEntryAgainFromTheSameAddressIsStoredOnce) {
+  testing::TestDatabase board;
+  const SaveOutcome first = SaveEntry(board.connect_string(), Entry("hi\r\nthere"), Guard(kNow));
+  ASSERT_TRUE(first.saved);
+  const std::string rows = board.Dump();
+
+  const SaveOutcome again =
+      SaveEntry(board.connect_string(), Entry("hi\r\nthere"), Guard(kNow + 10));
+  ASSERT_TRUE(again.saved);
+  EXPECT_TRUE(again.repeated);
+  EXPECT_TRUE(again.poster_counted) << "its cookie is set as for the first";
+  EXPECT_EQ(again.saved->id, first.saved->id);
+  EXPECT_EQ(again.saved->order1, first.saved->order1);
+  EXPECT_EQ(again.saved->exper, first.saved->exper);
+  EXPECT_EQ(board.Dump(), rows);
+
+  struct Case {
+    const char* label;
+    PostedEntry entry;
+    SaveGuard guard;
+  } others[] = {
+      {"eleven seconds later", Entry("hi\r\nthere"), Guard(kNow + 11)},
+      {"from another address", Entry("hi\r\nthere"), Guard(kNow + 1, "192.0.2.2")},
+      {"another message", Entry("hi there"), Guard(kNow + 1)},
+      {"as a reply", Entry("hi\r\nthere", std::to_string(first.saved->id)), Guard(kNow + 1)},
+  };
+  for (const Case& c : others) {
+    const SaveOutcome outcome = SaveEntry(board.connect_string(), c.entry, c.guard);
+    ASSERT_TRUE(outcome.saved) << c.label;
+    EXPECT_FALSE(outcome.repeated) << c.label;
+    EXPECT_NE(outcome.saved->id, first.saved->id) << c.label;
+  }
+  // The reply again is the reply once.
+  const SaveOutcome reply_again =
+      SaveEntry(board.connect_string(), Entry("hi\r\nthere", std::to_string(first.saved->id)),
+                Guard(kNow + 2));
+  EXPECT_TRUE(reply_again.repeated);
+  EXPECT_EQ(board.Select("SELECT count(*) FROM sort"), "5\n");
+}
+
+TEST(SaveEntryGuardTest, OriginsAreKeptForTheirDaysThenErasedBySaves) {
+  testing::TestDatabase board;
+  SaveGuard guard = Guard(kNow);
+  guard.address_days = 2;
+  const SaveOutcome reply_to = SaveEntry(board.connect_string(), Entry("one"), guard);
+  const std::string parent = std::to_string(reply_to.saved->id);
+  guard.now = kNow + 1;
+  const SaveOutcome reply = SaveEntry(board.connect_string(), Entry("two", parent), guard);
+  EXPECT_EQ(board.Select("SELECT ID, ADDRESS, POSTED, PARENT FROM sort_origin ORDER BY ID"),
+            parent + "|192.0.2.1|1800000000|\n" + std::to_string(reply.saved->id) +
+                "|192.0.2.1|1800000001|" + parent + "\n");
+
+  // Two days after the first save it is still kept; a second later it goes.
+  guard.now = kNow + 2 * 86400;
+  guard.address = "192.0.2.9";
+  SaveEntry(board.connect_string(), Entry("three"), guard);
+  EXPECT_EQ(board.Select("SELECT count(*) FROM sort_origin WHERE ADDRESS = '192.0.2.1'"), "2\n");
+  guard.now = kNow + 2 * 86400 + 1;
+  SaveEntry(board.connect_string(), Entry("four"), guard);
+  EXPECT_EQ(board.Select("SELECT ID FROM sort_origin WHERE ADDRESS = '192.0.2.1'"),
+            std::to_string(reply.saved->id) + "\n");
+  EXPECT_EQ(board.Select("SELECT count(*) FROM sort"), "4\n") << "the entries themselves stay";
+}
+
+TEST(SaveEntryGuardTest, ARefusedSaveKeepsNoOrigin) {
+  testing::TestDatabase board;
+  const SaveOutcome outcome = SaveEntry(board.connect_string(), Entry("x", "12345"), Guard(kNow));
+  EXPECT_EQ(outcome.refusal, SaveRefusal::kNoSuchParent);
+  EXPECT_EQ(board.Select("SELECT count(*) FROM sort_origin"), "0\n");
+}
+
+}  // namespace
+}  // namespace vorel::store
