@@ -18,8 +18,11 @@ com::HResult Book::Savetodb(com::ExcepInfo* excep) {
       [&] {
         IRequest& request = BoundRequest();
         IResponse& response = BoundResponse();
-        WriteSavePage(request, response, ConnectString,
-                      SaveSettings::CookieForDays(CookieDaysSetting()));
+        SaveSettings settings = SaveSettings::CookieForDays(CookieDaysSetting());
+        settings.rate_limit = SaveLimitSetting();
+        settings.max_links = MaxLinksSetting();
+        settings.address_days = AddressDaysSetting();
+        WriteSavePage(request, response, ConnectString, settings);
       },
       excep);
 }

@@ -31,6 +31,12 @@ com::HResult RunTranslatingFailures(const std::function<void()>& body, com::Exce
     return Report(excep, com::HResult::kInvalidArg, e.what(), e.what());
   } catch (const PageUnavailable& e) {
     return Report(excep, com::HResult::kRetry, e.what(), std::string(e.what()) + " " + e.detail());
+  } catch (const ForbiddenError& e) {
+    return Report(excep, com::HResult::kAccessDenied, e.what(), e.detail());
+  } catch (const TooManyRequestsError& e) {
+    const com::HResult result = Report(excep, com::HResult::kRetryLater, e.what(), e.detail());
+    if (excep != nullptr) excep->retry_after_seconds = e.retry_after_seconds();
+    return result;
   } catch (const PageFailure& e) {
     return Report(excep, com::HResult::kFail, e.what(), std::string(e.what()) + " " + e.detail());
   } catch (const db::DatabaseError& e) {

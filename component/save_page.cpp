@@ -3,6 +3,8 @@
 #include <exception>
 #include <string>
 
+#include "component/entry_checks.h"
+#include "component/post_source.h"
 #include "component/posted_form.h"
 #include "host/clock.h"
 #include "host/page_errors.h"
@@ -23,14 +25,52 @@ void SetCookie(IResponse& response, const store::PostedEntry& entry, const SaveS
   response.SetCookieExpires(kCookie, settings.cookie_expires);
 }
 
-BadInputError Refusal(store::SaveRefusal why) {
-  switch (why) {
+std::string ServerVariable(IRequest& request, std::string_view name) {
+  return request.ServerVariables(name).ToText();
+}
+
+// A form posted from a page of another site (a forged post) is refused;
+// one that says nothing of where it came from is taken.
+void RequirePostFromBoard(IRequest& request) {
+  const std::string origin = ServerVariable(request, "HTTP_ORIGIN");
+  const std::string referer = ServerVariable(request, "HTTP_REFERER");
+  const std::string host = ServerVariable(request, "HTTP_HOST");
+  if (WherePostedFrom(origin, referer, host) != PostSource::kOtherSite) return;
+  throw ForbiddenError(
+      "這個表單不是從本留言版送出的，留言沒有存下: the form was not sent from this board's own "
+      "page; nothing was saved.",
+      "save refused: posted from another site (" +
+          (origin.empty() ? "Referer " + referer : "Origin " + origin) + ", Host " + host +
+          ") by " + ServerVariable(request, "REMOTE_ADDR"));
+}
+
+[[noreturn]] void Refuse(const store::SaveOutcome& outcome, const SaveSettings& settings,
+                         const std::string& address) {
+  switch (*outcome.refusal) {
     case store::SaveRefusal::kNoSuchParent:
-      return BadInputError("The entry you are replying to does not exist.");
+      throw BadInputError("The entry you are replying to does not exist.");
     case store::SaveRefusal::kIcqNotANumber:
+      throw BadInputError("The ICQ number must be a whole number made of digits.");
+    case store::SaveRefusal::kRateLimited: {
+      const std::string seconds = std::to_string(outcome.retry_after_seconds);
+      throw TooManyRequestsError(
+          "留言太頻繁，請 " + seconds +
+              " 秒後再試: you have posted too often; please try again in " + seconds + " seconds.",
+          "save refused: " + address + " made " + std::to_string(settings.rate_limit.count) +
+              " saves in " + std::to_string(settings.rate_limit.seconds) + " s; retry after " +
+              seconds + " s",
+          outcome.retry_after_seconds);
+    }
+    case store::SaveRefusal::kBanned:
       break;
   }
-  return BadInputError("The ICQ number must be a whole number made of digits.");
+  const store::Ban& ban = *outcome.ban;
+  throw ForbiddenError(
+      "您已被禁止在本留言版留言，留言沒有存下: you may not post on this board; nothing was "
+      "saved.",
+      "save refused: ban " + std::to_string(ban.id) + " (" +
+          std::string(store::BanKindName(ban.kind)) + " " + ban.value +
+          (ban.reason.empty() ? "" : "; " + ban.reason) + ") matches a save by " + address);
 }
 
 }  // namespace
@@ -44,14 +84,22 @@ void WriteSavePage(IRequest& request, IResponse& response, std::string_view conn
                    const SaveSettings& settings) {
   // A field too long for the board is refused before anything is written:
   // the pop-up then shows why and keeps what the poster typed a step back.
+  RequirePostFromBoard(request);
   const store::PostedEntry entry = ReadPostedForm(request);
+  RequireTopicOrMessage(entry);
+  HoldToLinkCap(entry, static_cast<std::size_t>(settings.max_links));
   const bool in_board_window = !request.Form("windows").IsBlank();
   response.Write(kClosePageOpening);
-  const store::SaveOutcome outcome = store::SaveEntry(connect_string, entry);
+  store::SaveGuard guard;
+  guard.address = ServerVariable(request, "REMOTE_ADDR");
+  guard.now = clock::UnixNow();
+  guard.rate_limit = settings.rate_limit;
+  guard.address_days = settings.address_days;
+  const store::SaveOutcome outcome = store::SaveEntry(connect_string, entry, guard);
   // As when each step of a save stood alone: the cookie is set once the
   // poster's entries were counted, whatever happens after.
   if (outcome.poster_counted) SetCookie(response, entry, settings);
-  if (outcome.refusal) throw Refusal(*outcome.refusal);
+  if (outcome.refusal) Refuse(outcome, settings, guard.address);
   if (outcome.failure) std::rethrow_exception(outcome.failure);
   if (in_board_window) response.Redirect(kBoardFirstPage);
   response.Write(kClosePageEnd);

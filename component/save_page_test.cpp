@@ -24,7 +24,7 @@ const DateTime kExpires{2031, 5, 6, 7, 8, 9};
 using Form = std::map<std::string, std::string>;
 
 class SavePageTest : public ::testing::Test {
- protected:
+ public:
   // The entry form as a poster fills it, with `changes` over it.
   static Form Post(const Form& changes = {}) {
     Form form = {{"Name", "ann"},      {"E-Mail", "ann@example.com"},
@@ -36,6 +36,7 @@ class SavePageTest : public ::testing::Test {
     return form;
   }
 
+ protected:
   vorel::testing::FakeResponse Save(const Form& form) {
     vorel::testing::FakeResponse response;
     SaveInto(form, response);
@@ -239,6 +240,7 @@ TEST_F(SavePageTest, ADatabaseFailureHalfwayStoresNothing) {
 TEST_F(SavePageTest, ADatabaseThatWontOpenLeavesTheCookieUnset) {
   vorel::testing::FakeRequest request;
   request.SetForm("Name", "ann");
+  request.SetForm("message", "hi");
   vorel::testing::FakeResponse response;
   EXPECT_THROW(
       WriteSavePage(request, response, "Provider=Oracle; Data Source=x", SaveSettings{kExpires}),
@@ -253,6 +255,161 @@ TEST(SaveSettingsTest, CookieForDaysCountsFromTheClock) {
   const DateTime later = SaveSettings::CookieForDays(365).cookie_expires;
   clock::SetForTesting(std::nullopt);
   EXPECT_EQ(later.ToUnixSeconds() - now.ToUnixSeconds(), 365 * 86400);
+}
+
+// A client of the board as the save page sees it.
+struct Client {
+  std::string address = "192.0.2.1";
+  std::string host = "board.example";
+  std::string origin = "";
+  std::string referer = "";
+};
+
+// The save's defences, as a client posting.
+class SaveDefencesTest : public ::testing::Test {
+ protected:
+  static constexpr std::int64_t kNow = 1'800'000'000;
+
+  SaveDefencesTest() { clock::SetForTesting(kNow); }
+  ~SaveDefencesTest() override { clock::SetForTesting(std::nullopt); }
+
+  void SaveInto(const Form& form, vorel::testing::FakeResponse& response,
+                const Client& client = Client()) {
+    vorel::testing::FakeRequest request;
+    for (const auto& [field, value] : form) request.SetForm(field, value);
+    request.SetServerVariable("REMOTE_ADDR", client.address);
+    request.SetServerVariable("HTTP_HOST", client.host);
+    request.SetServerVariable("HTTP_ORIGIN", client.origin);
+    request.SetServerVariable("HTTP_REFERER", client.referer);
+    WriteSavePage(request, response, board_.connect_string(), settings_);
+  }
+
+  std::string Count() { return board_.Select("SELECT count(*) FROM sort"); }
+
+  SaveSettings settings_ = [] {
+    SaveSettings settings{kExpires};
+    settings.rate_limit = {2, 60};
+    return settings;
+  }();
+  store::testing::TestDatabase board_;
+};
+
+TEST_F(SaveDefencesTest, RefusedBeforeAnythingIsWrittenOrStored) {
+  const std::string links = "http://a.example www.b.example https://c.example http://d.example";
+  struct Case {
+    const char* label;
+    Form form;
+    Client client;
+    bool forbidden;  // else bad input
+  } cases[] = {
+      {"posted from another site", SavePageTest::Post(), {.origin = "http://evil.example"}, true},
+      {"a null origin", SavePageTest::Post(), {.origin = "null"}, true},
+      {"a referer of another site",
+       SavePageTest::Post(),
+       {.referer = "http://evil.example/form.html"},
+       true},
+      {"topic and message empty", SavePageTest::Post({{"topic", ""}, {"message", ""}}), {}, false},
+      {"topic and message blank",
+       SavePageTest::Post({{"topic", " "}, {"message", "\r\n\u3000"}}),
+       {},
+       false},
+      {"four links", SavePageTest::Post({{"message", links}}), {}, false},
+  };
+  for (const Case& c : cases) {
+    vorel::testing::FakeResponse response;
+    if (c.forbidden) {
+      EXPECT_THROW(SaveInto(c.form, response, c.client), ForbiddenError) << c.label;
+    } else {
+      EXPECT_THROW(SaveInto(c.form, response, c.client), BadInputError) << c.label;
+    }
+    EXPECT_TRUE(response.writes.empty()) << c.label;
+    EXPECT_TRUE(response.cookie_keys.empty()) << c.label;
+    EXPECT_EQ(Count(), "0\n") << c.label;
+  }
+}
+
+TEST_F(SaveDefencesTest, PostsFromTheBoardOrSayingNothingAreTaken) {
+  struct Case {
+    const char* label;
+    Client client;
+  } cases[] = {
+      {"neither Origin nor Referer", {}},
+      {"the board's origin", {.origin = "http://board.example"}},
+      {"the board's form as referer",
+       {.referer = "http://board.example/sortinput.asp?replyid=&topic="}},
+  };
+  int stored = 0;
+  for (const Case& c : cases) {
+    vorel::testing::FakeResponse response;
+    Client client = c.client;
+    client.address = "192.0.2." + std::to_string(++stored);
+    SaveInto(SavePageTest::Post({{"message", c.label}}), response, client);
+    EXPECT_EQ(response.body, kOpening + kEnd) << c.label;
+    EXPECT_EQ(Count(), std::to_string(stored) + "\n") << c.label;
+  }
+  // Three links are as many as the board takes.
+  vorel::testing::FakeResponse response;
+  SaveInto(SavePageTest::Post({{"topic", "www.a.example"}, {"message", "http://b https://c"}}),
+           response, {.address = "198.51.100.1"});
+  EXPECT_EQ(Count(), "4\n");
+}
+
+TEST_F(SaveDefencesTest, OverTheRateLimitIsTooManyWithTheSecondsToWait) {
+  for (const char* message : {"one", "two"}) {
+    vorel::testing::FakeResponse response;
+    SaveInto(SavePageTest::Post({{"message", message}}), response);
+  }
+  clock::SetForTesting(kNow + 15);
+  vorel::testing::FakeResponse response;
+  try {
+    SaveInto(SavePageTest::Post({{"message", "three"}}), response);
+    FAIL() << "a third save in 60 s was stored";
+  } catch (const TooManyRequestsError& e) {
+    EXPECT_EQ(e.retry_after_seconds(), 45);
+    EXPECT_STREQ(e.what(),
+                 "留言太頻繁，請 45 秒後再試: you have posted too often; please try again in 45 "
+                 "seconds.");
+    EXPECT_EQ(e.detail(), "save refused: 192.0.2.1 made 2 saves in 60 s; retry after 45 s");
+  }
+  EXPECT_TRUE(response.cookie_keys.empty());
+  EXPECT_EQ(Count(), "2\n");
+}
+
+TEST_F(SaveDefencesTest, ABannedSaveIsForbiddenAndLogged) {
+  board_.Run(
+      "INSERT INTO sort_ban (KIND, VALUE, REASON, ADDED) VALUES ('address', '192.0.2.0/24', "
+      "'spam run', 0)");
+  vorel::testing::FakeResponse response;
+  try {
+    SaveInto(SavePageTest::Post(), response, {.address = "192.0.2.200"});
+    FAIL() << "a banned save was stored";
+  } catch (const ForbiddenError& e) {
+    EXPECT_STREQ(e.what(),
+                 "您已被禁止在本留言版留言，留言沒有存下: you may not post on this board; nothing "
+                 "was saved.");
+    EXPECT_EQ(e.detail(),
+              "save refused: ban 1 (address 192.0.2.0/24; spam run) matches a save by "
+              "192.0.2.200");
+  }
+  EXPECT_TRUE(response.cookie_keys.empty());
+  EXPECT_EQ(Count(), "0\n");
+}
+
+TEST_F(SaveDefencesTest, TheSameEntryPostedTwiceIsAnsweredAlikeAndStoredOnce) {
+  for (const char* windows : {"", "this"}) {
+    const Form form = SavePageTest::Post({{"windows", windows}, {"message", windows}});
+    vorel::testing::FakeResponse first;
+    SaveInto(form, first);
+    clock::SetForTesting(kNow + 3);
+    vorel::testing::FakeResponse second;
+    SaveInto(form, second);
+    clock::SetForTesting(kNow);
+    EXPECT_EQ(second.body, first.body) << windows;
+    EXPECT_EQ(second.redirect, first.redirect) << windows;
+    EXPECT_EQ(second.cookie_keys, first.cookie_keys) << windows;
+    EXPECT_FALSE(second.cookie_keys.empty()) << windows;
+  }
+  EXPECT_EQ(Count(), "2\n");
 }
 
 }  // namespace

@@ -47,6 +47,9 @@ struct ServeOptions {
   int threads = 0;
   int stop_timeout = 10;
   int cookie_days = 365;
+  std::string save_limit = "6/60";
+  int max_links = 3;
+  int address_days = 30;
   std::string reply_author = "ZENTAK";
   std::string reply_mail = "webmaster@example.com";
   std::string access_log;  // empty: standard error
@@ -57,6 +60,25 @@ struct RegisterOptions {
   std::string data = "./data";
   std::string module = vorel::installation::ShippedModule().string();
 };
+
+// "COUNT/SECONDS", both whole numbers from 1, or "0".
+CLI::Validator RateLimitText() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        const auto whole = [](std::string_view digits) {
+          return !digits.empty() && digits.size() <= 9 && digits.front() != '0' &&
+                 digits.find_first_not_of("0123456789") == std::string_view::npos;
+        };
+        const auto slash = text.find('/');
+        if (text == "0" ||
+            (slash != std::string::npos && whole(std::string_view(text).substr(0, slash)) &&
+             whole(std::string_view(text).substr(slash + 1)))) {
+          return {};
+        }
+        return "expected COUNT/SECONDS (such as 6/60) or 0, not \"" + text + "\"";
+      },
+      "COUNT/SECONDS");
+}
 
 // The options of `serve`: adding one is a line here and a member above.
 void AddServeOptions(CLI::App& cmd, ServeOptions& o) {
@@ -89,6 +111,19 @@ void AddServeOptions(CLI::App& cmd, ServeOptions& o) {
   cmd.add_option("--cookie-days", o.cookie_days, "Days the poster's cookie is kept after a save")
       ->capture_default_str()
       ->check(CLI::NonNegativeNumber);
+  cmd.add_option("--save-limit", o.save_limit,
+                 "Saves one client address may make in any SECONDS seconds, COUNT/SECONDS (0: no "
+                 "limit)")
+      ->capture_default_str()
+      ->check(RateLimitText());
+  cmd.add_option("--max-links", o.max_links,
+                 "Web links (http://, https://, www.) allowed in an entry's topic and message")
+      ->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
+  cmd.add_option("--address-days", o.address_days,
+                 "Days each entry's client address and time are kept, then erased")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
   cmd.add_option("--reply-author", o.reply_author,
                  "Author name in the reply cards' send-to-a-friend form")
       ->capture_default_str();
@@ -194,6 +229,9 @@ int Serve(const GlobalOptions& global, const ServeOptions& o) {
   vorel::settings::Set(vorel::db::kDataFolderSetting, data.string());
   if (!o.connect_string.empty()) vorel::settings::Set("vorel.book.ConnectString", o.connect_string);
   vorel::settings::Set("vorel.book.CookieDays", std::to_string(o.cookie_days));
+  vorel::settings::Set("vorel.book.SaveLimit", o.save_limit);
+  vorel::settings::Set("vorel.book.MaxLinks", std::to_string(o.max_links));
+  vorel::settings::Set("vorel.book.AddressDays", std::to_string(o.address_days));
   vorel::settings::Set("vorel.book.ReplyCardAuthor", o.reply_author);
   vorel::settings::Set("vorel.book.ReplyCardMail", o.reply_mail);
   if (!EnsureRegistered(fs::absolute(o.module), !global.registry.empty())) return 1;

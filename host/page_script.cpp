@@ -24,6 +24,13 @@ PageScriptOutcome FromException(const com::ExcepInfo& excep) {
     case com::HResult::kInvalidArg:
       out.status = PageScriptOutcome::Status::kBadInput;
       break;
+    case com::HResult::kAccessDenied:
+      out.status = PageScriptOutcome::Status::kForbidden;
+      break;
+    case com::HResult::kRetryLater:
+      out.status = PageScriptOutcome::Status::kTooMany;
+      out.retry_after_seconds = excep.retry_after_seconds;
+      break;
     case com::HResult::kDiskFull:
     case com::HResult::kRetry:
       out.status = PageScriptOutcome::Status::kUnavailable;

@@ -4,6 +4,7 @@
 // and release it. Runs on the calling thread; shares nothing between calls.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,11 +14,14 @@ namespace vorel {
 
 struct PageScriptOutcome {
   // kUnavailable: the page could not be made for now (the disk is full,
-  // the database does not answer).
-  enum class Status { kOk, kBadInput, kUnavailable, kFailure };
+  // the database does not answer). kForbidden: the page refuses this
+  // visitor. kTooMany: the visitor asked too often and may try again after
+  // `retry_after_seconds`.
+  enum class Status { kOk, kBadInput, kForbidden, kTooMany, kUnavailable, kFailure };
   Status status = Status::kOk;
   std::string message;  // for the visitor: plain words, unescaped
   std::string detail;   // for the operator's log
+  std::int64_t retry_after_seconds = 0;
 };
 
 // Runs `<progid>.<method>` for the page whose objects `context` holds.

@@ -99,11 +99,12 @@ std::optional<std::optional<std::int64_t>> OriginParent(const PostedEntry& entry
   return parent;
 }
 
-// The first save of the same entry from the same address a moment ago.
+// The first save of the same entry from the same address a moment ago. A
+// post the board would refuse is refused, not taken for the first.
 std::optional<EarlierEntry> FindRepeat(db::Connection& db, const PostedEntry& entry,
                                        const std::string& message, const SaveGuard& guard) {
   const auto parent = OriginParent(entry);
-  if (!parent) return std::nullopt;
+  if (!parent || (!entry.icq.empty() && !ParseDecimalDigits(entry.icq))) return std::nullopt;
   return FindAlikeSince(db, {guard.address, *parent, entry.name, entry.mail, entry.topic, message},
                         guard.now - guard.repeat_seconds);
 }

@@ -125,7 +125,9 @@ TEST_P(SaveE2eTest, SaveByAnyMethodButPostStoresNothing) {
   const auto rows = Rows(server);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["EXPER"], "1");  // no save ran, not even the count's raising
-  EXPECT_EQ(client.Post("/sortsave.asp", form).status, 302);
+  auto next = Post("a", "a@x", "", "this");
+  next["message"] = "the next one";
+  EXPECT_EQ(client.Post("/sortsave.asp", Form(next)).status, 302);
   EXPECT_EQ(Rows(server).size(), 2u);
 }
 
@@ -246,6 +248,7 @@ TEST(SaveE2eTest, AFullDiskAsksPostersToTryAgainLater) {
   int saved = 0;
   HttpReply full;
   for (int i = 0; i < 100 && full.status == 0; ++i) {
+    fields["message"] = std::to_string(i) + std::string(30000 - 10, 'x');
     HttpReply r = client.Post("/sortsave.asp", Form(fields));
     if (r.status == 200) {
       ++saved;
@@ -261,6 +264,7 @@ TEST(SaveE2eTest, AFullDiskAsksPostersToTryAgainLater) {
   EXPECT_NE(full.body.find("留言版的磁碟已滿"), std::string::npos) << full.body;
   EXPECT_EQ(full.body.find("window.close()"), std::string::npos) << "the pop-up stays open";
   for (int i = 0; i < 3; ++i) {
+    fields["message"] = "again " + std::to_string(i);
     EXPECT_EQ(client.Post("/sortsave.asp", Form(fields)).status, 503);
   }
   EXPECT_EQ(client.Get("/sort.asp").status, 200);
@@ -269,6 +273,7 @@ TEST(SaveE2eTest, AFullDiskAsksPostersToTryAgainLater) {
   EXPECT_EQ(CountLines(log, "[error] POST /sortsave.asp", "full"), 1) << log;
 
   server.LiftFileSizeLimit();
+  fields["message"] = "once there is room";
   EXPECT_EQ(client.Post("/sortsave.asp", Form(fields)).status, 200);
   EXPECT_EQ(ReadBoard(server.data_dir()).size(), static_cast<std::size_t>(saved + 1));
 }
@@ -280,7 +285,9 @@ TEST_P(SaveE2eTest, ConcurrentPostersKeepKeysAndCountsExact) {
   {
     HttpClient seed(server.port());
     for (int i = 0; i < 4; ++i) {
-      ASSERT_EQ(seed.Post("/sortsave.asp", Form(Post("seed", "s@x", "", "this"))).status, 302);
+      auto fields = Post("seed", "s@x", "", "this");
+      fields["message"] = "seed " + std::to_string(i);
+      ASSERT_EQ(seed.Post("/sortsave.asp", Form(fields)).status, 302);
     }
   }
   std::vector<std::thread> clients;
@@ -296,7 +303,9 @@ TEST_P(SaveE2eTest, ConcurrentPostersKeepKeysAndCountsExact) {
         const bool new_thread = random() % 4 == 0;
         const std::string replyid =
             new_thread ? "" : std::to_string(1 + random() % static_cast<unsigned>(known));
-        HttpReply r = client.Post("/sortsave.asp", Form(Post(name, name + "@x", replyid, "")));
+        auto fields = Post(name, name + "@x", replyid, "");
+        fields["message"] = std::to_string(c) + "/" + std::to_string(i);  // no two alike
+        HttpReply r = client.Post("/sortsave.asp", Form(fields));
         if (r.status != 200 || r.body != kClosePage) ++failures;
         known += 1;  // at least this many rows exist now
       }

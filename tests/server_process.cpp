@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -88,6 +89,11 @@ Command TestServeCommand(const fs::path& folder, const std::vector<std::string>&
   Command command;
   command.args = {"--registry", (folder / "registry.ini").string(), "serve", "--port", "0",
                   "--data",     (folder / "data").string()};
+  // Tests post from one address at a speed no visitor does: the saves'
+  // rate limit is off unless a test sets one.
+  if (std::find(extra_args.begin(), extra_args.end(), "--save-limit") == extra_args.end()) {
+    command.args.insert(command.args.end(), {"--save-limit", "0"});
+  }
   command.args.insert(command.args.end(), extra_args.begin(), extra_args.end());
   return command;
 }

@@ -35,7 +35,8 @@ struct Command {
 pid_t Spawn(const Command& command, int out_fd, int err_fd);
 
 // The usual test server's command: `vorel --registry FOLDER/registry.ini
-// serve --port 0 --data FOLDER/data EXTRA...`.
+// serve --port 0 --data FOLDER/data --save-limit 0 EXTRA...` (without the
+// --save-limit 0 when EXTRA names one).
 Command TestServeCommand(const std::filesystem::path& folder,
                          const std::vector<std::string>& extra_args = {});
 

@@ -56,11 +56,14 @@ class Variant {
 
 // How a member failed.
 struct ExcepInfo {
-  // kInvalidArg: the request carried bad input; anything else: a failure.
+  // kInvalidArg: the request carried bad input; kAccessDenied: the caller
+  // is refused; kRetryLater: the caller asked too often; kDiskFull: no room
+  // to store; anything else: a failure.
   HResult scode = HResult::kFail;
-  std::string source;       // who failed, e.g. "vorel.book"
-  std::string description;  // for the person who sent the request; no internals
-  std::string detail;       // for the operator's log only
+  std::string source;                    // who failed, e.g. "vorel.book"
+  std::string description;               // for the person who sent the request; no internals
+  std::string detail;                    // for the operator's log only
+  std::int64_t retry_after_seconds = 0;  // kRetryLater: when to try again
 };
 
 class IDispatch : public IUnknown {

@@ -15,9 +15,11 @@ enum class HResult : std::int32_t {
   kFail = static_cast<std::int32_t>(0x80004005),
   kUnexpected = static_cast<std::int32_t>(0x8000FFFF),
   kOutOfMemory = static_cast<std::int32_t>(0x8007000E),
+  kAccessDenied = static_cast<std::int32_t>(0x80070005),  // refused to this caller
   kInvalidArg = static_cast<std::int32_t>(0x80070057),
   kDiskFull = static_cast<std::int32_t>(0x80070070),        // no room to store; try again later
   kRetry = static_cast<std::int32_t>(0x800704D5),           // not possible now; try again later
+  kRetryLater = static_cast<std::int32_t>(0x8001010A),      // called too often; try again later
   kUnknownName = static_cast<std::int32_t>(0x80020006),     // no member of that name
   kMemberNotFound = static_cast<std::int32_t>(0x80020003),  // no member with that id
   kBadParamCount = static_cast<std::int32_t>(0x8002000E),

@@ -47,7 +47,7 @@ struct Reply {
   std::string_view content_type = kHtmlContentType;
   std::string location;                  // sent as Location when not empty
   std::string_view allow;                // sent as Allow when not empty (a literal)
-  std::string_view retry_after;          // sent as Retry-After when not empty (a literal)
+  std::string retry_after;               // sent as Retry-After when not empty (seconds)
   std::vector<std::string> set_cookies;  // one Set-Cookie each
   // Validators and keeping: each sent when not empty. `etag` with its
   // quotes; `last_modified` an HTTP date.

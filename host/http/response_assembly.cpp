@@ -1,5 +1,6 @@
 #include "host/http/response_assembly.h"
 
+#include <algorithm>
 #include <charconv>
 #include <ctime>
 
@@ -101,9 +102,21 @@ Reply AssemblePageReply(ResponseState state, const PageScriptOutcome& outcome) {
       Reply unavailable = HostPage(HttpStatus::kServiceUnavailable,
                                    outcome.message.empty() ? kPageFailedMessage : outcome.message);
       unavailable.set_cookies = std::move(reply.set_cookies);
-      unavailable.retry_after = kRetryAfterSeconds;
+      unavailable.retry_after = std::string(kRetryAfterSeconds);
       unavailable.log_detail = outcome.detail.empty() ? outcome.message : outcome.detail;
       return unavailable;
+    }
+    case PageScriptOutcome::Status::kForbidden:
+    case PageScriptOutcome::Status::kTooMany: {
+      const bool too_many = outcome.status == PageScriptOutcome::Status::kTooMany;
+      Reply refused = HostPage(too_many ? HttpStatus::kTooManyRequests : HttpStatus::kForbidden,
+                               outcome.message.empty() ? kPageFailedMessage : outcome.message);
+      refused.set_cookies = std::move(reply.set_cookies);
+      if (too_many)
+        refused.retry_after =
+            std::to_string(std::max<std::int64_t>(1, outcome.retry_after_seconds));
+      refused.log_detail = outcome.detail.empty() ? outcome.message : outcome.detail;
+      return refused;
     }
     case PageScriptOutcome::Status::kBadInput:
     case PageScriptOutcome::Status::kFailure:

@@ -33,8 +33,9 @@ std::string LocationHeaderValue(std::string_view url);
 // written body, or 302 to the redirect with no body. Failure: the written
 // body followed by the error report, 500 (400 for bad input), no redirect.
 // Unavailable: 503 with a short page of the message in place of what was
-// written and Retry-After kRetryAfterSeconds. The cookies the page set go
-// out in every case.
+// written and Retry-After kRetryAfterSeconds. Forbidden: 403, too many:
+// 429 with the outcome's Retry-After, each a short page of the message in
+// place of what was written. The cookies the page set go out in every case.
 Reply AssemblePageReply(ResponseState state, const PageScriptOutcome& outcome);
 
 // Appends the status line and headers (ending in the blank line) to `out`.

@@ -142,6 +142,42 @@ TEST_F(PageReplyTest, FailureKeepsWhatWasWrittenAppendsTheEscapedReportAndWinsOv
   }
 }
 
+TEST_F(PageReplyTest, ARefusalIsAShortPageInPlaceOfWhatWasWritten) {
+  struct Case {
+    const char* label;
+    PageScriptOutcome::Status status;
+    std::int64_t retry_after_seconds;
+    const char* title;
+    const char* retry_after;
+  };
+  const Case cases[] = {
+      {"forbidden", PageScriptOutcome::Status::kForbidden, 0, "403 Forbidden", ""},
+      {"too many", PageScriptOutcome::Status::kTooMany, 45, "429 Too Many Requests", "45"},
+      {"too many, no wait given", PageScriptOutcome::Status::kTooMany, 0, "429 Too Many Requests",
+       "1"},
+  };
+  for (const Case& c : cases) {
+    PageScriptOutcome outcome{c.status, "不行 <no>", "save refused: 192.0.2.1"};
+    outcome.retry_after_seconds = c.retry_after_seconds;
+    const Reply reply = AssemblePageReply(SaveThatRedirected(), outcome);
+    EXPECT_EQ(static_cast<int>(reply.status), std::atoi(c.title)) << c.label;
+    EXPECT_EQ(reply.body, std::string("<html><head><title>") + c.title +
+                              "</title></head><body><h1>" + c.title +
+                              "</h1><p>不行 &lt;no&gt;</p></body></html>")
+        << c.label;
+    EXPECT_EQ(reply.retry_after, c.retry_after) << c.label;
+    EXPECT_EQ(reply.location, "") << c.label;
+    EXPECT_EQ(reply.set_cookies, std::vector<std::string>{cookie_header_}) << c.label;
+    EXPECT_EQ(reply.log_detail, "save refused: 192.0.2.1") << c.label;
+  }
+  std::string head;
+  AppendResponseHead(
+      AssemblePageReply(SaveThatRedirected(), {PageScriptOutcome::Status::kTooMany, "x", "y", 12}),
+      true, "", head);
+  EXPECT_EQ(head.rfind("HTTP/1.1 429 Too Many Requests\r\n", 0), 0u) << head;
+  EXPECT_NE(head.find("\r\nRetry-After: 12\r\n"), std::string::npos) << head;
+}
+
 TEST(ResponseHeadTest, StatusLineAndHeadersInOrder) {
   Reply reply;
   reply.status = HttpStatus::kFound;

@@ -89,7 +89,9 @@ async function StartServer() {
       executable,
       [
         '--registry', registry, 'serve', '--port', '0', '--data', path.join(folder, 'data'),
-        '--site', site
+        '--site', site,
+        // The tests post from one address faster than any visitor: no rate limit.
+        '--save-limit', '0'
       ],
       {env: {...process.env, VOREL_REGISTRY: registry}, stdio: ['ignore', 'pipe', errorFile]});
   fs.closeSync(errorFile);

@@ -1,0 +1,80 @@
+#include "component/entry_checks.h"
+
+#include <array>
+#include <string>
+
+#include "host/ascii_case.h"
+#include "host/page_errors.h"
+
+namespace vorel::component {
+namespace {
+
+constexpr std::array<std::string_view, 2> kSchemes{"http://", "https://"};
+constexpr std::array<std::string_view, 7> kBlanks{" ", "\t", "\r", "\n", "\f", "\u00A0", "\u3000"};
+
+bool IsWordCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '-' || c == '_' || c == '@';
+}
+
+bool IsBlankOnly(std::string_view text) {
+  while (!text.empty()) {
+    bool blank = false;
+    for (std::string_view b : kBlanks) {
+      if (text.starts_with(b)) {
+        text.remove_prefix(b.size());
+        blank = true;
+        break;
+      }
+    }
+    if (!blank) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::size_t CountWebLinks(std::string_view text) {
+  std::size_t links = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::string_view rest = text.substr(i);
+    bool scheme = false;
+    for (std::string_view s : kSchemes) {
+      if (StartsWithIgnoringCase(rest, s)) {
+        ++links;
+        i += s.size() - 1;
+        scheme = true;
+        break;
+      }
+    }
+    if (scheme) {
+      // A host right after the scheme is that link's, not another.
+      if (StartsWithIgnoringCase(text.substr(i + 1), "www.")) i += 4;
+      continue;
+    }
+    if (StartsWithIgnoringCase(rest, "www.") && (i == 0 || !IsWordCharacter(text[i - 1]))) {
+      ++links;
+      i += 3;
+    }
+  }
+  return links;
+}
+
+void RequireTopicOrMessage(const store::PostedEntry& entry) {
+  if (IsBlankOnly(entry.topic) && IsBlankOnly(entry.message)) {
+    throw BadInputError(
+        "主題和留言都是空的，留言沒有存下: the topic and the message are both empty; nothing was "
+        "saved.");
+  }
+}
+
+void HoldToLinkCap(const store::PostedEntry& entry, std::size_t most_links) {
+  const std::size_t links = CountWebLinks(entry.topic) + CountWebLinks(entry.message);
+  if (links <= most_links) return;
+  const std::string most = std::to_string(most_links);
+  throw BadInputError("留言中的網址太多（最多 " + most +
+                      " 個），留言沒有存下: too many web links in the topic and message (at most " +
+                      most + "); nothing was saved.");
+}
+
+}  // namespace vorel::component
