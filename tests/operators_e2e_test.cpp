@@ -203,7 +203,9 @@ TEST(OperatorsE2eTest, RestoreRefusesWhileServedAndReplacesTheBoardWhenStopped) 
       ASSERT_TRUE(PostEntry(client, "a", "kept " + std::to_string(i), "m", ""));
     ASSERT_EQ(RunVorel(folder.path(), {"backup", "backup.db", "--data", Data(folder)}).exit_code,
               0);
-    for (int i = 0; i < 2; ++i) ASSERT_TRUE(PostEntry(client, "a", "later", "m", ""));
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(PostEntry(client, "a", "later " + std::to_string(i), "m", ""));
+    }
   }
 
   // The restore refuses while a server runs.
