@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,11 @@
 #include "host/db/recordset.h"
 #include "host/page_errors.h"
 #include "pages/board_layout.h"
+#include "pages/hidden_card.h"
 #include "pages/paging.h"
 #include "pages/ranking_panel.h"
 #include "store/decimal_digits.h"
+#include "store/hidden_entries.h"
 #include "store/listing_anchors.h"
 #include "store/message_row.h"
 #include "store/message_table.h"
@@ -64,13 +67,23 @@ RenderedBoard RenderBoard(db::Connection& connection,
     rows.pop_back();
   }
 
+  // Entries the operator hid keep their place, with a placeholder card.
+  std::vector<std::int64_t> ids;
+  ids.reserve(rows.size());
+  for (const store::MessageRow& row : rows) ids.push_back(row.id.ToInteger().value_or(0));
+  const std::set<std::int64_t> hidden = store::HiddenAmong(connection, ids);
+
   pages::CardState cards;
   cards.listing = pages::InitialListing(nextrecord);
   cards.row_counter = 0;
   bool thread_continues = false;  // for the page's last entry
   for (const store::MessageRow& row : rows) {
     thread_continues = has_next_page && store::ThreadHead(row.order1.ToText()) == next_thread_head;
-    pages::AppendCard(row, reply_card, cards);
+    if (hidden.contains(row.id.ToInteger().value_or(0))) {
+      pages::AppendCard(pages::HiddenCardRow(row), reply_card, cards);
+    } else {
+      pages::AppendCard(row, reply_card, cards);
+    }
   }
 
   // Rows of one group never start a line after the group's first, so the
