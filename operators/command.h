@@ -19,10 +19,11 @@ namespace vorel::operators {
 
 // What a command needs of the board before it runs.
 enum class BoardNeed {
-  kFileName,      // only where the database file is (it may be missing)
-  kExistingFile,  // the database file, which must exist
-  kOpenBoard,     // a connection to the existing board
-  kMadeBoard,     // a connection to the board, made when missing
+  kFileName,        // only where the database file is (it may be missing)
+  kExistingFile,    // the database file, which must exist
+  kOpenBoard,       // a connection to the existing board
+  kMadeBoard,       // a connection to the board, made when missing
+  kModeratedBoard,  // a connection to the existing board, its side tables made when missing
 };
 
 struct CommandContext {
@@ -45,5 +46,10 @@ std::unique_ptr<Command> MakeCheckCommand(CLI::App& app);
 std::unique_ptr<Command> MakeRestoreCommand(CLI::App& app);
 std::unique_ptr<Command> MakeExportCommand(CLI::App& app);
 std::unique_ptr<Command> MakeImportCommand(CLI::App& app);
+std::unique_ptr<Command> MakePostsCommand(CLI::App& app);
+std::unique_ptr<Command> MakeHideCommand(CLI::App& app);
+std::unique_ptr<Command> MakeUnhideCommand(CLI::App& app);
+std::unique_ptr<Command> MakePurgeCommand(CLI::App& app);
+std::unique_ptr<Command> MakeBanCommand(CLI::App& app);
 
 }  // namespace vorel::operators

@@ -9,6 +9,7 @@
 #include "host/db/database_error.h"
 #include "operators/command.h"
 #include "operators/operator_error.h"
+#include "store/message_table.h"
 
 namespace vorel::operators {
 namespace {
@@ -31,6 +32,15 @@ constexpr CommandEntry kCommands[] = {
      &MakeExportCommand},
     {"import", "Add the entries of FILE (JSON Lines, or a legacy table's CSV) in one transaction",
      BoardNeed::kMadeBoard, &MakeImportCommand},
+    {"posts", "List the newest entries with where they were posted from",
+     BoardNeed::kModeratedBoard, &MakePostsCommand},
+    {"hide", "Hide entries: their cards show a placeholder, their place stays",
+     BoardNeed::kModeratedBoard, &MakeHideCommand},
+    {"unhide", "Show hidden entries again", BoardNeed::kModeratedBoard, &MakeUnhideCommand},
+    {"purge", "Hide every entry posted from a client address", BoardNeed::kModeratedBoard,
+     &MakePurgeCommand},
+    {"ban", "Add, list or remove bans of addresses, names, mail addresses and words",
+     BoardNeed::kModeratedBoard, &MakeBanCommand},
 };
 
 // The exit code of a command stopped by Ctrl-C, as a shell reports SIGINT.
@@ -78,9 +88,12 @@ class Commands : public OperatorCommands {
       db::Connection connection;
       const BoardNeed need = added.entry->need;
       if (need == BoardNeed::kExistingFile) board.RequireDatabase();
-      if (need == BoardNeed::kOpenBoard || need == BoardNeed::kMadeBoard) {
+      if (need == BoardNeed::kOpenBoard || need == BoardNeed::kMadeBoard ||
+          need == BoardNeed::kModeratedBoard) {
         board.Open(connection, need == BoardNeed::kMadeBoard);
       }
+      // A board made by an older build gets its side tables here.
+      if (need == BoardNeed::kModeratedBoard) store::EnsureMessageTable(connection);
       CommandContext context{board, connection, interrupts.request()};
       code = added.command->Run(context);
     } catch (const Stopped&) {

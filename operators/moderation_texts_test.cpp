@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "operators/terminal_text.h"
+#include "operators/time_span.h"
+
+namespace vorel::operators {
+namespace {
+
+TEST(TimeSpanTest, ANumberAndAUnit) {
+  struct Case {
+    const char* text;
+    std::optional<std::int64_t> seconds;
+  } cases[] = {
+      {"90s", 90},
+      {"30m", 1800},
+      {"12h", 43200},
+      {"7d", 604800},
+      {"0d", 0},
+      {"7", std::nullopt},
+      {"d", std::nullopt},
+      {"7w", std::nullopt},
+      {"-7d", std::nullopt},
+      {"7 d", std::nullopt},
+      {"7D", std::nullopt},
+      {"", std::nullopt},
+      {"99999999999999999d", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseTimeSpan(c.text), c.seconds) << c.text;
+}
+
+TEST(TerminalTextTest, ControlCharactersBecomeSpaces) {
+  struct Case {
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {"plain 中文", "plain 中文"},
+      {"two\r\nlines", "two  lines"},
+      {"tab\there", "tab here"},
+      {"\x1b[31mred", " [31mred"},
+      {"c1\xc2\x9b"
+       "31m",
+       "c1 31m"},
+      {"\xc2\xa0nbsp stays", "\xc2\xa0nbsp stays"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OnOneLine(c.text), c.line) << c.text;
+}
+
+}  // namespace
+}  // namespace vorel::operators
