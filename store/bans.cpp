@@ -34,10 +34,10 @@ Ban AddBan(db::Connection& db, const NewBan& ban, std::int64_t now) {
   kept.reason = std::string(ban.reason);
   kept.added = now;
   if (ban.days) kept.expires = now + *ban.days * 86400;
-  RunStatement(db, kInsertBan,
-               {Value(std::string(BanKindName(kept.kind))), Value(kept.value), Value(kept.reason),
-                Value(kept.added), kept.expires ? Value(*kept.expires) : Value::Null()});
-  kept.id = ReadWholeNumber(db, kSelectInsertedId);
+  kept.id = ReadWholeNumber(
+      db, kInsertBan,
+      {Value(std::string(BanKindName(kept.kind))), Value(kept.value), Value(kept.reason),
+       Value(kept.added), kept.expires ? Value(*kept.expires) : Value::Null()});
   return kept;
 }
 

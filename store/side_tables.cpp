@@ -6,12 +6,17 @@
 namespace vorel::store {
 
 void EnsureSideTables(db::Connection& db) {
+  const bool postgres = db.dialect() == db::Dialect::kPostgres;
   for (std::string_view statement :
-       {kCreateOriginTable, kCreateOriginAddressIndex, kCreateOriginPostedIndex, kCreateBanTable,
-        kCreateHiddenTable}) {
+       {kCreateOriginTable, kCreateOriginAddressIndex, kCreateOriginPostedIndex,
+        postgres ? kCreatePostgresBanTable : kCreateSqliteBanTable, kCreateHiddenTable}) {
     RunStatement(db, statement);
   }
-  for (std::string_view trigger : kCreateHiddenTriggers) RunStatement(db, trigger);
+  if (postgres) {
+    for (std::string_view trigger : kCreatePostgresHiddenTriggers) RunStatement(db, trigger);
+  } else {
+    for (std::string_view trigger : kCreateSqliteHiddenTriggers) RunStatement(db, trigger);
+  }
 }
 
 }  // namespace vorel::store
