@@ -1,6 +1,7 @@
 // The newest entries of the message table by ID, as the board's feed lists
 // them, and the newest ID alone (the health check's cheap read of the
-// table). Entries a moderator hid will be left out here, and only here.
+// table). Entries a moderator hid are left out of the feed (a feed has no
+// placeholder cards), and only here.
 // Runs on the caller's connection and thread; throws DatabaseError.
 #pragma once
 

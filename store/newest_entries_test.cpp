@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "store/hidden_entries.h"
 #include "store/test_database.h"
 
 namespace vorel::store {
@@ -28,6 +29,19 @@ TEST(NewestEntriesTest, AreTheLargestIdsFirstWhateverTheThreadOrder) {
   EXPECT_EQ(newest.message.ToText(), "message");
   EXPECT_EQ(newest.order1.ToText(), "999999001");
   EXPECT_EQ(newest.pro.ToText(), "novice");
+}
+
+TEST(NewestEntriesTest, LeaveOutHiddenEntries) {
+  testing::TestDatabase board;
+  board.Place("ann", "a@x", "999999", 0, 0, 1);
+  const std::int64_t hidden = board.Place("spam", "s@x", "999998", 0, 0, 1);
+  board.Place("bob", "b@x", "999997", 0, 0, 1);
+  HideEntries(board.connection(), {hidden}, "spam", 0);
+  EXPECT_EQ(Ids(ReadNewestEntries(board.connection(), 30)), "3:bob 1:ann ");
+  EXPECT_EQ(Ids(ReadNewestEntries(board.connection(), 1)), "3:bob ");
+  EXPECT_EQ(NewestEntryId(board.connection()), 3);
+  UnhideEntries(board.connection(), {hidden});
+  EXPECT_EQ(Ids(ReadNewestEntries(board.connection(), 30)), "3:bob 2:spam 1:ann ");
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ inline constexpr std::string_view kSelectPageEntriesFrom =
 // the feed still holds as many shown entries.)
 inline constexpr std::string_view kSelectNewestEntries =
     "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "
-    "FROM sort ORDER BY ID DESC LIMIT ?";
+    "FROM sort WHERE ID NOT IN (SELECT ID FROM sort_hidden) ORDER BY ID DESC LIMIT ?";
 // Finding entries of the listing to seek from: the entries with a null
 // ORDER1; the first entry with one after OFFSET; the entry OFFSET entries
 // after a known one; the newest ID; rows newer than an ID, in all and

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "host/http/host_pages.h"
 #include "host/http/request_decoding.h"
 
 namespace vorel::http {
@@ -161,10 +162,10 @@ TEST_F(PageReplyTest, ARefusalIsAShortPageInPlaceOfWhatWasWritten) {
     outcome.retry_after_seconds = c.retry_after_seconds;
     const Reply reply = AssemblePageReply(SaveThatRedirected(), outcome);
     EXPECT_EQ(static_cast<int>(reply.status), std::atoi(c.title)) << c.label;
-    EXPECT_EQ(reply.body, std::string("<html><head><title>") + c.title +
-                              "</title></head><body><h1>" + c.title +
-                              "</h1><p>不行 &lt;no&gt;</p></body></html>")
-        << c.label;
+    // The host's own page of that status with the message, not the close page.
+    EXPECT_EQ(reply.body.Text(), HostPage(reply.status, "不行 <no>").body.Text()) << c.label;
+    EXPECT_NE(reply.body.Text().find("不行 &lt;no&gt;"), std::string::npos) << c.label;
+    EXPECT_EQ(reply.body.Text().find("window.close()"), std::string::npos) << c.label;
     EXPECT_EQ(reply.retry_after, c.retry_after) << c.label;
     EXPECT_EQ(reply.location, "") << c.label;
     EXPECT_EQ(reply.set_cookies, std::vector<std::string>{cookie_header_}) << c.label;
