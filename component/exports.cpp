@@ -1,10 +1,12 @@
-// The module's four plain C entry points, the only symbols it shows, and
-// the version block a tool can read (`readelf -p .vorel_version`).
+// The module's four plain C entry points, the only symbols it shows (see
+// exports.map), and the version block a tool can read
+// (`readelf -p .vorel_version`). No exception leaves an entry point.
 #include <dlfcn.h>
 
 #include <filesystem>
 
 #include "component/book_factory.h"
+#include "component/export_guard.h"
 #include "component/identity.h"
 #include "component/module_state.h"
 #include "component/registration.h"
@@ -17,8 +19,6 @@ using vorel::com::HResult;
 // File and product version 1.00; the module registers itself.
 [[gnu::used, gnu::section(".vorel_version")]] const char kVersionBlock[] =
     "FileVersion=1.00\0ProductVersion=1.00\0OLESelfRegister\0OriginalFilename=libvorel_book.so";
-
-std::int32_t Code(HResult hr) { return static_cast<std::int32_t>(hr); }
 
 std::filesystem::path ThisModuleFile() {
   Dl_info info{};
@@ -34,26 +34,33 @@ std::filesystem::path ThisModuleFile() {
 
 extern "C" {
 
-[[gnu::visibility("default")]] std::int32_t DllRegisterServer() {
-  const auto file = ThisModuleFile();
-  if (file.empty()) return Code(HResult::kRegistryFailed);
-  return Code(vorel::component::RegisterBook(file));
+[[gnu::visibility("default")]] std::int32_t DllRegisterServer() noexcept {
+  return vorel::component::GuardedExport(HResult::kRegistryFailed, [] {
+    const auto file = ThisModuleFile();
+    if (file.empty()) return HResult::kRegistryFailed;
+    return vorel::component::RegisterBook(file);
+  });
 }
 
-[[gnu::visibility("default")]] std::int32_t DllUnregisterServer() {
-  return Code(vorel::component::UnregisterBook());
+[[gnu::visibility("default")]] std::int32_t DllUnregisterServer() noexcept {
+  return vorel::component::GuardedExport(HResult::kRegistryFailed,
+                                         [] { return vorel::component::UnregisterBook(); });
 }
 
 [[gnu::visibility("default")]] std::int32_t DllGetClassObject(const Guid* clsid, const Guid* iid,
-                                                              void** out) {
-  if (out == nullptr || clsid == nullptr || iid == nullptr) return Code(HResult::kPointer);
-  *out = nullptr;
-  if (!(*clsid == vorel::component::kClsIdBook)) return Code(HResult::kClassNotAvailable);
-  return Code(vorel::component::TheBookFactory().QueryInterface(*iid, out));
+                                                              void** out) noexcept {
+  return vorel::component::GuardedExport(HResult::kFail, [&] {
+    if (out == nullptr || clsid == nullptr || iid == nullptr) return HResult::kPointer;
+    *out = nullptr;
+    if (!(*clsid == vorel::component::kClsIdBook)) return HResult::kClassNotAvailable;
+    return vorel::component::TheBookFactory().QueryInterface(*iid, out);
+  });
 }
 
-[[gnu::visibility("default")]] std::int32_t DllCanUnloadNow() {
-  return Code(vorel::component::module_state::CanUnload() ? HResult::kOk : HResult::kFalse);
+[[gnu::visibility("default")]] std::int32_t DllCanUnloadNow() noexcept {
+  return vorel::component::GuardedExport(HResult::kFail, [] {
+    return vorel::component::module_state::CanUnload() ? HResult::kOk : HResult::kFalse;
+  });
 }
 
 }  // extern "C"
