@@ -83,7 +83,7 @@ void BM_BoardPageCold(benchmark::State& state) {
   const std::string& connect = ConnectStringFor(state.range(0));
   const std::int64_t nextrecord = CursorFor(state);
   for (auto _ : state) {
-    component::BoardPageCache::Instance().Clear();
+    KeptMemory::Process().Clear();
     RenderPage(connect, nextrecord);
   }
 }
@@ -94,7 +94,7 @@ void BM_BoardPageColdNewAnchors(benchmark::State& state) {
   const std::int64_t nextrecord = CursorFor(state);
   store::ListingAnchors& anchors = store::ListingAnchors::Instance();
   for (auto _ : state) {
-    component::BoardPageCache::Instance().Clear();
+    KeptMemory::Process().Clear();
     anchors.Configure(store::ListingAnchors::kDefaultStride, store::ListingAnchors::kDefaultStride);
     RenderPage(connect, nextrecord);
   }

@@ -11,6 +11,7 @@
 #include "host/db/connection.h"
 #include "host/db/recordset.h"
 #include "host/page_errors.h"
+#include "host/shared_text.h"
 #include "pages/board_layout.h"
 #include "pages/hidden_card.h"
 #include "pages/paging.h"
@@ -43,7 +44,8 @@ std::int64_t ReadNextrecord(IRequest& request) {
 // Works out everything the page writes after its head, from the page's
 // entries and the one after them (one indexed read), the entry count and
 // the leading groups of the ranking. A cursor past the table's last page
-// came from the request, not from the board's own links.
+// came from the request, not from the board's own links. The texts are the
+// platform's (MakeSharedText), so they may outlive this module.
 RenderedBoard RenderBoard(db::Connection& connection,
                           const std::optional<store::TableVersion>& version,
                           std::int64_t nextrecord, std::int64_t entry_count,
@@ -95,8 +97,7 @@ RenderedBoard RenderBoard(db::Connection& connection,
   });
   const std::int64_t page_count = pages::PageCount(entry_count);
 
-  RenderedBoard page;
-  page.count_line = pages::CountLine(entry_count, page_count, nextrecord);
+  const std::string count_line = pages::CountLine(entry_count, page_count, nextrecord);
   const std::string page_jump_list = pages::PageJumpList(nextrecord, page_count);
   pages::BoardLayout layout;
   layout.nextrecord = nextrecord;
@@ -106,8 +107,8 @@ RenderedBoard RenderBoard(db::Connection& connection,
   layout.depth_colour = cards.depth_colour;
   layout.page_jump_list = page_jump_list;
   layout.ranking = panel.ranking;
-  page.page_text = pages::PageText(layout) + pages::CreditFooter();
-  return page;
+  return RenderedBoard{MakeSharedText(count_line),
+                       MakeSharedText(pages::PageText(layout) + pages::CreditFooter())};
 }
 
 }  // namespace
@@ -123,18 +124,16 @@ void WriteBoardPage(IRequest& request, IResponse& response, std::string_view con
   store::EnsureMessageTable(connection);
   // A page already made for the table's present version needs that one read
   // (of the version row, as last committed by any process).
-  BoardPageCache& cache = BoardPageCache::Instance();
-  std::shared_ptr<const RenderedBoard> page;
+  std::optional<RenderedBoard> page;
   std::optional<store::TableVersion> version = store::ReadTableVersion(connection);
-  if (version) page = cache.Find(connection.location(), *version, nextrecord);
+  if (version) page = FindBoardPage(connection.location(), *version, nextrecord);
   if (!page) {
     // One snapshot: the version read names exactly the rows read after it.
     connection.BeginReadTrans();
     version = store::ReadTableVersion(connection);
     const std::int64_t entry_count = version ? version->entries : store::CountEntries(connection);
-    page = std::make_shared<const RenderedBoard>(
-        RenderBoard(connection, version, nextrecord, entry_count, reply_card));
-    if (version) cache.Keep(connection.location(), *version, nextrecord, page);
+    page = RenderBoard(connection, version, nextrecord, entry_count, reply_card);
+    if (version) KeepBoardPage(connection.location(), *version, nextrecord, *page);
     connection.CommitTrans();
   }
   connection.Close();
@@ -146,9 +145,9 @@ void WriteBoardPage(IRequest& request, IResponse& response, std::string_view con
                       .cache_control = kRevalidate,
                       .links_feed = true});
 
-  // The cached texts go out by reference: the page shares them, unchanged.
-  response.WriteShared(std::shared_ptr<const std::string>(page, &page->count_line));
-  response.WriteShared(std::shared_ptr<const std::string>(page, &page->page_text));
+  // The kept texts go out by reference: the page shares them, unchanged.
+  response.WriteShared(std::move(page->count_line));
+  response.WriteShared(std::move(page->page_text));
 }
 
 }  // namespace vorel::component

@@ -2,9 +2,9 @@
 // the cursor `nextrecord`, has the head written, then walks the table (the
 // page's entries into cards, every entry into the ranking) and writes the
 // count line and the rest of the page. A page is worked out once per state
-// of the table and then served from BoardPageCache. Runs on the page's
-// thread; opens and closes its own connection. Throws BadInputError,
-// DatabaseError, HostError.
+// of the table and then served from the kept pages (board_page_cache.h).
+// Runs on the page's thread; opens and closes its own connection. Throws
+// BadInputError, DatabaseError, HostError.
 #pragma once
 
 #include <cstdint>

@@ -1,53 +1,35 @@
 // The board pages this process has rendered, kept per database, table
-// version and cursor, so a page is worked out once per state of the table.
-// Bounded: the least recently used pages go first once kMaxPages pages or
-// kMaxBytes of text are kept. Thread-safe; pages are shared read-only.
+// version and cursor in the process's kept memory (host/kept_memory.h), so
+// a page is worked out once per state of the table. The module keeps
+// nothing itself: the texts are the platform's, and the host may hold them
+// after the module is unloaded. Thread-safe; pages are shared read-only.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <list>
-#include <map>
-#include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
-#include <tuple>
 
+#include "host/kept_memory.h"
+#include "host/shared_text.h"
 #include "store/table_version.h"
 
 namespace vorel::component {
 
-// What a board page writes after its head.
+// What a board page writes after its head; both texts made by MakeSharedText.
 struct RenderedBoard {
-  std::string count_line;
-  std::string page_text;  // with the footer
+  SharedText count_line;
+  SharedText page_text;  // with the footer
 };
 
-class BoardPageCache {
- public:
-  static constexpr std::size_t kMaxPages = 512;
-  static constexpr std::size_t kMaxBytes = 48u << 20;
-
-  static BoardPageCache& Instance();
-
-  std::shared_ptr<const RenderedBoard> Find(const std::string& location,
-                                            const store::TableVersion& version,
-                                            std::int64_t nextrecord);
-  void Keep(const std::string& location, const store::TableVersion& version,
-            std::int64_t nextrecord, std::shared_ptr<const RenderedBoard> page);
-  void Clear();
-
- private:
-  using Key = std::tuple<std::string, std::int64_t, std::int64_t, std::int64_t>;
-  struct Slot {
-    std::shared_ptr<const RenderedBoard> page;
-    std::list<Key>::iterator use;
-  };
-
-  std::mutex mu_;
-  std::map<Key, Slot> pages_;  // guarded by mu_
-  std::list<Key> uses_;        // most recent first; guarded by mu_
-  std::size_t bytes_ = 0;      // guarded by mu_
-};
+// The page kept for the database at `location`, its table's version and the
+// cursor, now the most recently used; nullopt when none is kept.
+std::optional<RenderedBoard> FindBoardPage(const std::string& location,
+                                           const store::TableVersion& version,
+                                           std::int64_t nextrecord,
+                                           KeptMemory& memory = KeptMemory::Process());
+// Keeps `page` when it fits the budget.
+void KeepBoardPage(const std::string& location, const store::TableVersion& version,
+                   std::int64_t nextrecord, const RenderedBoard& page,
+                   KeptMemory& memory = KeptMemory::Process());
 
 }  // namespace vorel::component

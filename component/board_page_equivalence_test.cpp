@@ -214,7 +214,7 @@ constexpr std::int64_t kTestMaxNewRows = 10;
 class BoardPageEquivalenceTest : public ::testing::TestWithParam<db::Dialect> {
  protected:
   void SetUp() override {
-    BoardPageCache::Instance().Clear();
+    KeptMemory::Process().Clear();
     store::ListingAnchors::Instance().Configure(kTestStride, kTestMaxNewRows);
   }
   void TearDown() override {

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <functional>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace vorel::http {
 
@@ -28,54 +31,47 @@ std::unique_ptr<TextFile> TextFile::Make(const std::string& text) {
 
 TextFile::~TextFile() { ::close(fd_); }
 
-std::size_t FileBackedTexts::KeyHash::operator()(const Key& key) const {
-  return std::hash<const void*>()(key.text) ^ (std::hash<std::size_t>()(key.size) << 1);
+namespace {
+
+constexpr std::string_view kKeyPrefix = "file:";
+
+// "file:", then the text's address and size.
+std::string KeyOf(const std::string& text) {
+  std::string key(kKeyPrefix);
+  char number[24];
+  key.append(number, std::to_chars(number, number + sizeof number,
+                                   reinterpret_cast<std::uintptr_t>(&text), 16)
+                         .ptr);
+  key.push_back(':');
+  key.append(number, std::to_chars(number, number + sizeof number, text.size(), 16).ptr);
+  return key;
 }
 
-std::shared_ptr<const TextFile> FileBackedTexts::FileFor(
-    const std::shared_ptr<const std::string>& text) {
+std::shared_ptr<const TextFile> FileOf(const KeptMemory::Found& found) {
+  return std::static_pointer_cast<const TextFile>(found.extra);
+}
+
+}  // namespace
+
+FileBackedTexts::FileBackedTexts(KeptMemory& memory, std::size_t max_files) : memory_(memory) {
+  memory_.LimitEntries(std::string(kKeyPrefix), max_files);
+}
+
+std::shared_ptr<const TextFile> FileBackedTexts::FileFor(const SharedText& text) {
   if (!text || text->size() < kMinTextBytes) return nullptr;
-  const Key key{text.get(), text->size()};
-  {
-    std::lock_guard lock(mu_);
-    if (auto found = entries_.find(key); found != entries_.end()) {
-      uses_.splice(uses_.begin(), uses_, found->second.use);
-      return found->second.file;
-    }
-  }
-  // Filled outside the lock; when two requests race, the first one kept wins.
+  const std::string key = KeyOf(*text);
+  if (std::optional<KeptMemory::Found> found = memory_.Find(key)) return FileOf(*found);
+  // Filled outside any lock; when two requests race, the first one kept wins.
   std::shared_ptr<const TextFile> made = TextFile::Make(*text);
   if (!made) return nullptr;
-  std::lock_guard lock(mu_);
-  if (auto found = entries_.find(key); found != entries_.end()) {
-    uses_.splice(uses_.begin(), uses_, found->second.use);
-    return found->second.file;
+  KeptMemory::Parts parts;
+  parts.uses = {text};
+  parts.extra = made;
+  parts.extra_bytes = made->size();
+  if (!memory_.Keep(key, std::move(parts))) {
+    if (std::optional<KeptMemory::Found> found = memory_.Find(key)) return FileOf(*found);
   }
-  if (text->size() > max_bytes_ || max_entries_ == 0) return made;  // sent, not kept
-  uses_.push_front(key);
-  entries_.emplace(key, Entry{text, made, uses_.begin()});
-  bytes_ += text->size();
-  EvictBeyondLimits();
-  return made;
-}
-
-void FileBackedTexts::EvictBeyondLimits() {
-  while (!uses_.empty() && (entries_.size() > max_entries_ || bytes_ > max_bytes_)) {
-    const auto oldest = entries_.find(uses_.back());
-    bytes_ -= oldest->first.size;
-    entries_.erase(oldest);
-    uses_.pop_back();
-  }
-}
-
-std::size_t FileBackedTexts::entry_count() const {
-  std::lock_guard lock(mu_);
-  return entries_.size();
-}
-
-std::size_t FileBackedTexts::byte_count() const {
-  std::lock_guard lock(mu_);
-  return bytes_;
+  return made;  // kept, or sent and not kept
 }
 
 }  // namespace vorel::http

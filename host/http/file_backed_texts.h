@@ -1,17 +1,19 @@
-// Large shared texts (cached pages) copied once into anonymous in-memory
-// files, so a reply can hand them to the kernel with sendfile instead of
-// copying them from user memory on every send. Plain POSIX (memfd). A text
-// is known by its address and size; the entry holds the text, so the address
-// can't be reused while the entry lives. Bounded: the least recently used
-// go first. Thread-safe; a handed-out file stays open while anyone holds it.
+// Large shared texts (kept pages and gzip forms) copied once into anonymous
+// in-memory files, so a reply can hand them to the kernel with sendfile
+// instead of copying them from user memory on every send. Plain POSIX
+// (memfd). The files are kept in the process's kept memory
+// (host/kept_memory.h), charged their bytes, and go with the entry keeping
+// their text. A text is known by its address and size; the entry holds the
+// text, so the address can't be reused while the entry lives. Thread-safe;
+// a handed-out file stays open while anyone holds it.
 #pragma once
 
 #include <cstddef>
-#include <list>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <unordered_map>
+
+#include "host/kept_memory.h"
+#include "host/shared_text.h"
 
 namespace vorel::http {
 
@@ -38,43 +40,18 @@ class TextFile {
 class FileBackedTexts {
  public:
   static constexpr std::size_t kMinTextBytes = 64 << 10;
-  static constexpr std::size_t kDefaultMaxEntries = 128;
-  static constexpr std::size_t kDefaultMaxBytes = std::size_t{64} << 20;
+  // Files kept open at most, whatever room the budget leaves.
+  static constexpr std::size_t kDefaultMaxFiles = 128;
 
-  explicit FileBackedTexts(std::size_t max_entries = kDefaultMaxEntries,
-                           std::size_t max_bytes = kDefaultMaxBytes)
-      : max_entries_(max_entries), max_bytes_(max_bytes) {}
+  explicit FileBackedTexts(KeptMemory& memory = KeptMemory::Process(),
+                           std::size_t max_files = kDefaultMaxFiles);
 
   // The file holding `text`'s bytes, made on the first call for it; null
   // for a missing text, one under kMinTextBytes, or when no file can be made.
-  std::shared_ptr<const TextFile> FileFor(const std::shared_ptr<const std::string>& text);
-
-  std::size_t entry_count() const;
-  std::size_t byte_count() const;
+  std::shared_ptr<const TextFile> FileFor(const SharedText& text);
 
  private:
-  struct Key {
-    const std::string* text;
-    std::size_t size;
-    bool operator==(const Key&) const = default;
-  };
-  struct KeyHash {
-    std::size_t operator()(const Key& key) const;
-  };
-  struct Entry {
-    std::shared_ptr<const std::string> text;  // keeps the key's address taken
-    std::shared_ptr<const TextFile> file;
-    std::list<Key>::iterator use;
-  };
-
-  void EvictBeyondLimits();  // REQUIRES: mu_ held
-
-  const std::size_t max_entries_;
-  const std::size_t max_bytes_;
-  mutable std::mutex mu_;
-  std::unordered_map<Key, Entry, KeyHash> entries_;  // guarded by mu_
-  std::list<Key> uses_;                              // most recent first; guarded by mu_
-  std::size_t bytes_ = 0;                            // guarded by mu_
+  KeptMemory& memory_;
 };
 
 }  // namespace vorel::http

@@ -9,11 +9,11 @@
 namespace vorel::http {
 namespace {
 
-std::shared_ptr<const std::string> TextOf(std::size_t size, char fill) {
+SharedText TextOf(std::size_t size, char fill) {
   std::string text(size, fill);
   text.front() = '<';
   text.back() = '>';
-  return std::make_shared<const std::string>(std::move(text));
+  return MakeSharedText(std::move(text));
 }
 
 // The whole file, read from its start without moving its offset.
@@ -27,7 +27,8 @@ std::string Contents(const TextFile& file) {
 constexpr std::size_t kLarge = FileBackedTexts::kMinTextBytes;
 
 TEST(FileBackedTextsTest, LargeTextGetsOneFileWithItsBytesSmallOrMissingGetsNone) {
-  FileBackedTexts texts;
+  KeptMemory memory;
+  FileBackedTexts texts(memory);
   EXPECT_EQ(texts.FileFor(nullptr), nullptr);
   EXPECT_EQ(texts.FileFor(TextOf(kLarge - 1, 'a')), nullptr);
 
@@ -38,16 +39,16 @@ TEST(FileBackedTextsTest, LargeTextGetsOneFileWithItsBytesSmallOrMissingGetsNone
   EXPECT_EQ(Contents(*file), *text);
   EXPECT_EQ(texts.FileFor(text), file) << "the same text is filed once";
 
-  const auto same_bytes = std::make_shared<const std::string>(*text);
+  const auto same_bytes = MakeSharedText(*text);
   const auto other = texts.FileFor(same_bytes);
   ASSERT_NE(other, nullptr);
   EXPECT_NE(other, file) << "another text is known by its own address";
-  EXPECT_EQ(texts.entry_count(), 2u);
-  EXPECT_EQ(texts.byte_count(), 2 * kLarge);
+  EXPECT_EQ(memory.entry_count(), 2u);
 }
 
 TEST(FileBackedTextsTest, LeastRecentlyUsedGoesFirstAndAHeldFileStaysReadable) {
-  FileBackedTexts texts(/*max_entries=*/2);
+  KeptMemory memory;
+  FileBackedTexts texts(memory, /*max_files=*/2);
   const auto first = TextOf(kLarge, '1');
   const auto second = TextOf(kLarge, '2');
   const auto held = texts.FileFor(first);
@@ -56,7 +57,7 @@ TEST(FileBackedTextsTest, LeastRecentlyUsedGoesFirstAndAHeldFileStaysReadable) {
   EXPECT_EQ(texts.FileFor(first), held);  // now the most recent
 
   texts.FileFor(TextOf(kLarge, '3'));
-  EXPECT_EQ(texts.entry_count(), 2u);
+  EXPECT_EQ(memory.entry_count(), 2u);
   EXPECT_EQ(texts.FileFor(first), held) << "the recently used one stays";
   EXPECT_NE(texts.FileFor(second), second_file) << "the least recently used one went";
 
@@ -67,7 +68,8 @@ TEST(FileBackedTextsTest, LeastRecentlyUsedGoesFirstAndAHeldFileStaysReadable) {
 }
 
 TEST(FileBackedTextsTest, EntryKeepsItsTextAliveUntilEvicted) {
-  FileBackedTexts texts(/*max_entries=*/1);
+  KeptMemory memory;
+  FileBackedTexts texts(memory, /*max_files=*/1);
   std::weak_ptr<const std::string> watched;
   {
     const auto text = TextOf(kLarge, 'w');
@@ -79,30 +81,34 @@ TEST(FileBackedTextsTest, EntryKeepsItsTextAliveUntilEvicted) {
   EXPECT_TRUE(watched.expired());
 }
 
-TEST(FileBackedTextsTest, ByteBoundEvictsAndATextBeyondItIsServedButNotKept) {
-  FileBackedTexts texts(/*max_entries=*/100, /*max_bytes=*/2 * kLarge);
+// A file of a text no other entry keeps is charged its file and its text.
+TEST(FileBackedTextsTest, TheBudgetEvictsAndATextBeyondItIsServedButNotKept) {
+  constexpr std::size_t kBudget = 2 * (2 * kLarge + 1024);
+  KeptMemory memory(kBudget);
+  FileBackedTexts texts(memory);
   texts.FileFor(TextOf(kLarge, 'a'));
   texts.FileFor(TextOf(kLarge, 'b'));
   texts.FileFor(TextOf(kLarge, 'c'));
-  EXPECT_EQ(texts.entry_count(), 2u);
-  EXPECT_EQ(texts.byte_count(), 2 * kLarge);
+  EXPECT_EQ(memory.entry_count(), 2u);
+  EXPECT_LE(memory.kept_bytes(), kBudget);
 
   const auto huge = TextOf(3 * kLarge, 'h');
   const auto file = texts.FileFor(huge);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(Contents(*file), *huge);
-  EXPECT_EQ(texts.entry_count(), 2u);
+  EXPECT_EQ(memory.entry_count(), 2u);
 }
 
 TEST(FileBackedTextsTest, ConcurrentRequestsForOneTextShareOneFile) {
-  FileBackedTexts texts;
+  KeptMemory memory;
+  FileBackedTexts texts(memory);
   const auto text = TextOf(4 * kLarge, 'c');
   std::vector<std::shared_ptr<const TextFile>> files(8);
   std::vector<std::thread> threads;
   for (auto& file : files) threads.emplace_back([&] { file = texts.FileFor(text); });
   for (auto& thread : threads) thread.join();
   for (const auto& file : files) EXPECT_EQ(file, files.front());
-  EXPECT_EQ(texts.entry_count(), 1u);
+  EXPECT_EQ(memory.entry_count(), 1u);
   EXPECT_EQ(Contents(*files.front()), *text);
 }
 

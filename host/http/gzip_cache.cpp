@@ -2,9 +2,11 @@
 
 #include <zlib.h>
 
+#include <charconv>
+#include <cstdint>
 #include <exception>
-#include <functional>
 #include <future>
+#include <optional>
 #include <utility>
 
 namespace vorel::http {
@@ -13,28 +15,27 @@ namespace {
 constexpr int kGzipWindowBits = 15 + 16;  // deflate with the gzip header and trailer
 constexpr int kMemoryLevel = 8;
 
-// Mixes the pieces' identities: shared ones by address and size, owned
-// ones by their text (the small writes around a cached page).
-std::size_t IdentityHash(const BodyChunks& body) {
-  std::size_t hash = body.size();
+// The body's identity: "gzip:", then per piece its address and size when
+// shared, its size and text when owned (the small writes around a page).
+std::string IdentityKey(const BodyChunks& body) {
+  std::string key = "gzip:";
+  char number[24];
+  const auto append_number = [&](std::uint64_t n, char end) {
+    key.append(number, std::to_chars(number, number + sizeof number, n, 16).ptr);
+    key.push_back(end);
+  };
   for (const BodyChunks::Chunk& chunk : body.chunks()) {
-    const std::size_t piece =
-        chunk.shared ? std::hash<const void*>()(chunk.shared.get()) ^ chunk.shared->size()
-                     : std::hash<std::string_view>()(chunk.owned);
-    hash ^= piece + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2);
+    if (chunk.shared) {
+      key.push_back('s');
+      append_number(reinterpret_cast<std::uintptr_t>(chunk.shared.get()), ':');
+      append_number(chunk.shared->size(), ';');
+    } else {
+      key.push_back('o');
+      append_number(chunk.owned.size(), ':');
+      key.append(chunk.owned);
+    }
   }
-  return hash;
-}
-
-bool SameIdentity(const BodyChunks& a, const BodyChunks& b) {
-  if (a.size() != b.size() || a.chunks().size() != b.chunks().size()) return false;
-  for (std::size_t i = 0; i < a.chunks().size(); ++i) {
-    const BodyChunks::Chunk& x = a.chunks()[i];
-    const BodyChunks::Chunk& y = b.chunks()[i];
-    if (x.shared != y.shared) return false;  // both null for owned pieces
-    if (!x.shared && x.owned != y.owned) return false;
-  }
-  return true;
+  return key;
 }
 
 }  // namespace
@@ -64,74 +65,54 @@ std::string GzipCompress(const BodyChunks& body) {
   return out;
 }
 
-std::shared_ptr<const std::string> GzipCache::Compressed(const BodyChunks& body) {
-  const std::size_t hash = IdentityHash(body);
-  std::promise<Gzip> promise;
+SharedText GzipCache::Compressed(const BodyChunks& body) {
+  std::string key = IdentityKey(body);
+  if (std::optional<KeptMemory::Found> found = memory_.Find(key)) {
+    return std::move(found->texts.front());
+  }
+  std::promise<SharedText> promise;
   {
     std::unique_lock lock(mu_);
-    auto [first, last] = by_hash_.equal_range(hash);
-    for (auto it = first; it != last; ++it) {
-      if (!SameIdentity(it->second.body, body)) continue;
-      uses_.splice(uses_.begin(), uses_, it->second.use);
-      return it->second.gzip;
-    }
-    auto [pending_first, pending_last] = pending_.equal_range(hash);
-    for (auto it = pending_first; it != pending_last; ++it) {
-      if (!SameIdentity(it->second.body, body)) continue;
-      Result result = it->second.result;
+    if (auto it = pending_.find(key); it != pending_.end()) {
+      Result result = it->second;
       lock.unlock();
       return result.get();
     }
-    pending_.emplace(hash, Pending{body, promise.get_future().share()});
+    // Kept while this one was waiting for the lock.
+    if (std::optional<KeptMemory::Found> found = memory_.Find(key)) {
+      return std::move(found->texts.front());
+    }
+    pending_.emplace(key, promise.get_future().share());
   }
-  return CompressAndKeep(hash, body, std::move(promise));
+  return CompressAndKeep(key, body, std::move(promise));
 }
 
-std::shared_ptr<const std::string> GzipCache::CompressAndKeep(std::size_t hash,
-                                                              const BodyChunks& body,
-                                                              std::promise<Gzip> promise) {
-  std::shared_ptr<const std::string> gzip;
+SharedText GzipCache::CompressAndKeep(const std::string& key, const BodyChunks& body,
+                                      std::promise<SharedText> promise) {
+  SharedText gzip;
   try {
     std::string packed = GzipCompress(body);
-    if (!packed.empty()) gzip = std::make_shared<const std::string>(std::move(packed));
+    if (!packed.empty()) gzip = MakeSharedText(std::move(packed));
+    if (gzip) {
+      // Kept beside the page whose texts it holds, and goes with it.
+      KeptMemory::Parts parts;
+      parts.texts = {gzip};
+      for (const BodyChunks::Chunk& chunk : body.chunks()) {
+        if (chunk.shared) parts.uses.push_back(chunk.shared);
+      }
+      memory_.Keep(key, std::move(parts));
+    }
   } catch (...) {
     // Those waiting fail as this request does; the body is not kept.
     promise.set_exception(std::current_exception());
-    Keep(hash, body, nullptr);
+    std::lock_guard lock(mu_);
+    pending_.erase(key);
     throw;
   }
   promise.set_value(gzip);
-  Keep(hash, body, gzip);
-  return gzip;
-}
-
-// Ends the body's compression under way and keeps its gzip form when there is one that fits.
-void GzipCache::Keep(std::size_t hash, const BodyChunks& body,
-                     std::shared_ptr<const std::string> gzip) {
   std::lock_guard lock(mu_);
-  auto [pending_first, pending_last] = pending_.equal_range(hash);
-  for (auto it = pending_first; it != pending_last; ++it) {
-    if (!SameIdentity(it->second.body, body)) continue;
-    pending_.erase(it);
-    break;
-  }
-  if (!gzip) return;
-  const std::size_t size = body.size() + gzip->size();
-  if (size > kMaxBytes) return;
-  while (!uses_.empty() && (by_hash_.size() >= kMaxBodies || bytes_ + size > kMaxBytes)) {
-    // The oldest use names a hash; the slot holding that use goes.
-    auto [first, last] = by_hash_.equal_range(uses_.back());
-    for (auto it = first; it != last; ++it) {
-      if (it->second.use != std::prev(uses_.end())) continue;
-      bytes_ -= it->second.body.size() + it->second.gzip->size();
-      by_hash_.erase(it);
-      break;
-    }
-    uses_.pop_back();
-  }
-  uses_.push_front(hash);
-  by_hash_.emplace(hash, Slot{body, std::move(gzip), uses_.begin()});
-  bytes_ += size;
+  pending_.erase(key);
+  return gzip;
 }
 
 }  // namespace vorel::http

@@ -21,7 +21,8 @@ std::string PageOf(char filler) {
 }
 
 TEST(GzipCacheTest, EachBodyIsCompressedOnceAndUnpacksToItself) {
-  GzipCache cache;
+  KeptMemory memory;
+  GzipCache cache(memory);
   const std::string first = PageOf('a');
   const std::string second = PageOf('b');
   const auto gzip = cache.Compressed(first);
@@ -46,8 +47,9 @@ BodyChunks AroundShared(std::shared_ptr<const std::string> page, std::string_vie
 // owned ones: the same pieces find the same gzip form, another head around
 // them makes another.
 TEST(GzipCacheTest, BodiesOfSharedPiecesAreKnownByThosePieces) {
-  GzipCache cache;
-  const auto page = std::make_shared<const std::string>(PageOf('d'));
+  KeptMemory memory;
+  GzipCache cache(memory);
+  const auto page = MakeSharedText(PageOf('d'));
   const auto gzip = cache.Compressed(AroundShared(page, "<html>30"));
   ASSERT_NE(gzip, nullptr);
   EXPECT_EQ(Gunzip(*gzip), "<html>30" + *page + "</html>");
@@ -61,20 +63,43 @@ TEST(GzipCacheTest, BodiesOfSharedPiecesAreKnownByThosePieces) {
 // one; the cache keeps the texts it knows, so a new text never meets the
 // gzip form of an old one.
 TEST(GzipCacheTest, ANewTextNeverGetsTheGzipOfAnOldOne) {
-  GzipCache cache;
+  KeptMemory memory;
+  GzipCache cache(memory);
   for (char filler = 'a'; filler <= 'h'; ++filler) {
-    auto page = std::make_shared<const std::string>(PageOf(filler));
+    auto page = MakeSharedText(PageOf(filler));
     const auto gzip = cache.Compressed(AroundShared(page, "<html>"));
     ASSERT_NE(gzip, nullptr);
     EXPECT_EQ(Gunzip(*gzip), "<html>" + *page + "</html>") << filler;
   }
 }
 
+// The gzip form is kept beside the page it was made from and goes with it,
+// even when it was used since: nothing of the page is held after.
+TEST(GzipCacheTest, AGzipFormGoesWithThePageItWasMadeFrom) {
+  KeptMemory memory;
+  GzipCache cache(memory);
+  std::weak_ptr<const std::string> watched;
+  {
+    const SharedText page = MakeSharedText(PageOf('p'));
+    watched = page;
+    KeptMemory::Parts parts;
+    parts.texts = {page};
+    ASSERT_TRUE(memory.Keep("page", std::move(parts)));
+    ASSERT_NE(cache.Compressed(AroundShared(page, "<html>")), nullptr);
+    ASSERT_NE(cache.Compressed(AroundShared(page, "<html>")), nullptr);  // the page is older
+  }
+  ASSERT_EQ(memory.entry_count(), 2u);
+  memory.SetBudget(memory.kept_bytes() - 1);
+  EXPECT_EQ(memory.entry_count(), 0u);
+  EXPECT_TRUE(watched.expired());
+}
+
 // Requests arriving together for a page not yet compressed wait for one
 // compression instead of each making (and keeping) their own.
 TEST(GzipCacheTest, RequestsArrivingTogetherShareOneCompression) {
-  GzipCache cache;
-  const auto page = std::make_shared<const std::string>(PageOf('e'));
+  KeptMemory memory;
+  GzipCache cache(memory);
+  const auto page = MakeSharedText(PageOf('e'));
   constexpr int kRequests = 8;
   std::vector<std::shared_ptr<const std::string>> results(kRequests);
   {
