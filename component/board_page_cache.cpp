@@ -1,42 +1,57 @@
 #include "component/board_page_cache.h"
 
-#include <charconv>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
 
 namespace vorel::component {
 namespace {
 
-// "board:" and the three numbers, then the location: the numbers hold no
-// ':', so no two pages share a key.
-std::string KeyOf(const std::string& location, const store::TableVersion& version,
-                  std::int64_t nextrecord) {
-  constexpr std::string_view kPrefix = "board:";
-  std::string key;
-  key.reserve(kPrefix.size() + 3 * 21 + location.size());
-  key.append(kPrefix);
-  for (const std::int64_t number : {version.stamp, version.version, nextrecord}) {
-    char digits[24];
-    key.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
-    key.push_back(':');
+// A page's key: "board:", the three numbers' bytes (eight each), then the
+// location. Made on the stack when it fits, as it does for every usual
+// location.
+class PageKey {
+ public:
+  PageKey(const std::string& location, const store::TableVersion& version,
+          std::int64_t nextrecord) {
+    constexpr std::string_view kPrefix = "board:";
+    const std::int64_t numbers[] = {version.stamp, version.version, nextrecord};
+    const std::size_t size = kPrefix.size() + sizeof numbers + location.size();
+    char* out = size <= sizeof inline_ ? inline_ : (spilled_.resize(size), spilled_.data());
+    key_ = std::string_view(out, size);
+    out = std::copy(kPrefix.begin(), kPrefix.end(), out);
+    std::memcpy(out, numbers, sizeof numbers);
+    std::copy(location.begin(), location.end(), out + sizeof numbers);
   }
-  key.append(location);
-  return key;
-}
+  PageKey(const PageKey&) = delete;
+  PageKey& operator=(const PageKey&) = delete;
+
+  std::string_view view() const { return key_; }
+
+ private:
+  char inline_[240];
+  std::string spilled_;
+  std::string_view key_;
+};
 
 }  // namespace
 
 std::optional<RenderedBoard> FindBoardPage(const std::string& location,
                                            const store::TableVersion& version,
                                            std::int64_t nextrecord, KeptMemory& memory) {
-  std::optional<KeptMemory::Found> found = memory.Find(KeyOf(location, version, nextrecord));
-  if (!found || found->texts.size() != 2) return std::nullopt;
-  return RenderedBoard{std::move(found->texts[0]), std::move(found->texts[1])};
+  std::array<SharedText, 2> texts;
+  if (!memory.Find(PageKey(location, version, nextrecord).view(), texts) || !texts[1]) {
+    return std::nullopt;
+  }
+  return RenderedBoard{std::move(texts[0]), std::move(texts[1])};
 }
 
 void KeepBoardPage(const std::string& location, const store::TableVersion& version,
                    std::int64_t nextrecord, const RenderedBoard& page, KeptMemory& memory) {
   KeptMemory::Parts parts;
   parts.texts = {page.count_line, page.page_text};
-  memory.Keep(KeyOf(location, version, nextrecord), std::move(parts));
+  memory.Keep(std::string(PageKey(location, version, nextrecord).view()), std::move(parts));
 }
 
 }  // namespace vorel::component

@@ -26,13 +26,17 @@ KeptMemory::KeptMemory(std::size_t budget_bytes) : budget_(budget_bytes) {}
 
 KeptMemory::~KeptMemory() = default;
 
-std::optional<KeptMemory::Found> KeptMemory::Find(std::string_view key) {
+bool KeptMemory::Find(std::string_view key, std::span<SharedText> texts,
+                      std::shared_ptr<const void>* extra) {
   std::lock_guard lock(mu_);
   const auto it = entries_.find(key);
-  if (it == entries_.end()) return std::nullopt;
+  if (it == entries_.end()) return false;
   Entry& entry = *it->second;
   order_.splice(order_.begin(), order_, entry.place);
-  return Found{entry.parts.texts, entry.parts.extra};
+  const std::vector<SharedText>& own = entry.parts.texts;
+  std::copy_n(own.begin(), std::min(own.size(), texts.size()), texts.begin());
+  if (extra != nullptr) *extra = entry.parts.extra;
+  return true;
 }
 
 bool KeptMemory::Keep(std::string key, Parts parts) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,12 +41,6 @@ class KeptMemory {
     std::size_t extra_bytes = 0;
   };
 
-  // What a found entry hands back.
-  struct Found {
-    std::vector<SharedText> texts;
-    std::shared_ptr<const void> extra;
-  };
-
   // The one the process's pages and host share.
   static KeptMemory& Process();
 
@@ -54,8 +49,11 @@ class KeptMemory {
   KeptMemory(const KeptMemory&) = delete;
   KeptMemory& operator=(const KeptMemory&) = delete;
 
-  // The entry kept under `key`, now the most recently used; nullopt when none.
-  std::optional<Found> Find(std::string_view key);
+  // Whether an entry is kept under `key`. When one is, it becomes the most
+  // recently used, its first own texts fill `texts` (as many as it has room
+  // for) and its extra `*extra`.
+  bool Find(std::string_view key, std::span<SharedText> texts = {},
+            std::shared_ptr<const void>* extra = nullptr);
   // Keeps `parts` under `key` as the most recently used entry; the least
   // recently used entries (and those using their texts) go until it fits,
   // but for the entries owning the texts it uses. False, keeping nothing,

@@ -61,7 +61,7 @@ class Watched {
   std::vector<std::pair<std::weak_ptr<const void>, std::size_t>> things_;
 };
 
-bool Kept(KeptMemory& memory, std::string_view key) { return memory.Find(key).has_value(); }
+bool Kept(KeptMemory& memory, std::string_view key) { return memory.Find(key); }
 
 // Pages, their gzip forms and files of either, some with texts no entry
 // keeps, kept in random sizes far beyond the budget, with earlier pages
@@ -192,9 +192,9 @@ TEST(KeptMemoryTest, WhatDoesNotFitBesideTheTextsItUsesIsRefusedAndTheyStay) {
   EXPECT_FALSE(memory.Keep("huge", Own({Text(300001)})));
   EXPECT_TRUE(Kept(memory, "page"));
   EXPECT_FALSE(memory.Keep("page", Own({Text(10)}))) << "kept already";
-  const auto found = memory.Find("page");
-  ASSERT_TRUE(found);
-  EXPECT_EQ(found->texts.front(), page);
+  SharedText found;
+  ASSERT_TRUE(memory.Find("page", {&found, 1}));
+  EXPECT_EQ(found, page);
 }
 
 // Room for a file is made by letting others go, not the page whose text
@@ -237,9 +237,9 @@ TEST(KeptMemoryTest, ManyThreadsKeepingAndFindingStayWithinTheBudget) {
     threads.emplace_back([&memory, t] {
       for (int i = 0; i < 200; ++i) {
         const std::string n = std::to_string(t) + ":" + std::to_string(i % 40);
-        if (auto found = memory.Find("page:" + n)) {
-          memory.Keep("gzip:" + n, GzipOf(found->texts, Text(500)));
-          memory.Keep("file:" + n, FileOf(found->texts.front(), FileStandIn(1)));
+        if (SharedText page; memory.Find("page:" + n, {&page, 1})) {
+          memory.Keep("gzip:" + n, GzipOf({page}, Text(500)));
+          memory.Keep("file:" + n, FileOf(page, FileStandIn(1)));
         } else {
           memory.Keep("page:" + n, Own({Text(1000 + 997 * static_cast<std::size_t>(i))}));
         }

@@ -23,6 +23,7 @@
 #include "host/http/server.h"
 #include "host/http/server_client_address.h"
 #include "host/installation.h"
+#include "host/kept_memory.h"
 #include "host/service_notify.h"
 #include "host/settings.h"
 #include "operators/commands.h"
@@ -45,6 +46,7 @@ struct ServeOptions {
   std::string module = vorel::installation::ShippedModule().string();
   std::string connect_string;
   int threads = 0;
+  int cache_mb = static_cast<int>(vorel::KeptMemory::kDefaultBudgetBytes >> 20);
   int stop_timeout = 10;
   int cookie_days = 365;
   std::string save_limit = "6/60";
@@ -104,6 +106,10 @@ void AddServeOptions(CLI::App& cmd, ServeOptions& o) {
           "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=...\\book.mdb (book.db in --data)");
   cmd.add_option("--threads", o.threads, "Worker threads (0: one per core, at least 4)")
       ->capture_default_str();
+  cmd.add_option("--cache-mb", o.cache_mb,
+                 "MiB for kept pages, their gzip forms and in-memory files (0 keeps none)")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 1 << 20));
   cmd.add_option("--stop-timeout", o.stop_timeout,
                  "Seconds a stop waits for the connections under way before closing them")
       ->capture_default_str()
@@ -235,6 +241,7 @@ int Serve(const GlobalOptions& global, const ServeOptions& o) {
   vorel::settings::Set("vorel.book.ReplyCardAuthor", o.reply_author);
   vorel::settings::Set("vorel.book.ReplyCardMail", o.reply_mail);
   if (!EnsureRegistered(fs::absolute(o.module), !global.registry.empty())) return 1;
+  vorel::KeptMemory::Process().SetBudget(static_cast<std::size_t>(o.cache_mb) << 20);
   // Held shared while serving: a restore refuses while any server runs.
   std::optional<vorel::DataFolderLock> lock;
 

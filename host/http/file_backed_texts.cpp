@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 namespace vorel::http {
@@ -47,8 +46,11 @@ std::string KeyOf(const std::string& text) {
   return key;
 }
 
-std::shared_ptr<const TextFile> FileOf(const KeptMemory::Found& found) {
-  return std::static_pointer_cast<const TextFile>(found.extra);
+// The file kept under `key`; null when none is.
+std::shared_ptr<const TextFile> KeptFile(KeptMemory& memory, std::string_view key) {
+  std::shared_ptr<const void> file;
+  if (!memory.Find(key, {}, &file)) return nullptr;
+  return std::static_pointer_cast<const TextFile>(file);
 }
 
 }  // namespace
@@ -60,7 +62,7 @@ FileBackedTexts::FileBackedTexts(KeptMemory& memory, std::size_t max_files) : me
 std::shared_ptr<const TextFile> FileBackedTexts::FileFor(const SharedText& text) {
   if (!text || text->size() < kMinTextBytes) return nullptr;
   const std::string key = KeyOf(*text);
-  if (std::optional<KeptMemory::Found> found = memory_.Find(key)) return FileOf(*found);
+  if (auto kept = KeptFile(memory_, key)) return kept;
   // Filled outside any lock; when two requests race, the first one kept wins.
   std::shared_ptr<const TextFile> made = TextFile::Make(*text);
   if (!made) return nullptr;
@@ -69,7 +71,7 @@ std::shared_ptr<const TextFile> FileBackedTexts::FileFor(const SharedText& text)
   parts.extra = made;
   parts.extra_bytes = made->size();
   if (!memory_.Keep(key, std::move(parts))) {
-    if (std::optional<KeptMemory::Found> found = memory_.Find(key)) return FileOf(*found);
+    if (auto kept = KeptFile(memory_, key)) return kept;
   }
   return made;  // kept, or sent and not kept
 }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <exception>
 #include <future>
-#include <optional>
 #include <utility>
 
 namespace vorel::http {
@@ -67,9 +66,7 @@ std::string GzipCompress(const BodyChunks& body) {
 
 SharedText GzipCache::Compressed(const BodyChunks& body) {
   std::string key = IdentityKey(body);
-  if (std::optional<KeptMemory::Found> found = memory_.Find(key)) {
-    return std::move(found->texts.front());
-  }
+  if (SharedText kept; memory_.Find(key, {&kept, 1})) return kept;
   std::promise<SharedText> promise;
   {
     std::unique_lock lock(mu_);
@@ -79,9 +76,7 @@ SharedText GzipCache::Compressed(const BodyChunks& body) {
       return result.get();
     }
     // Kept while this one was waiting for the lock.
-    if (std::optional<KeptMemory::Found> found = memory_.Find(key)) {
-      return std::move(found->texts.front());
-    }
+    if (SharedText kept; memory_.Find(key, {&kept, 1})) return kept;
     pending_.emplace(key, promise.get_future().share());
   }
   return CompressAndKeep(key, body, std::move(promise));
