@@ -181,22 +181,6 @@ HResult ModulePathOf(const Guid& clsid, std::filesystem::path* module) {
   return ModulePathIn(RegistryLook::Take(), clsid, module);
 }
 
-HResult GetClassObject(const Guid& clsid, const Guid& iid, void** out) {
-  if (out == nullptr) return HResult::kPointer;
-  *out = nullptr;
-  std::shared_ptr<ModuleHandle> module;
-  if (HResult hr = ModuleOfClass(RegistryLook::Take(), clsid, &module); Failed(hr)) return hr;
-  return module->GetClassObject(clsid, iid, out);
-}
-
-HResult CreateInstance(const Guid& clsid, const Guid& iid, void** out) {
-  if (out == nullptr) return HResult::kPointer;
-  *out = nullptr;
-  std::shared_ptr<ModuleHandle> module;
-  if (HResult hr = ModuleOfClass(RegistryLook::Take(), clsid, &module); Failed(hr)) return hr;
-  return CreateFromModule(*module, clsid, iid, out);
-}
-
 HResult CreateObject(std::string_view progid, ComPtr<IDispatch>* out) {
   if (out == nullptr) return HResult::kPointer;
   const RegistryLook look = RegistryLook::Take();

@@ -18,11 +18,8 @@ namespace vorel::com {
 HResult ClassIdFromProgId(std::string_view progid, Guid* clsid);
 // The module file registered as the class's in-process server.
 HResult ModulePathOf(const Guid& clsid, std::filesystem::path* module);
-// Asks the class's module for the interface `iid` of its class object.
-HResult GetClassObject(const Guid& clsid, const Guid& iid, void** out);
-// Makes one object of the class and asks it for `iid`.
-HResult CreateInstance(const Guid& clsid, const Guid& iid, void** out);
-// CreateInstance by programmatic identifier, for the dispatch interface.
+// Makes one object of the class named by its programmatic identifier,
+// through its module's class factory, and asks it for its dispatch interface.
 HResult CreateObject(std::string_view progid, ComPtr<IDispatch>* out);
 // Unloads every loaded module whose DllCanUnloadNow says it may go.
 void FreeUnusedModules();
