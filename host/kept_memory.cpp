@@ -93,8 +93,8 @@ std::vector<KeptMemory::Entry*> KeptMemory::OwnersOf(const Entry& entry) const {
 }
 
 // Works out what `entry` is charged as things stand: its key and extra, and
-// each distinct text that no other entry owns. With `link`, takes ownership
-// of those texts and becomes a user of the entries owning the others.
+// each distinct text that no other entry owns, by the storage it holds. With `link`, takes
+// ownership of those texts and becomes a user of the entries owning the others.
 std::size_t KeptMemory::Settle(Entry& entry, bool link) {
   std::size_t charge = entry.key.size() + kEntryOverheadBytes + entry.parts.extra_bytes;
   std::vector<const std::string*> seen;
@@ -109,7 +109,7 @@ std::size_t KeptMemory::Settle(Entry& entry, bool link) {
       }
       return;
     }
-    charge += text->size();
+    charge += text->capacity();
     if (link) {
       owner_of_.emplace(text.get(), &entry);
       entry.owned.push_back(text.get());

@@ -183,6 +183,17 @@ TEST(KeptMemoryTest, AUsedTextIsChargedOnceWhereverItIsKept) {
   EXPECT_GE(memory.kept_bytes() - with_page - gzip_charge, lone->size() + 1000);
 }
 
+// A text is charged the storage it holds, which may be more than its bytes.
+TEST(KeptMemoryTest, ATextIsChargedTheStorageItHolds) {
+  KeptMemory memory;
+  std::string roomy;
+  roomy.reserve(100000);
+  roomy = "short";
+  const auto text = std::make_shared<const std::string>(std::move(roomy));
+  ASSERT_TRUE(memory.Keep("roomy", Own({text})));
+  EXPECT_GE(memory.kept_bytes(), text->capacity());
+}
+
 TEST(KeptMemoryTest, WhatDoesNotFitBesideTheTextsItUsesIsRefusedAndTheyStay) {
   KeptMemory memory(300000);
   const SharedText page = Text(200000);

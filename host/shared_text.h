@@ -12,6 +12,7 @@ namespace vorel {
 
 using SharedText = std::shared_ptr<const std::string>;
 
+// The text's storage is no larger than it needs.
 SharedText MakeSharedText(std::string text);
 
 }  // namespace vorel

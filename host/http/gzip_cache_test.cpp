@@ -43,6 +43,18 @@ BodyChunks AroundShared(std::shared_ptr<const std::string> page, std::string_vie
   return body;
 }
 
+// The gzip form is made in a buffer of the deflate bound, about the size of
+// the page; what is kept holds the gzip form's bytes, not that buffer.
+TEST(GzipCacheTest, AGzipFormHoldsItsOwnBytesNotItsBuffer) {
+  KeptMemory memory;
+  GzipCache cache(memory);
+  const std::string page = PageOf('k');
+  const SharedText gzip = cache.Compressed(page);
+  ASSERT_NE(gzip, nullptr);
+  ASSERT_LT(gzip->size(), page.size() / 4);
+  EXPECT_LT(gzip->capacity(), gzip->size() + gzip->size() / 8);
+}
+
 // A body of shared pieces is known by those pieces and by the text of its
 // owned ones: the same pieces find the same gzip form, another head around
 // them makes another.
