@@ -1,8 +1,7 @@
 // The board pages this process has rendered, kept per database, table
 // version and cursor in the process's kept memory (host/kept_memory.h), so
-// a page is worked out once per state of the table. The module keeps
-// nothing itself: the texts are the platform's, and the host may hold them
-// after the module is unloaded. Thread-safe; pages are shared read-only.
+// a page is worked out once per state of the table; the module itself keeps
+// nothing. Thread-safe; pages are shared read-only.
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,7 @@
-// What the process keeps of the pages it has made and sent, under one
-// memory budget and one least-recently-used order: board pages, their gzip
-// forms, the in-memory files of large texts. An entry goes together with
-// every entry that uses its texts, so a page goes with its gzip form and
-// files. Kept texts and attachments are made by the platform or the host,
-// never by a module. One per process (Process()), tests make their own.
-// Thread-safe.
+// One memory budget and one least-recently-used order for all the process
+// keeps of its pages (board pages, gzip forms, memfds of large texts); an
+// entry goes with every entry using its texts. What is kept is made by the
+// platform or the host, never a module. One per process; thread-safe.
 #pragma once
 
 #include <cstddef>

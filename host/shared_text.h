@@ -1,8 +1,7 @@
 // Texts shared read-only between the page that wrote them and the host that
-// sends and keeps them. Made here, in the platform library, so a text's
-// block and the code that frees it belong to the platform, never to a
-// component module that may be unloaded while the host still holds the
-// text. Any thread.
+// sends and keeps them, made by the platform library, so the code freeing a
+// text is never a module's that may be unloaded while the host holds it.
+// Any thread.
 #pragma once
 
 #include <memory>
