@@ -406,7 +406,7 @@ TEST_P(BoardPageEquivalenceTest, ABoardWithoutItsVersionRow) {
 // The same rows on the embedded engine and on the database server give the
 // same bytes on every page: text and nulls sort alike on both.
 TEST(BoardPageEnginesTest, EveryPageIsTheSameOnBothEngines) {
-  BoardPageCache::Instance().Clear();
+  KeptMemory::Process().Clear();
   store::testing::TestDatabase embedded(db::Dialect::kSqlite);
   store::testing::TestDatabase server(db::Dialect::kPostgres);
   std::mt19937 random_for_embedded{20040102};
