@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "host/testing/temp_folder.h"
+#include "tests/close_page.h"
 #include "tests/http_client.h"
 #include "tests/server_process.h"
 
@@ -29,7 +30,6 @@ namespace vorel::testing {
 namespace {
 
 constexpr int kPosters = 8;
-const std::string kClosePage = "<html><body onload=\"javascript:window.close()\"></body></html>";
 
 int Rounds() {
   const char* rounds = std::getenv("VOREL_CRASH_ROUNDS");

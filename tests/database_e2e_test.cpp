@@ -18,15 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Form(const std::map<std::string, std::string>& fields) {
-  std::string body;
-  for (const auto& [name, value] : fields) {
-    if (!body.empty()) body += '&';
-    body += FormEncode(name) + "=" + FormEncode(value);
-  }
-  return body;
-}
-
 // A new topic from the board's own window, as the entry form posts it.
 std::string NewTopic(const std::string& name, const std::string& icq = "") {
   return Form({{"Name", name},

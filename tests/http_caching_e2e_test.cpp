@@ -24,15 +24,6 @@ namespace fs = std::filesystem;
 constexpr std::string_view kFeedLink =
     "</feed.atom>; rel=\"alternate\"; type=\"application/atom+xml\"";
 
-std::string Form(const std::map<std::string, std::string>& fields) {
-  std::string body;
-  for (const auto& [name, value] : fields) {
-    if (!body.empty()) body += '&';
-    body += FormEncode(name) + "=" + FormEncode(value);
-  }
-  return body;
-}
-
 std::string NewTopic(const std::string& name, const std::string& topic,
                      const std::string& message) {
   return Form({{"Name", name},

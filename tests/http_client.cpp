@@ -93,4 +93,13 @@ std::string FormEncode(const std::string& text) {
   return out;
 }
 
+std::string Form(const std::map<std::string, std::string>& fields) {
+  std::string body;
+  for (const auto& [name, value] : fields) {
+    if (!body.empty()) body += '&';
+    body += FormEncode(name) + "=" + FormEncode(value);
+  }
+  return body;
+}
+
 }  // namespace vorel::testing

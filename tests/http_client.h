@@ -35,5 +35,7 @@ class HttpClient {
 
 // Percent-encodes a form value or query value (UTF-8 bytes).
 std::string FormEncode(const std::string& text);
+// A form body of these fields, "name=value" pairs joined by "&".
+std::string Form(const std::map<std::string, std::string>& fields);
 
 }  // namespace vorel::testing

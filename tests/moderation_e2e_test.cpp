@@ -12,6 +12,7 @@
 
 #include "host/testing/temp_folder.h"
 #include "tests/board_database.h"
+#include "tests/close_page.h"
 #include "tests/http_client.h"
 #include "tests/server_process.h"
 #include "tests/vorel_command.h"
@@ -19,17 +20,7 @@
 namespace vorel::testing {
 namespace {
 
-const std::string kClosePage = "<html><body onload=\"javascript:window.close()\"></body></html>";
 const std::string kHidden = "（此留言已由版主隱藏）";
-
-std::string Form(const std::map<std::string, std::string>& fields) {
-  std::string body;
-  for (const auto& [name, value] : fields) {
-    if (!body.empty()) body += '&';
-    body += FormEncode(name) + "=" + FormEncode(value);
-  }
-  return body;
-}
 
 std::string Entry(const std::string& name, const std::string& topic, const std::string& message,
                   const std::string& windows = "") {

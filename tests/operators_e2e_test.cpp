@@ -20,6 +20,7 @@
 #include "host/db/recordset.h"
 #include "host/testing/temp_folder.h"
 #include "tests/board_database.h"
+#include "tests/close_page.h"
 #include "tests/http_client.h"
 #include "tests/server_process.h"
 #include "tests/vorel_command.h"
@@ -28,17 +29,6 @@ namespace vorel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kClosePage = "<html><body onload=\"javascript:window.close()\"></body></html>";
-
-std::string Form(const std::map<std::string, std::string>& fields) {
-  std::string body;
-  for (const auto& [name, value] : fields) {
-    if (!body.empty()) body += '&';
-    body += FormEncode(name) + "=" + FormEncode(value);
-  }
-  return body;
-}
 
 // A save from the pop-up form; true when the server acknowledged it.
 bool PostEntry(HttpClient& client, const std::string& name, const std::string& topic,

@@ -15,24 +15,13 @@
 #include "host/testing/temp_folder.h"
 #include "host/testing/test_databases.h"
 #include "tests/board_database.h"
+#include "tests/close_page.h"
 #include "tests/http_client.h"
 #include "tests/server_process.h"
 #include "tests/vorel_command.h"
 
 namespace vorel::testing {
 namespace {
-
-const std::string kClosePage = "<html><body onload=\"javascript:window.close()\"></body></html>";
-const std::string kClosePageOpening = "<html><body onload=\"javascript:window.close()\">";
-
-std::string Form(const std::map<std::string, std::string>& fields) {
-  std::string body;
-  for (const auto& [name, value] : fields) {
-    if (!body.empty()) body += '&';
-    body += FormEncode(name) + "=" + FormEncode(value);
-  }
-  return body;
-}
 
 std::map<std::string, std::string> Post(const std::string& name, const std::string& mail,
                                         const std::string& replyid, const std::string& windows) {
