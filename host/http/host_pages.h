@@ -52,5 +52,8 @@ inline constexpr std::string_view kHostMessage =
     "要求必須以一個 Host 標頭指明主機: The request must name its host in one Host header.";
 inline constexpr std::string_view kPageFailedMessage =
     "無法產生這個網頁: The page could not be made.";
+inline constexpr std::string_view kWritesBusyMessage =
+    "此刻正在儲存的留言太多，請過幾秒鐘再送一次: Too many entries are being saved at this moment; "
+    "please send yours again in a few seconds.";
 
 }  // namespace vorel::http

@@ -181,6 +181,7 @@ void ServerCore::Join() {
   if (threads_.empty()) return;
   for (std::thread& thread : threads_) thread.join();
   threads_.clear();
+  write_pool_.Finish();  // idle by now: a worker ends only once its saves came back
   LogStopCuts();
 }
 
@@ -191,7 +192,8 @@ void ServerCore::CountCutByStop(Activity what) {
 // "stop: closed 3 connections still reading a request after 10 s"
 void ServerCore::LogStopCuts() const {
   constexpr std::array<std::string_view, kActivities> kWhat{
-      "still reading a request", "still sending an answer", "still draining a refused request"};
+      "still reading a request", "still sending an answer", "still draining a refused request",
+      "still waiting for a save"};
   for (std::size_t i = 0; i < kActivities; ++i) {
     const long long closed = cut_by_stop_[i].load(std::memory_order_relaxed);
     if (closed == 0) continue;

@@ -1,7 +1,8 @@
 // The HTTP/1.1 page host: listens on one or more addresses, reads requests with
 // keep-alive, size limits and timeouts, answers each through the request
 // handler on a fixed pool of worker threads (each connection stays on one,
-// dealt out in turn; accepting has a thread of its own), logs an access line
+// dealt out in turn; accepting has a thread of its own; a post runs on a
+// small pool of its own and answers on its connection's worker), logs an access line
 // per request and a report per failure, and stops gracefully within a
 // bound. Start, Stop, port and RunUntilSignalled may be called from any
 // thread but a worker's.
@@ -37,6 +38,11 @@ struct ServerOptions {
   // The longest a stop waits for the connections under way (a request being
   // read, a page, an answer being sent) before it closes them.
   std::chrono::milliseconds stop_timeout{10'000};
+  // Pages that may write (every POST) run on threads of their own, so a
+  // save waiting for its commit holds up no other connection; beyond this
+  // many waiting for a thread, a post is answered 503 with Retry-After.
+  int write_threads = 16;
+  std::size_t max_waiting_writes = 256;
   PageRunner runner = RunPageScript;
   // Where access lines and reports go; empty: LogFiles on standard error.
   // SIGHUP (while RunUntilSignalled) reopens its files.

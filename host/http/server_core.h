@@ -1,6 +1,7 @@
 // What the server's workers share (ServerCore): the options, the handler,
 // the log, the listening sockets and the accepting thread, the worker
-// threads with their event loops, the connections alive and the stop.
+// threads with their event loops, the pool that runs the posts, the
+// connections alive and the stop.
 // Private to the server's files (server*.cpp), the only ones that see Beast
 // and Asio. Start, BeginStop and Join may be called from any thread but a
 // worker's; the accepting thread alone uses the listeners and signals.
@@ -24,6 +25,7 @@
 #include "host/http/file_backed_texts.h"
 #include "host/http/log_files.h"
 #include "host/http/server.h"
+#include "host/http/write_pool.h"
 
 namespace vorel::http {
 namespace asio = boost::asio;
@@ -33,8 +35,8 @@ using tcp = asio::ip::tcp;
 class Session;
 
 // What a connection is doing, for what a stop says it cut.
-enum class Activity : std::size_t { kReading, kAnswering, kLingering };
-constexpr std::size_t kActivities = 3;
+enum class Activity : std::size_t { kReading, kAnswering, kLingering, kWriting };
+constexpr std::size_t kActivities = 4;
 
 // Everything the server shares between its workers.
 class ServerCore {
@@ -46,6 +48,7 @@ class ServerCore {
         threads_wanted_(options_.threads > 0
                             ? options_.threads
                             : std::max(4, static_cast<int>(std::thread::hardware_concurrency()))),
+        write_pool_(std::max(1, options_.write_threads), options_.max_waiting_writes),
         accept_ioc_(1),
         signals_(accept_ioc_) {
     workers_.reserve(static_cast<std::size_t>(threads_wanted_));
@@ -63,6 +66,7 @@ class ServerCore {
   const ServerOptions& options() const { return options_; }
   const RequestHandler& handler() const { return handler_; }
   FileBackedTexts& file_backed_texts() { return file_backed_texts_; }
+  WritePool& write_pool() { return write_pool_; }
   bool stopping() const { return stopping_.load(); }
   ServerLog& log() const { return *log_; }
 
@@ -102,6 +106,7 @@ class ServerCore {
   const std::shared_ptr<ServerLog> log_;  // thread-safe
   const int threads_wanted_;
   FileBackedTexts file_backed_texts_;  // thread-safe
+  WritePool write_pool_;               // thread-safe; its jobs end before the workers
 
   std::mutex sessions_mu_;
   std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;  // guarded by sessions_mu_

@@ -1,6 +1,11 @@
 #include "host/http/server_session.h"
 
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
+#include <memory>
+#include <string>
 
 #include "host/http/access_log.h"
 #include "host/http/host_pages.h"
@@ -19,6 +24,8 @@ namespace {
 // sending before it is cut, and how much of it is read and dropped.
 constexpr std::chrono::seconds kLingerTimeout{5};
 constexpr std::size_t kLingerBytes = 4 << 20;
+// What a post refused for a full write queue may retry after, in seconds.
+constexpr std::string_view kWritesBusyRetryAfter = "2";
 
 }  // namespace
 
@@ -119,10 +126,46 @@ void Session::Respond() {
   incoming.if_none_match = ToStd(request[bhttp::field::if_none_match]);
   incoming.if_modified_since = ToStd(request[bhttp::field::if_modified_since]);
 
-  reply_ = core_.handler().Handle(incoming);
-  keep_alive_ = request.keep_alive() && !core_.stopping();
   head_only_ = incoming.method == HttpMethod::kHead;
   linger_after_write_ = false;
+  if (incoming.method == HttpMethod::kPost) return DoWritingPage(incoming);
+  reply_ = core_.handler().Handle(incoming);
+  keep_alive_ = request.keep_alive() && !core_.stopping();
+  DoWrite();
+}
+
+// A post may save, and a save waits for its commit: it runs on the write
+// pool, and its reply comes back to this connection's worker, which serves
+// its other connections meanwhile. `incoming` views this session's request,
+// which stays as it is until then.
+void Session::DoWritingPage(const IncomingRequest& incoming) {
+  activity_ = Activity::kWriting;
+  // Keeps the worker running until the reply is back, even through a stop.
+  auto worker =
+      std::make_shared<asio::executor_work_guard<asio::any_io_executor>>(stream_.get_executor());
+  const bool queued =
+      core_.write_pool().TrySubmit([self = shared_from_this(), incoming, worker]() mutable {
+        Reply reply;
+        if (!self->closed_.load()) reply = self->core_.handler().Handle(incoming);
+        // The session goes along, so its last reference never ends on this thread.
+        asio::post(worker->get_executor(),
+                   [self = std::move(self), reply = std::move(reply)]() mutable {
+                     self->OnWritingPage(std::move(reply));
+                   });
+        worker->reset();
+      });
+  if (queued) return;
+  Reply busy = HostPage(HttpStatus::kServiceUnavailable, kWritesBusyMessage);
+  busy.retry_after = kWritesBusyRetryAfter;
+  busy.log_detail = "too many saves waiting (" +
+                    std::to_string(core_.options().max_waiting_writes) + "): refused";
+  OnWritingPage(std::move(busy));
+}
+
+void Session::OnWritingPage(Reply reply) {
+  if (!stream_.socket().is_open()) return;  // cut by a stop meanwhile
+  reply_ = std::move(reply);
+  keep_alive_ = parser_->get().keep_alive() && !core_.stopping();
   DoWrite();
 }
 
@@ -173,6 +216,7 @@ void Session::OnLinger(beast::error_code ec, std::size_t bytes) {
 }
 
 void Session::Close() {
+  closed_.store(true);
   beast::error_code ignored;
   stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
   stream_.socket().close(ignored);

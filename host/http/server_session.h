@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -64,6 +65,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void DoReadBody();
   void OnReadBody(beast::error_code ec, std::size_t bytes);
   void Respond();
+  void DoWritingPage(const IncomingRequest& incoming);
+  void OnWritingPage(Reply reply);
   void RespondWithHostPage(HttpStatus status, std::string_view message, std::string detail);
   void DoWrite();
   void WriteNextSegment();
@@ -112,6 +115,9 @@ class Session : public std::enable_shared_from_this<Session> {
   bool linger_after_write_ = false;
   bool waiting_for_request_ = false;
   Activity activity_ = Activity::kReading;
+  // Set once the connection is closed; read by a post still waiting for
+  // its thread, which then does not run.
+  std::atomic<bool> closed_{false};
   asio::steady_timer stop_timer_;
   const std::string peer_address_;               // as text
   std::string client_address_;                   // of the request: the peer's, or a forwarded one

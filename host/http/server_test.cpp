@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -96,6 +97,13 @@ class Client {
     return answer;
   }
 
+  // Whether bytes from the server arrive (or the connection ends) within `wait`.
+  bool Answered(std::chrono::milliseconds wait) {
+    if (!buffered_.empty()) return true;
+    pollfd ready{fd_, POLLIN, 0};
+    return ::poll(&ready, 1, static_cast<int>(wait.count())) == 1;
+  }
+
   // Whether the server ended the connection (rather than sending more).
   bool EndedByServer() { return buffered_.empty() && !Fill(); }
 
@@ -183,6 +191,7 @@ class ServerTest : public ::testing::Test {
     options.threads = threads;
     options.read_timeout = read_timeout;
     options.stop_timeout = stop_timeout;
+    if (configure_) configure_(options);
     options.runner = [this](std::string_view, std::string_view method, IScriptingContext& context) {
       return RunFakePage(method, context);
     };
@@ -221,8 +230,12 @@ class ServerTest : public ::testing::Test {
   const std::shared_ptr<const std::string> huge_text_ =
       std::make_shared<const std::string>(std::size_t{16} << 20, 'h');
 
-  // Set by a test to hold pages until it lets them go.
+  // Set by a test to hold pages until it lets them go; save_gate_ holds
+  // the save page alone.
   std::function<void()> page_gate_;
+  std::function<void()> save_gate_;
+  // Set by a test to change the server's options before it starts.
+  std::function<void(ServerOptions&)> configure_;
 
   vorel::testing::TempFolder site_;
   const std::shared_ptr<RecordingLog> log_ = std::make_shared<RecordingLog>();
@@ -238,6 +251,7 @@ class ServerTest : public ::testing::Test {
       pages_run_.emplace_back(method);
     }
     if (page_gate_) page_gate_();
+    if (save_gate_ && method == "Savetodb") save_gate_();
     const std::string x = context.Request()->QueryString("x").ToText();
     context.Response()->Write(std::string(method) + " " + x);
     if (x == "shared") {
@@ -556,6 +570,176 @@ TEST_F(ServerTest, StopFinishesTheRequestUnderWayAndClosesIdleConnections) {
   EXPECT_NE(answer.head.find("Connection: close\r\n"), std::string::npos);
   stopper.join();
   EXPECT_FALSE(Client(server_->port()).connected());
+}
+
+// Holds the save pages that reach it until released, and tells how many
+// have come so far.
+class SaveGate {
+ public:
+  std::function<void()> Hold() {
+    return [this] {
+      std::unique_lock lock(mu_);
+      ++entered_;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return released_; });
+    };
+  }
+  // Whether `count` saves came within a while.
+  bool AwaitEntered(int count) {
+    std::unique_lock lock(mu_);
+    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return entered_ >= count; });
+  }
+  void Release() {
+    std::lock_guard lock(mu_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable changed_;
+  int entered_ = 0;        // guarded by mu_
+  bool released_ = false;  // guarded by mu_
+};
+
+// With the write pool's thread held and room for one waiting save, posts
+// `post` on both clients: one waits, the other is refused at once. Returns
+// the waiting one; `refused` is the other's answer.
+Client* OneWaitsOneIsRefused(Client& one, Client& two, const std::string& post,
+                             HttpAnswer& refused) {
+  one.Send(post);
+  two.Send(post);
+  for (int waits = 0; waits < 2000; ++waits) {
+    for (auto [answered, other] : {std::pair{&one, &two}, {&two, &one}}) {
+      if (!answered->Answered(std::chrono::milliseconds(0))) continue;
+      refused = answered->Read();
+      return other;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return nullptr;
+}
+
+// The only worker serves its other connections while a save on one of
+// them waits (for its commit, here for the test); the saving connection
+// is answered once the save ends.
+TEST_F(ServerTest, ASaveUnderWayDoesNotHoldUpTheWorkersOtherConnections) {
+  SaveGate gate;
+  save_gate_ = gate.Hold();
+  StartServer(/*threads=*/1);
+  Client saving(server_->port());
+  saving.Send(Post("/sortsave.asp?x=held", "Content-Length: 6\r\n", "Name=a"));
+  ASSERT_TRUE(gate.AwaitEntered(1));
+
+  Client viewing(server_->port());
+  viewing.Send(Get("/sort.asp?x=now"));
+  EXPECT_EQ(viewing.Read().body, "book now");
+  viewing.Send(Get("/images/LEVEL3.gif"));
+  EXPECT_EQ(viewing.Read().body, "GIF89a");
+
+  gate.Release();
+  const HttpAnswer saved = saving.Read();
+  EXPECT_EQ(saved.status, 200);
+  EXPECT_EQ(saved.body, "Savetodb held");
+  // The connection stays usable, on its worker as before.
+  saving.Send(Get("/sort.asp?x=after"));
+  EXPECT_EQ(saving.Read().body, "book after");
+}
+
+// With one save running and one waiting, a third is refused at once with
+// 503 and Retry-After; those taken are answered, in turn.
+TEST_F(ServerTest, SavesBeyondTheWaitingLimitAreRefusedToTryAgain) {
+  SaveGate gate;
+  save_gate_ = gate.Hold();
+  configure_ = [](ServerOptions& options) {
+    options.write_threads = 1;
+    options.max_waiting_writes = 1;
+  };
+  StartServer(/*threads=*/2);
+  const std::string post = Post("/sortsave.asp?x=s", "Content-Length: 6\r\n", "Name=a");
+  Client running(server_->port());
+  running.Send(post);
+  ASSERT_TRUE(gate.AwaitEntered(1));
+  Client two(server_->port());
+  Client three(server_->port());
+  HttpAnswer refused;
+  Client* waiting = OneWaitsOneIsRefused(two, three, post, refused);
+  ASSERT_NE(waiting, nullptr);
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_NE(refused.head.find("Retry-After: 2\r\n"), std::string::npos);
+  EXPECT_FALSE(waiting->Answered(std::chrono::milliseconds(100)));
+
+  gate.Release();
+  EXPECT_EQ(running.Read().body, "Savetodb s");
+  EXPECT_EQ(waiting->Read().body, "Savetodb s");
+  EXPECT_EQ(PagesRun(), (std::vector<std::string>{"Savetodb", "Savetodb"}));
+  server_->Stop();
+  EXPECT_TRUE(LoggedContaining("[error] POST /sortsave.asp?x=s: too many saves waiting (1)"));
+}
+
+// Saves still waiting when a stop begins are run and answered within the
+// stop timeout, with Connection: close.
+TEST_F(ServerTest, StopAnswersTheSavesUnderWayAndWaiting) {
+  SaveGate gate;
+  save_gate_ = gate.Hold();
+  configure_ = [](ServerOptions& options) {
+    options.write_threads = 1;
+    options.max_waiting_writes = 1;
+  };
+  StartServer(/*threads=*/1);
+  Client running(server_->port());
+  running.Send(Post("/sortsave.asp?x=one", "Content-Length: 6\r\n", "Name=a"));
+  ASSERT_TRUE(gate.AwaitEntered(1));
+  Client two(server_->port());
+  Client three(server_->port());
+  HttpAnswer refused;
+  Client* waiting = OneWaitsOneIsRefused(
+      two, three, Post("/sortsave.asp?x=two", "Content-Length: 6\r\n", "Name=b"), refused);
+  ASSERT_NE(waiting, nullptr);
+  ASSERT_EQ(refused.status, 503);
+  Client other(server_->port());
+
+  std::thread stopper([this] { server_->Stop(); });
+  EXPECT_TRUE(other.EndedByServer());  // the stop has begun
+  gate.Release();
+  for (auto [client, body] : {std::pair{&running, "Savetodb one"}, {waiting, "Savetodb two"}}) {
+    const HttpAnswer answer = client->Read();
+    EXPECT_EQ(answer.body, body);
+    EXPECT_NE(answer.head.find("Connection: close\r\n"), std::string::npos) << body;
+  }
+  stopper.join();
+}
+
+// At the stop timeout the connections of saves still running or waiting are
+// closed and counted; a waiting save then never runs. A running one can't
+// be cut: the stop ends once it has.
+TEST_F(ServerTest, StopCutsTheSavesStillUnderWayAtTheStopTimeout) {
+  SaveGate gate;
+  save_gate_ = gate.Hold();
+  configure_ = [](ServerOptions& options) {
+    options.write_threads = 1;
+    options.max_waiting_writes = 1;
+  };
+  StartServer(/*threads=*/1, /*read_timeout=*/std::chrono::seconds(30),
+              /*stop_timeout=*/std::chrono::milliseconds(200));
+  Client running(server_->port());
+  running.Send(Post("/sortsave.asp?x=one", "Content-Length: 6\r\n", "Name=a"));
+  ASSERT_TRUE(gate.AwaitEntered(1));
+  Client two(server_->port());
+  Client three(server_->port());
+  HttpAnswer refused;
+  Client* waiting = OneWaitsOneIsRefused(
+      two, three, Post("/sortsave.asp?x=two", "Content-Length: 6\r\n", "Name=b"), refused);
+  ASSERT_NE(waiting, nullptr);
+  ASSERT_EQ(refused.status, 503);
+
+  std::thread stopper([this] { server_->Stop(); });
+  EXPECT_TRUE(running.EndedByServer());
+  EXPECT_TRUE(waiting->EndedByServer());
+  gate.Release();
+  stopper.join();
+  EXPECT_TRUE(Logged("[warning] stop: closed 2 connections still waiting for a save after 0.2 s"));
+  EXPECT_EQ(PagesRun(), std::vector<std::string>{"Savetodb"});
 }
 
 bool HasDefaultAction(int signal_number) {
