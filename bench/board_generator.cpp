@@ -1,14 +1,17 @@
 #include "bench/board_generator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "host/db/connection.h"
 #include "host/db/connection_pool.h"
+#include "host/db/driver.h"
 #include "host/db/recordset.h"
 #include "store/message_table.h"
 #include "store/transaction.h"
@@ -16,7 +19,6 @@
 namespace vorel::bench {
 namespace {
 
-constexpr int kPosters = 300;
 constexpr int kMaxReplies = 40;
 constexpr int kMaxDepth = 15;
 constexpr std::int64_t kFirstRootKey = 999999;
@@ -40,66 +42,91 @@ std::string Body(std::mt19937& random) {
   return body;
 }
 
-}  // namespace
-
-std::int64_t WriteBoard(const std::filesystem::path& file, std::int64_t count, unsigned seed) {
+// Calls `visit` for each of `count` entries in insert order, each thread
+// whole before the next (a reply's count of replies is final once its
+// thread is); the same seed gives the same entries.
+template <typename Visit>
+void GenerateEntries(std::int64_t count, unsigned seed, const PosterLaw& law, Visit visit) {
   std::mt19937 random(seed);
-  std::filesystem::remove(file);
-
-  // Posters by a skewed law: a few write most of the board.
   std::vector<double> weights;
-  for (int p = 1; p <= kPosters; ++p) weights.push_back(1.0 / p);
+  for (int p = 1; p <= law.posters; ++p) weights.push_back(1.0 / std::pow(p, law.skew));
   std::discrete_distribution<int> poster_of(weights.begin(), weights.end());
 
-  std::vector<Entry> entries;
-  entries.reserve(static_cast<std::size_t>(count));
+  std::vector<Entry> thread;
+  std::int64_t made = 0;
   std::int64_t root = kFirstRootKey;
-  while (static_cast<std::int64_t>(entries.size()) < count) {
-    const std::size_t first = entries.size();
-    entries.push_back({std::to_string(root--), 0, 0, poster_of(random)});
+  while (made < count) {
+    thread.clear();
+    thread.push_back({std::to_string(root--), 0, 0, poster_of(random)});
+    ++made;
     const int replies = random() % 4 == 0 ? 0 : static_cast<int>(random() % (kMaxReplies + 1));
-    for (int r = 0; r < replies && static_cast<std::int64_t>(entries.size()) < count; ++r) {
+    for (int r = 0; r < replies && made < count; ++r) {
       // Mostly answer the latest entries, so chains grow deep; sometimes
       // the thread's start, so it gathers more than ten direct replies.
-      const std::size_t span = entries.size() - first;
-      std::size_t parent = random() % 3 == 0
-                               ? first
-                               : entries.size() - 1 - random() % std::min<std::size_t>(span, 3);
-      if (entries[parent].depth >= kMaxDepth) parent = first;
+      const std::size_t span = thread.size();
+      std::size_t parent =
+          random() % 3 == 0 ? 0 : thread.size() - 1 - random() % std::min<std::size_t>(span, 3);
+      if (thread[parent].depth >= kMaxDepth) parent = 0;
       Entry reply;
-      reply.order1 = entries[parent].order1 + "-" + std::to_string(entries[parent].replies++);
-      reply.depth = entries[parent].depth + 1;
+      reply.order1 = thread[parent].order1 + "-" + std::to_string(thread[parent].replies++);
+      reply.depth = thread[parent].depth + 1;
       reply.poster = poster_of(random);
-      entries.push_back(std::move(reply));
+      thread.push_back(std::move(reply));
+      ++made;
     }
+    for (const Entry& e : thread) visit(e);
   }
-  std::vector<std::int64_t> per_poster(kPosters, 0);
-  for (const Entry& e : entries) ++per_poster[static_cast<std::size_t>(e.poster)];
+}
+
+}  // namespace
+
+std::int64_t WriteBoard(const std::filesystem::path& file, std::int64_t count, unsigned seed,
+                        PosterLaw law) {
+  std::filesystem::remove(file);
+  std::vector<std::int64_t> per_poster(static_cast<std::size_t>(law.posters), 0);
+  GenerateEntries(count, seed, law,
+                  [&](const Entry& e) { ++per_poster[static_cast<std::size_t>(e.poster)]; });
 
   db::Connection db;
   db.Open("Provider=SQLite; Data Source=" + file.string());
   store::EnsureMessageTable(db);
+  // The indexes grow in random order: a large page cache keeps their pages
+  // from being written and read back over and over within the transaction.
+  db.Execute("PRAGMA cache_size = -524288");
+  db.Execute("PRAGMA temp_store = MEMORY");  // each insert's statement journal
+  std::int64_t written = 0;
   {
+    std::mt19937 bodies(seed + 1);
     store::Transaction transaction(db);
-    for (const Entry& e : entries) {
+    // Prepared once: each row takes it from the connection's cache, reset.
+    constexpr std::string_view kInsert =
+        "INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, "
+        "EXPER, PRO, ICQ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    GenerateEntries(count, seed, law, [&](const Entry& e) {
       const std::string name = "poster" + std::to_string(e.poster);
-      db::Recordset rs;
-      rs.Open(
-          "INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, "
-          "EXPER, PRO, ICQ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-          db, db::CursorType::kStatic, db::LockType::kOptimistic, -1,
-          {Value(name), Value(name + "@example.com"),
-           Value(e.depth == 0 ? "請問 ASP 的問題" : "Re: 請問 ASP 的問題"), Value(Body(random)),
-           Value(e.order1), Value(e.depth), Value(e.replies), Value("2004-01-02 03:04:05"),
-           Value("ASP"), Value(per_poster[static_cast<std::size_t>(e.poster)]), Value("SQL"),
-           e.poster % 3 == 0 ? Value(static_cast<std::int64_t>(1000000 + e.poster))
-                             : Value::Null()});
-    }
+      const Value values[] = {
+          Value(name),
+          Value(name + "@example.com"),
+          Value(e.depth == 0 ? "請問 ASP 的問題" : "Re: 請問 ASP 的問題"),
+          Value(Body(bodies)),
+          Value(e.order1),
+          Value(e.depth),
+          Value(e.replies),
+          Value("2004-01-02 03:04:05"),
+          Value("ASP"),
+          Value(per_poster[static_cast<std::size_t>(e.poster)]),
+          Value("SQL"),
+          e.poster % 3 == 0 ? Value(static_cast<std::int64_t>(1000000 + e.poster)) : Value::Null()};
+      std::unique_ptr<db::DriverStatement> insert = db.driver().Prepare(kInsert);
+      for (int i = 0; i < 12; ++i) insert->Bind(i + 1, values[i]);
+      insert->Step();
+      ++written;
+    });
     transaction.Commit();
   }
   db.Close();
   db::ConnectionPool::Instance().CloseIdle();
-  return static_cast<std::int64_t>(entries.size());
+  return written;
 }
 
 }  // namespace vorel::bench
