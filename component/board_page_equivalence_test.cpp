@@ -3,9 +3,12 @@
 // random tables and cursors both must write the same bytes.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "component/board_page.h"
@@ -370,6 +373,55 @@ TEST_P(BoardPageEquivalenceTest, AChangeByAnotherProcessWhileTheBoardWasClosedRe
       db_.engine(), db_.target(),
       {"UPDATE sort SET NAME = 'other', TOPIC = 'changed' WHERE ID = 3"}));
   ExpectSameAsReference(45);
+}
+
+// A thread that views the board all along, while another process commits
+// entry after entry and then stays open (as a running tool would), sees
+// the last of them on its next view. A commit is written to the log file
+// before it becomes visible (after its sync): a check that took a sign of
+// the write as "read the version now" could read the old version then, and
+// with no later sign keep that page for good.
+TEST_F(BoardPageEquivalenceTest, AThreadViewingAllAlongSeesEveryCommitOfAnotherProcess) {
+  Fill(45);
+  const std::string connect = db_.connect_string();
+  const BoardWriter fast = [&](IRequest& q, IResponse& r, const auto& head) {
+    WriteBoardPage(q, r, connect, kReplyCard, head);
+  };
+  std::atomic<bool> all_committed{false};
+  Written seen_after;
+  std::thread viewer([&] {
+    while (!all_committed.load()) Render(fast, "30");
+    seen_after = Render(fast, "30");
+  });
+  constexpr int kCommits = 40;
+  std::vector<std::string> statements{"PRAGMA synchronous=FULL"};
+  for (int i = 0; i < kCommits; ++i) {
+    statements.push_back("INSERT INTO sort (NAME, ORDER1, EXPER) VALUES ('other', '" +
+                         std::to_string(100 + i) + "', 1)");
+  }
+  // Then a long read, which writes nothing (its end would write the file).
+  statements.push_back(
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000) "
+      "SELECT count(*) FROM c");
+  bool wrote = false;
+  std::thread other([&] { wrote = vorel::testing::RunInOtherProcess(db_.file(), statements); });
+  // The last commit is visible once the table holds every new row.
+  for (int waits = 0; waits < 20000; ++waits) {
+    db::Recordset count;
+    count.Open("SELECT count(*) FROM sort", db_.connection(), db::CursorType::kKeyset,
+               db::LockType::kReadOnly);
+    if (count.Fields(0).value().ToInteger() == 45 + kCommits) break;
+    count.Close();
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  all_committed.store(true);
+  viewer.join();
+  other.join();
+  ASSERT_TRUE(wrote);
+  const BoardWriter reference = [&](IRequest& q, IResponse& r, const auto& head) {
+    ReferenceBoardPage(q, r, connect, head);
+  };
+  EXPECT_EQ(seen_after, Render(reference, "30"));
 }
 
 // A kept page goes to the response by reference, the same texts for every
