@@ -136,7 +136,7 @@ void Measure(const fs::path& file, const Layout& layout, int commits, std::int64
 
 // A copy of `from` whose table is clustered by poster: WITHOUT ROWID with
 // the key (NAME, MAIL, ID), ID unique beside it, the same indexes and
-// version triggers (ORDER1's index then leads to the key, not a rowid).
+// version triggers, and an index on (ORDER1, ID) for the listing.
 void WriteClusteredCopy(const fs::path& from, const fs::path& to, double& build_ms) {
   RemoveDatabase(to);
   const auto start = Clock::now();
@@ -153,6 +153,8 @@ void WriteClusteredCopy(const fs::path& from, const fs::path& to, double& build_
   c.CommitTrans();
   c.Execute("DETACH DATABASE source");
   c.Execute("CREATE UNIQUE INDEX sort_id ON sort (ID)");
+  // The listing's order: ORDER1's own index would lead to (NAME, MAIL, ID).
+  c.Execute("CREATE INDEX sort_order1_id ON sort (ORDER1, ID)");
   store::EnsureMessageTable(c);  // the board's indexes, version row and triggers
   c.Close();
   db::ConnectionPool::Instance().CloseIdle();
@@ -233,6 +235,22 @@ int main(int argc, char** argv) {
   }
   Measure(copy, {"without triggers and ranking index (for their share)", memory_journal}, commits,
           rows);
+  RemoveDatabase(copy);
+
+  // Smaller pages: fewer bytes per raised row in the log, more pages.
+  for (const int page_size : {1024, 16384}) {
+    RemoveDatabase(copy);
+    {
+      db::Connection c;
+      c.Open(Connect(board));
+      c.Execute("PRAGMA page_size = " + std::to_string(page_size));
+      c.Execute("VACUUM INTO '" + copy.string() + "'");
+      c.Close();
+      db::ConnectionPool::Instance().CloseIdle();
+    }
+    Measure(copy, {"pages of " + std::to_string(page_size) + " bytes", memory_journal}, commits,
+            rows);
+  }
   RemoveDatabase(copy);
 
   double build_ms = 0;
