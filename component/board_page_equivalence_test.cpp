@@ -381,7 +381,7 @@ TEST_P(BoardPageEquivalenceTest, AChangeByAnotherProcessWhileTheBoardWasClosedRe
 // before it becomes visible (after its sync): a check that took a sign of
 // the write as "read the version now" could read the old version then, and
 // with no later sign keep that page for good.
-TEST_F(BoardPageEquivalenceTest, AThreadViewingAllAlongSeesEveryCommitOfAnotherProcess) {
+TEST_P(BoardPageEquivalenceTest, AThreadViewingAllAlongSeesEveryCommitOfAnotherProcess) {
   Fill(45);
   const std::string connect = db_.connect_string();
   const BoardWriter fast = [&](IRequest& q, IResponse& r, const auto& head) {
@@ -394,7 +394,8 @@ TEST_F(BoardPageEquivalenceTest, AThreadViewingAllAlongSeesEveryCommitOfAnotherP
     seen_after = Render(fast, "30");
   });
   constexpr int kCommits = 40;
-  std::vector<std::string> statements{"PRAGMA synchronous=FULL"};
+  std::vector<std::string> statements;
+  if (db_.engine() == db::Dialect::kSqlite) statements.push_back("PRAGMA synchronous=FULL");
   for (int i = 0; i < kCommits; ++i) {
     statements.push_back("INSERT INTO sort (NAME, ORDER1, EXPER) VALUES ('other', '" +
                          std::to_string(100 + i) + "', 1)");
@@ -404,12 +405,12 @@ TEST_F(BoardPageEquivalenceTest, AThreadViewingAllAlongSeesEveryCommitOfAnotherP
       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000) "
       "SELECT count(*) FROM c");
   bool wrote = false;
-  std::thread other([&] { wrote = vorel::testing::RunInOtherProcess(db_.file(), statements); });
+  std::thread other(
+      [&] { wrote = vorel::testing::RunInOtherProcess(db_.engine(), db_.target(), statements); });
   // The last commit is visible once the table holds every new row.
   for (int waits = 0; waits < 20000; ++waits) {
     db::Recordset count;
-    count.Open("SELECT count(*) FROM sort", db_.connection(), db::CursorType::kKeyset,
-               db::LockType::kReadOnly);
+    OpenReadOnly(count, "SELECT count(*) FROM sort", db_.connection(), {});
     if (count.Fields(0).value().ToInteger() == 45 + kCommits) break;
     count.Close();
     std::this_thread::sleep_for(std::chrono::microseconds(500));
