@@ -23,6 +23,7 @@
 #include "store/message_table.h"
 #include "store/statement_runs.h"
 #include "store/statements.h"
+#include "store/table_schema.h"
 
 namespace fs = std::filesystem;
 using vorel::Value;
@@ -220,7 +221,7 @@ int main(int argc, char** argv) {
   {
     db::Connection c;
     c.Open(Connect(copy));
-    for (std::string_view drop : store::kDropVersionTriggers) c.Execute(drop);
+    for (std::string_view drop : store::kSqliteSchema.drop_version_triggers) c.Execute(drop);
     c.Close();
     db::ConnectionPool::Instance().CloseIdle();
   }
