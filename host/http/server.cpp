@@ -160,6 +160,7 @@ void ServerCore::BeginStop() {
     signals_.clear(ignored);
     // No connection comes after this: a worker ends once its own have.
     for (const std::unique_ptr<Worker>& worker : workers_) worker->keep_running.reset();
+    accepting_.reset();
   });
   // Posted outside the lock: the last reference to a session may go here,
   // and its destructor takes the lock.

@@ -114,6 +114,11 @@ class ServerCore {
   // Accepting and signals run on their own thread, so a worker busy with a
   // page never holds up new connections. Used on that thread only.
   asio::io_context accept_ioc_;
+  // Keeps the accepting thread running until the stop has closed the
+  // listeners: an accept that sees the stop begun takes no next one, and
+  // the thread must not end before the stop's own step has run there.
+  asio::executor_work_guard<asio::io_context::executor_type> accepting_ =
+      asio::make_work_guard(accept_ioc_);
   std::vector<std::unique_ptr<Listener>> listeners_;  // fixed after Start
   asio::signal_set signals_;
   std::size_t next_worker_ = 0;  // round-robin over workers_
