@@ -35,13 +35,16 @@ function init(args)
   poster_sums, poster_total = cumulative(tonumber(args[2]))
 end
 
+local counter = 0
 request = function()
+  counter = counter + 1
   if math.random() < 0.9 then
     return wrk.format("GET", "/sort.asp?nextrecord=" .. (30 * draw(page_sums, page_total)))
   end
   local name = "poster" .. (draw(poster_sums, poster_total) - 1)
   local body = "Name=" .. name .. "&E-Mail=" .. name .. "%40example.com&icq=&pro=SQL" ..
-      "&quest=ASP&topic=benchmark&message=one+save+of+the+benchmark&replyid=&windows="
+      "&quest=ASP&topic=benchmark&message=save+" .. seed .. "x" .. counter .. "+at+" .. os.time() ..
+      "&replyid=&windows="
   return wrk.format("POST", "/sortsave.asp",
                     {["Content-Type"] = "application/x-www-form-urlencoded"}, body)
 end
