@@ -70,6 +70,8 @@ class Checker {
   }
 
   void CheckIntegrity() {
+    // The server keeps its own pages whole; it has no check to run here.
+    if (db_.dialect() == db::Dialect::kPostgres) return;
     db::Recordset rs;
     rs.Open("PRAGMA integrity_check", db_, db::CursorType::kKeyset, db::LockType::kReadOnly);
     for (; !rs.Eof(); rs.MoveNext()) {
@@ -80,8 +82,11 @@ class Checker {
 
   bool CheckColumns() {
     db::Recordset rs;
-    rs.Open("SELECT name FROM pragma_table_info('sort') ORDER BY cid", db_, db::CursorType::kKeyset,
-            db::LockType::kReadOnly);
+    rs.Open(db_.dialect() == db::Dialect::kPostgres
+                ? "SELECT column_name FROM information_schema.columns WHERE table_schema = "
+                  "current_schema() AND table_name = 'sort' ORDER BY ordinal_position"
+                : "SELECT name FROM pragma_table_info('sort') ORDER BY cid",
+            db_, db::CursorType::kKeyset, db::LockType::kReadOnly);
     std::vector<std::string> names;
     for (; !rs.Eof(); rs.MoveNext()) names.push_back(rs.Fields(0).value().ToText());
     bool same = names.size() == kEntryColumns.size();

@@ -1,6 +1,6 @@
 // Checking a board's database: what `vorel check` and `vorel restore` find.
 // In one read transaction (saves may go on meanwhile) it checks:
-//  - the engine's integrity check;
+//  - the engine's integrity check (SQLite's; the server has none to run);
 //  - the table `sort` with its thirteen columns in order;
 //  - the version row (table sort_version, all of its triggers, and its entry
 //    count against the rows of `sort`);

@@ -46,16 +46,8 @@ void CheckEntry(db::Connection& db, const Entry& entry, std::int64_t line) {
 
 }  // namespace
 
-std::int64_t ImportEntries(db::Connection& db, EntrySource& source, const ImportOptions& options,
-                           Progress& progress, const StopRequest& stop) {
-  store::EnsureMessageTable(db);
-  db.Execute("PRAGMA temp_store = MEMORY");
-  store::Transaction transaction(db);
-  const std::int64_t before = store::CountEntries(db);
-  if (before > 0 && !options.append) {
-    throw OperatorError("the board already has " + std::to_string(before) +
-                        " entries; import into an empty board, or add --append");
-  }
+std::int64_t ImportEntriesWithin(db::Connection& db, EntrySource& source, Progress& progress,
+                                 const StopRequest& stop, std::int64_t input_bytes) {
   Entry entry;
   std::int64_t stored = 0;
   while (source.Next(entry)) {
@@ -66,13 +58,27 @@ std::int64_t ImportEntries(db::Connection& db, EntrySource& source, const Import
     ++stored;
     if ((stored & 1023) == 0) {
       stop.Check();
-      if (options.input_bytes > 0 && source.bytes_read() > 0) {
-        progress.SetTotal(stored * options.input_bytes / source.bytes_read());
+      if (input_bytes > 0 && source.bytes_read() > 0) {
+        progress.SetTotal(stored * input_bytes / source.bytes_read());
       }
     }
     progress.Advance();
   }
   stop.Check();
+  return stored;
+}
+
+std::int64_t ImportEntries(db::Connection& db, EntrySource& source, const ImportOptions& options,
+                           Progress& progress, const StopRequest& stop) {
+  store::EnsureMessageTable(db);
+  if (db.dialect() == db::Dialect::kSqlite) db.Execute("PRAGMA temp_store = MEMORY");
+  store::Transaction transaction(db);
+  const std::int64_t before = store::CountEntries(db);
+  if (before > 0 && !options.append) {
+    throw OperatorError("the board already has " + std::to_string(before) +
+                        " entries; import into an empty board, or add --append");
+  }
+  const std::int64_t stored = ImportEntriesWithin(db, source, progress, stop, options.input_bytes);
   transaction.Commit();
   progress.Finish();
   return stored;

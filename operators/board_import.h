@@ -33,4 +33,11 @@ struct ImportOptions {
 std::int64_t ImportEntries(db::Connection& db, EntrySource& source, const ImportOptions& options,
                            Progress& progress, const StopRequest& stop = {});
 
+// The same checks and inserts inside the caller's transaction, which it
+// commits or rolls back (a copy adds its side tables to it). `input_bytes`
+// as in ImportOptions. REQUIRES: a write transaction under way on `db`, the
+// message table made. Throws as ImportEntries does; ends with a stop check.
+std::int64_t ImportEntriesWithin(db::Connection& db, EntrySource& source, Progress& progress,
+                                 const StopRequest& stop, std::int64_t input_bytes = 0);
+
 }  // namespace vorel::operators

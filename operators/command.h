@@ -24,6 +24,7 @@ enum class BoardNeed {
   kOpenBoard,       // a connection to the existing board
   kMadeBoard,       // a connection to the board, made when missing
   kModeratedBoard,  // a connection to the existing board, its side tables made when missing
+  kOwnDatabases,    // nothing: the command names and opens its own databases
 };
 
 struct CommandContext {
@@ -51,5 +52,6 @@ std::unique_ptr<Command> MakeHideCommand(CLI::App& app);
 std::unique_ptr<Command> MakeUnhideCommand(CLI::App& app);
 std::unique_ptr<Command> MakePurgeCommand(CLI::App& app);
 std::unique_ptr<Command> MakeBanCommand(CLI::App& app);
+std::unique_ptr<Command> MakeCopyCommand(CLI::App& app);
 
 }  // namespace vorel::operators

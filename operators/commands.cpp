@@ -41,6 +41,8 @@ constexpr CommandEntry kCommands[] = {
      &MakePurgeCommand},
     {"ban", "Add, list or remove bans of addresses, names, mail addresses and words",
      BoardNeed::kModeratedBoard, &MakeBanCommand},
+    {"copy", "Copy the board of --from into the empty board of --to (SQLite, PostgreSQL)",
+     BoardNeed::kOwnDatabases, &MakeCopyCommand},
 };
 
 // The exit code of a command stopped by Ctrl-C, as a shell reports SIGINT.
