@@ -45,6 +45,21 @@ constexpr CommandEntry kCommands[] = {
      BoardNeed::kOwnDatabases, &MakeCopyCommand},
 };
 
+// A message as one line: a library's line breaks, and the blanks that
+// follow them, become one space.
+std::string OneLine(std::string_view message) {
+  std::string line;
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    if (message[i] != '\n') {
+      line += message[i];
+      continue;
+    }
+    while (i + 1 < message.size() && (message[i + 1] == ' ' || message[i + 1] == '\t')) ++i;
+    line += ' ';
+  }
+  return line;
+}
+
 // The exit code of a command stopped by Ctrl-C, as a shell reports SIGINT.
 constexpr int kStoppedExitCode = 130;
 
@@ -80,7 +95,7 @@ class Commands : public OperatorCommands {
   int RunOne(Added& added) {
     const std::string name = added.entry->name;
     const auto fail = [&](const std::string& message) {
-      std::cerr << "vorel " << name << ": " << message << std::endl;
+      std::cerr << "vorel " << name << ": " << OneLine(message) << std::endl;
       return 1;
     };
     InterruptCatcher interrupts;

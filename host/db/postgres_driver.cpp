@@ -221,6 +221,10 @@ std::unique_ptr<PostgresConnection> PostgresConnection::Open(std::string_view da
     PQfinish(conn);
     throw DatabaseError(kCouldNotOpen, std::move(detail));
   }
+  // The server's notices ("already exists, skipping") are no errors, and
+  // go nowhere rather than to standard error.
+  PQsetNoticeProcessor(
+      conn, [](void*, const char*) {}, nullptr);
   std::unique_ptr<PostgresConnection> connection(
       new PostgresConnection(conn, std::move(location), password));
   const std::string timeout =

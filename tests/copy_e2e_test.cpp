@@ -1,0 +1,144 @@
+// `vorel copy` as an operator runs it: a served SQLite board with replies,
+// CJK text and a hidden entry copied to a PostgreSQL server and served from
+// there with the same pages, copied back to a file with the same export,
+// and every refusal or bad connection string one line that changes nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "host/db/connection_pool.h"
+#include "host/testing/temp_folder.h"
+#include "host/testing/test_databases.h"
+#include "tests/board_database.h"
+#include "tests/close_page.h"
+#include "tests/http_client.h"
+#include "tests/server_process.h"
+#include "tests/vorel_command.h"
+
+namespace vorel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool PostEntry(HttpClient& client, const std::string& name, const std::string& topic,
+               const std::string& replyid, const std::string& icq) {
+  const HttpReply reply = client.Post("/sortsave.asp", Form({{"Name", name},
+                                                             {"E-Mail", name + "@example.com"},
+                                                             {"icq", icq},
+                                                             {"pro", "ASP"},
+                                                             {"quest", "SQL"},
+                                                             {"topic", topic},
+                                                             {"message", "第一行\r\n\"引號\" <b>"},
+                                                             {"replyid", replyid},
+                                                             {"windows", ""}}));
+  return reply.status == 200 && reply.body == kClosePage;
+}
+
+// Every board page of a server holding `entries` entries, by its link.
+std::map<std::string, std::string> BoardPages(unsigned short port, std::size_t entries) {
+  HttpClient client(port);
+  std::map<std::string, std::string> pages;
+  for (std::size_t shown = 30; shown < entries + 30; shown += 30) {
+    const std::string link = "/sort.asp?nextrecord=" + std::to_string(shown);
+    pages[link] = client.Get(link).body;
+  }
+  return pages;
+}
+
+std::string SqliteBoard(const fs::path& file) {
+  return "Provider=SQLite; Data Source=" + file.string();
+}
+
+std::string Export(const fs::path& folder, const std::string& connect_string) {
+  const CommandResult result = RunVorel(folder, {"export", "--connect-string", connect_string});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  return result.out;
+}
+
+TEST(CopyE2eTest, BoardCopiedToTheServerServesTheSamePagesAndComesBackTheSame) {
+  TempFolder folder;
+  const fs::path file = folder.path() / "data" / "book.db";
+  std::size_t entries = 0;
+  std::map<std::string, std::string> want;
+  {
+    ServerProcess source(folder.path());
+    HttpClient client(source.port());
+    for (int i = 0; i < 20; ++i) {
+      const std::string poster = i % 2 == 0 ? "小明" : "Tom \"T\"";
+      ASSERT_TRUE(PostEntry(client, poster, "主題 " + std::to_string(i), "", i % 3 ? "" : "12345"));
+      ASSERT_TRUE(PostEntry(client, "阿華", "Re: 回覆", std::to_string(2 * i + 1), ""));
+      entries += 2;
+    }
+    ASSERT_EQ(RunVorel(folder.path(), {"hide", "4", "--data", (folder.path() / "data").string()})
+                  .exit_code,
+              0);
+    want = BoardPages(source.port(), entries);
+  }
+  FreshDatabase server_board(db::Dialect::kPostgres);
+  const CommandResult there = RunVorel(
+      folder.path(), {"copy", "--from", SqliteBoard(file), "--to", server_board.connect_string()});
+  ASSERT_EQ(there.exit_code, 0) << there.err;
+  EXPECT_EQ(there.out,
+            "copied 40 entries, 1 hidden entries, 0 bans and 40 entry origins\n"
+            "ok: the target has 40 entries and passes the check\n");
+  {
+    TempFolder served;
+    ServerProcess target(served.path(), {"--connect-string", server_board.connect_string()});
+    const auto got = BoardPages(target.port(), entries);
+    ASSERT_EQ(got.size(), want.size());
+    for (const auto& [link, page] : want) EXPECT_TRUE(got.at(link) == page) << link;
+  }
+  const fs::path back = folder.path() / "back" / "book.db";
+  const CommandResult home = RunVorel(
+      folder.path(), {"copy", "--from", server_board.connect_string(), "--to", SqliteBoard(back)});
+  ASSERT_EQ(home.exit_code, 0) << home.err;
+  EXPECT_EQ(Export(folder.path(), SqliteBoard(back)), Export(folder.path(), SqliteBoard(file)));
+
+  // Into a board that has entries: refused, the board as it was.
+  const auto before = ReadBoard(server_board.connect_string());
+  const CommandResult again = RunVorel(
+      folder.path(), {"copy", "--from", SqliteBoard(file), "--to", server_board.connect_string()});
+  EXPECT_EQ(again.exit_code, 1);
+  EXPECT_EQ(again.err,
+            "vorel copy: the target board already has 40 entries; copy into an empty board\n");
+  EXPECT_EQ(again.out, "");
+  const auto after = ReadBoard(server_board.connect_string());
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].columns, before[i].columns);
+}
+
+TEST(CopyE2eTest, BadConnectionStringFailsWithOneLineAndChangesNothing) {
+  TempFolder folder;
+  ASSERT_EQ(RunVorel(folder.path(), {"import", "/dev/null", "--data", "data"}).exit_code, 0);
+  const std::string board = SqliteBoard(folder.path() / "data" / "book.db");
+  const std::string made = SqliteBoard(folder.path() / "made" / "book.db");
+  struct Case {
+    const char* label;
+    std::string from;
+    std::string to;
+    std::string err;
+  } cases[] = {
+      {"unknown provider of the target", board, "Provider=Nope; Data Source=x", "vorel copy: "},
+      {"no source file", SqliteBoard(folder.path() / "missing.db"), made,
+       "vorel copy: there is no board database at " + (folder.path() / "missing.db").string() +
+           "\n"},
+      {"no server there", "Provider=PostgreSQL; Data Source=host=127.0.0.1 port=1 password=s3cret",
+       made, "vorel copy: "},
+      {"the same file twice", board, board, "vorel copy: --from and --to name the same database\n"},
+  };
+  for (const Case& c : cases) {
+    const CommandResult result = RunVorel(folder.path(), {"copy", "--from", c.from, "--to", c.to});
+    EXPECT_EQ(result.exit_code, 1) << c.label;
+    EXPECT_EQ(result.err.rfind(c.err, 0), 0u) << c.label << ": " << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << c.label;
+    EXPECT_EQ(result.err.find("s3cret"), std::string::npos) << c.label;
+    EXPECT_EQ(result.out, "") << c.label;
+    EXPECT_FALSE(fs::exists(folder.path() / "made")) << c.label;
+    EXPECT_FALSE(fs::exists(folder.path() / "x.db")) << c.label;
+  }
+}
+
+}  // namespace
+}  // namespace vorel::testing
