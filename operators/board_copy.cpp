@@ -85,12 +85,18 @@ void MoveBanNumberingPast(db::Connection& to) {
 
 void CopyWithin(db::Connection& from, db::Connection& to, CopyReport& report, Progress& progress,
                 const StopRequest& stop) {
-  if (!from.HasTable("sort")) throw OperatorError("the source has no board (no table sort)");
+  if (!from.HasTable("sort")) throw OperatorError(kNoBoardInSource);
   progress.SetTotal(CountRows(from, "sort"));
   store::Transaction transaction(to);
   RefuseUsedTarget(to);
   BoardEntrySource entries(from);
-  report.entries = ImportEntriesWithin(to, entries, progress, stop);
+  try {
+    report.entries = ImportEntriesWithin(to, entries, progress, stop);
+  } catch (const ImportError& e) {  // its "line N" is the Nth entry in the board's order
+    const std::string what = e.what();
+    throw OperatorError("the source's entry " + std::to_string(e.line()) +
+                        " in the board's order: " + what.substr(what.find(": ") + 2));
+  }
   for (const SideTable& table : kSideTables) {
     if (from.HasTable(table.name)) report.*table.copied = CopySideTable(from, to, table, stop);
   }

@@ -27,6 +27,9 @@ struct CopyReport {
   bool ok() const { return target_entries == entries && check.ok(); }
 };
 
+// Why a source is refused that has no table `sort`.
+inline constexpr const char* kNoBoardInSource = "the source has no board (no table sort)";
+
 // REQUIRES: both open on different databases, no transaction under way on
 // either. Throws OperatorError (no board in the source, a target in use),
 // ImportError, DatabaseError and Stopped, each leaving the target as it was.

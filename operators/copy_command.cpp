@@ -1,7 +1,7 @@
 // vorel copy --from S --to S: the board of one database copied into an
 // empty board of another, SQLite and PostgreSQL either way, in one
-// transaction on the target (board_copy.h). A SQLite target file made here
-// is removed again when the copy fails.
+// transaction on the target (board_copy.h). A SQLite target file (and its
+// folder) made here is removed again when the copy fails.
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
@@ -42,12 +42,14 @@ void Open(db::Connection& db, const End& end, const fs::path& data_folder, bool 
   }
 }
 
-void RemoveMadeFile(db::Connection& db, const fs::path& file) {
+// Undoes the making of a SQLite target: its file, and its folder when made too.
+void RemoveMade(db::Connection& db, const fs::path& file, bool folder_made) {
   db.Close();
   db::ConnectionPool::Instance().CloseIdle();
   std::error_code ec;
   for (const char* suffix : {"", "-wal", "-shm", "-journal"})
     fs::remove(file.string() + suffix, ec);
+  if (folder_made) fs::remove(file.parent_path(), ec);  // only when empty
 }
 
 class CopyCommand : public Command {
@@ -68,7 +70,10 @@ class CopyCommand : public Command {
     }
     db::Connection source;
     Open(source, from, data, false);
+    // Before a target file is made for nothing (the copy itself asks too).
+    if (!source.HasTable("sort")) throw OperatorError(kNoBoardInSource);
     const bool made = !to.server && !fs::exists(to.file);
+    const bool folder_made = made && !fs::exists(to.file.parent_path());
     db::Connection target;
     CopyReport report;
     try {
@@ -76,7 +81,7 @@ class CopyCommand : public Command {
       Progress progress("copy", "entries");
       report = CopyBoard(source, target, progress, context.stop);
     } catch (...) {
-      if (made) RemoveMadeFile(target, to.file);
+      if (made) RemoveMade(target, to.file, folder_made);
       throw;
     }
     std::cout << "copied " << report.entries << " entries, " << report.hidden << " hidden entries, "

@@ -113,6 +113,14 @@ TEST(CopyE2eTest, BadConnectionStringFailsWithOneLineAndChangesNothing) {
   TempFolder folder;
   ASSERT_EQ(RunVorel(folder.path(), {"import", "/dev/null", "--data", "data"}).exit_code, 0);
   const std::string board = SqliteBoard(folder.path() / "data" / "book.db");
+  folder.Put("junk.db", "not a database\n");
+  const std::string no_board = SqliteBoard(folder.path() / "other.db");
+  {
+    db::Connection other;
+    other.Open(no_board);
+    other.Execute("CREATE TABLE other (x INTEGER)");
+  }
+  db::ConnectionPool::Instance().CloseIdle();
   const std::string made = SqliteBoard(folder.path() / "made" / "book.db");
   struct Case {
     const char* label;
@@ -126,6 +134,10 @@ TEST(CopyE2eTest, BadConnectionStringFailsWithOneLineAndChangesNothing) {
            "\n"},
       {"no server there", "Provider=PostgreSQL; Data Source=host=127.0.0.1 port=1 password=s3cret",
        made, "vorel copy: "},
+      {"a source file that is no database", SqliteBoard(folder.path() / "junk.db"), made,
+       "vorel copy: "},
+      {"a source with no board", no_board, made,
+       "vorel copy: the source has no board (no table sort)\n"},
       {"the same file twice", board, board, "vorel copy: --from and --to name the same database\n"},
   };
   for (const Case& c : cases) {
@@ -138,6 +150,32 @@ TEST(CopyE2eTest, BadConnectionStringFailsWithOneLineAndChangesNothing) {
     EXPECT_FALSE(fs::exists(folder.path() / "made")) << c.label;
     EXPECT_FALSE(fs::exists(folder.path() / "x.db")) << c.label;
   }
+}
+
+TEST(CopyE2eTest, FailedCopyRemovesTheFileItMade) {
+  TempFolder folder;
+  const std::string bad_board = SqliteBoard(folder.path() / "bad.db");
+  {
+    db::Connection bad;
+    bad.Open(bad_board);
+    bad.Execute(
+        "CREATE TABLE sort (ID INTEGER PRIMARY KEY, NAME TEXT, MAIL TEXT, TOPIC TEXT, MESSAGE "
+        "TEXT, ORDER1 TEXT, ORDER2 INTEGER, ORDER3 INTEGER, ADDDATE TEXT, LINE TEXT, EXPER "
+        "INTEGER, PRO TEXT, ICQ INTEGER)");
+    bad.Execute(
+        "INSERT INTO sort VALUES (1, 'a', 'a@x', 't', 'm', '999999-0', 0, 0, "
+        "'2004-01-02 03:04:05', 'ASP', 1, 'SQL', NULL)");
+  }
+  db::ConnectionPool::Instance().CloseIdle();
+  const CommandResult result = RunVorel(
+      folder.path(),
+      {"copy", "--from", bad_board, "--to", SqliteBoard(folder.path() / "made" / "book.db")});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_TRUE(result.err.ends_with(
+      "\nvorel copy: the source's entry 1 in the board's order: ORDER2 is 0, but the ORDER1 "
+      "999999-0 has 1 \"-\" parts\n"))
+      << result.err;
+  EXPECT_FALSE(fs::exists(folder.path() / "made"));
 }
 
 }  // namespace
