@@ -131,6 +131,30 @@ TEST(BoardCheckTest, EachFaultIsNamed) {
   }
 }
 
+// On the server the same check runs but the engine's integrity check, and
+// the columns are read from its catalogue.
+TEST(BoardCheckTest, ServerBoardIsCheckedToo) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> faults;
+    std::string found;  // with the sample board's IDs, 1 to 6 in key order of placing
+  } cases[] = {
+      {"as saves leave it", {}, ""},
+      {"wrong depth",
+       {"UPDATE sort SET ORDER2 = 2 WHERE ORDER1 = '999999-1'"},
+       "depth|4|entry 4 (ORDER1 999999-1): ORDER2 is 2, its ORDER1 has 1 \"-\" parts\n"},
+      {"another table",
+       {"DROP TABLE sort CASCADE", "CREATE TABLE sort (ID bigint PRIMARY KEY, NAME text)"},
+       "table|-|the table sort has the columns id, name, not the thirteen of the board\n"},
+  };
+  for (const Case& c : cases) {
+    TestDatabase board(db::Dialect::kPostgres);
+    testing::PlaceSampleBoard(board);
+    for (const std::string& fault : c.faults) board.Run(fault);
+    EXPECT_EQ(Found(Check(board)), c.found) << c.label;
+  }
+}
+
 // A key that sorts between an entry and its replies ("999999!" before
 // "999999-0") is a fault of its own, and the replies still find their parent.
 TEST(BoardCheckTest, KeySortingBetweenAnEntryAndItsRepliesHidesNoParent) {
