@@ -41,7 +41,7 @@ constexpr CommandEntry kCommands[] = {
      &MakePurgeCommand},
     {"ban", "Add, list or remove bans of addresses, names, mail addresses and words",
      BoardNeed::kModeratedBoard, &MakeBanCommand},
-    {"copy", "Copy the board of --from into the empty board of --to (SQLite, PostgreSQL)",
+    {"copy", "Copy a board into an empty one, between SQLite and PostgreSQL either way",
      BoardNeed::kOwnDatabases, &MakeCopyCommand},
 };
 
