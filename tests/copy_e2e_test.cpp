@@ -3,10 +3,12 @@
 // there with the same pages, copied back to a file with the same export,
 // and every refusal or bad connection string one line that changes nothing.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "host/db/connection_pool.h"
 #include "host/testing/temp_folder.h"
@@ -176,6 +178,37 @@ TEST(CopyE2eTest, FailedCopyRemovesTheFileItMade) {
       "999999-0 has 1 \"-\" parts\n"))
       << result.err;
   EXPECT_FALSE(fs::exists(folder.path() / "made"));
+}
+
+// Ctrl-C while the copy waits for the server's writer lock, which the test
+// holds: the copy ends at its next stop check, before its commit.
+TEST(CopyE2eTest, CtrlCLeavesTheServerBoardEmpty) {
+  TempFolder folder;
+  const std::string board = SqliteBoard(folder.path() / "data" / "book.db");
+  folder.Put("entries.jsonl",
+             R"({"ID":1,"NAME":"a","MAIL":"a@x","TOPIC":"t","MESSAGE":"m","ORDER1":"999999",)"
+             R"("ORDER2":0,"ORDER3":0,"ADDDATE":"2004-01-02 03:04:05","LINE":"ASP","EXPER":1,)"
+             R"("PRO":"SQL","ICQ":null})"
+             "\n");
+  ASSERT_EQ(RunVorel(folder.path(), {"import", "entries.jsonl", "--data", "data"}).exit_code, 0);
+  FreshDatabase server_board(db::Dialect::kPostgres);
+  db::Connection holder;
+  holder.Open(server_board.connect_string());
+  holder.BeginTrans();  // takes the writer lock every write of the board waits for
+  VorelChild copy(folder.path(), {"copy", "--from", board, "--to", server_board.connect_string()});
+  const auto waiting = [&] {
+    db::Recordset rs;
+    rs.Open("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted", holder,
+            db::CursorType::kKeyset, db::LockType::kReadOnly);
+    return rs.Fields(0).value().AsInteger() > 0;
+  };
+  while (!waiting()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  copy.Signal(SIGINT);
+  holder.RollbackTrans();
+  const CommandResult result = copy.Wait();
+  EXPECT_EQ(result.exit_code, 130);
+  EXPECT_EQ(result.err, "vorel copy: stopped; the board is as it was\n");
+  EXPECT_EQ(ReadBoard(server_board.connect_string()).size(), 0u);
 }
 
 }  // namespace
