@@ -105,8 +105,11 @@ void ServerCore::DoAccept(Listener& listener) {
 void ServerCore::OnAccept(Listener& listener, beast::error_code ec, tcp::socket socket) {
   if (stopping() || !listener.acceptor.is_open()) return;
   if (ec) {
-    // Out of descriptors and the like: wait a moment rather than spin.
-    log_->Report(Severity::kError, "accept error: " + ec.message());
+    // Out of descriptors and the like: wait a moment rather than spin, and
+    // say so once a minute while it lasts rather than at every retry.
+    const std::string line =
+        accept_errors_.Pass("accept error: " + ec.message(), LogThrottle::Clock::now());
+    if (!line.empty()) log_->Report(Severity::kError, line);
     listener.retry.expires_after(std::chrono::milliseconds(50));
     listener.retry.async_wait([this, &listener](beast::error_code wait_ec) {
       if (!wait_ec && !stopping()) DoAccept(listener);

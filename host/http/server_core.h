@@ -24,6 +24,7 @@
 
 #include "host/http/file_backed_texts.h"
 #include "host/http/log_files.h"
+#include "host/http/log_throttle.h"
 #include "host/http/server.h"
 #include "host/http/write_pool.h"
 
@@ -122,6 +123,7 @@ class ServerCore {
   std::vector<std::unique_ptr<Listener>> listeners_;  // fixed after Start
   asio::signal_set signals_;
   std::size_t next_worker_ = 0;  // round-robin over workers_
+  LogThrottle accept_errors_{std::chrono::minutes(1)};
 
   std::vector<std::unique_ptr<Worker>> workers_;  // fixed after construction
 

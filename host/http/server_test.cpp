@@ -1035,6 +1035,8 @@ TEST(ServerDescriptorLimitTest, OutOfDescriptorsItWaitsAndThenServesAgain) {
   EXPECT_EQ(holders.front()->Read().body, "book held");
   Client waiting(port);
   waiting.Send(Get("/sort.asp?x=waited"));
+  // Out of descriptors for a while: the server retries every 50 ms.
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
   holders.clear();  // frees the child's descriptors
   EXPECT_EQ(waiting.Read().body, "book waited");
 
@@ -1045,7 +1047,11 @@ TEST(ServerDescriptorLimitTest, OutOfDescriptorsItWaitsAndThenServesAgain) {
   std::ifstream log_file(log_path);
   const std::string log((std::istreambuf_iterator<char>(log_file)),
                         std::istreambuf_iterator<char>());
-  EXPECT_NE(log.find(" [error] accept error: Too many open files\n"), std::string::npos) << log;
+  // Said once, not at every retry.
+  const std::string said = " [error] accept error: Too many open files\n";
+  const auto first = log.find(said);
+  EXPECT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find("accept error", first + said.size()), std::string::npos) << log;
   EXPECT_NE(log.find(" \"GET /sort.asp?x=waited HTTP/1.1\" 200 "), std::string::npos) << log;
 }
 
