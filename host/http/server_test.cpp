@@ -620,6 +620,33 @@ Client* OneWaitsOneIsRefused(Client& one, Client& two, const std::string& post,
   return nullptr;
 }
 
+// A write pool of one thread with room for one waiting save.
+void OneWriteThreadAndOneWaiting(ServerOptions& options) {
+  options.write_threads = 1;
+  options.max_waiting_writes = 1;
+}
+
+// The write pool of a server made with OneWriteThreadAndOneWaiting, full:
+// `first` posted on `running` is held at `gate`, `second` posted on two more
+// connections waits on one and is refused on the other.
+struct FullWritePool {
+  std::unique_ptr<Client> running, two, three;
+  Client* waiting = nullptr;
+  HttpAnswer refused;
+};
+
+void FillWritePool(unsigned short port, SaveGate& gate, const std::string& first,
+                   const std::string& second, FullWritePool& pool) {
+  pool.running = std::make_unique<Client>(port);
+  pool.running->Send(first);
+  ASSERT_TRUE(gate.AwaitEntered(1));
+  pool.two = std::make_unique<Client>(port);
+  pool.three = std::make_unique<Client>(port);
+  pool.waiting = OneWaitsOneIsRefused(*pool.two, *pool.three, second, pool.refused);
+  ASSERT_NE(pool.waiting, nullptr);
+  ASSERT_EQ(pool.refused.status, 503);
+}
+
 // The only worker serves its other connections while a save on one of
 // them waits (for its commit, here for the test); the saving connection
 // is answered once the save ends.
@@ -651,27 +678,17 @@ TEST_F(ServerTest, ASaveUnderWayDoesNotHoldUpTheWorkersOtherConnections) {
 TEST_F(ServerTest, SavesBeyondTheWaitingLimitAreRefusedToTryAgain) {
   SaveGate gate;
   save_gate_ = gate.Hold();
-  configure_ = [](ServerOptions& options) {
-    options.write_threads = 1;
-    options.max_waiting_writes = 1;
-  };
+  configure_ = OneWriteThreadAndOneWaiting;
   StartServer(/*threads=*/2);
   const std::string post = Post("/sortsave.asp?x=s", "Content-Length: 6\r\n", "Name=a");
-  Client running(server_->port());
-  running.Send(post);
-  ASSERT_TRUE(gate.AwaitEntered(1));
-  Client two(server_->port());
-  Client three(server_->port());
-  HttpAnswer refused;
-  Client* waiting = OneWaitsOneIsRefused(two, three, post, refused);
-  ASSERT_NE(waiting, nullptr);
-  EXPECT_EQ(refused.status, 503);
-  EXPECT_NE(refused.head.find("Retry-After: 2\r\n"), std::string::npos);
-  EXPECT_FALSE(waiting->Answered(std::chrono::milliseconds(100)));
+  FullWritePool pool;
+  ASSERT_NO_FATAL_FAILURE(FillWritePool(server_->port(), gate, post, post, pool));
+  EXPECT_NE(pool.refused.head.find("Retry-After: 2\r\n"), std::string::npos);
+  EXPECT_FALSE(pool.waiting->Answered(std::chrono::milliseconds(100)));
 
   gate.Release();
-  EXPECT_EQ(running.Read().body, "Savetodb s");
-  EXPECT_EQ(waiting->Read().body, "Savetodb s");
+  EXPECT_EQ(pool.running->Read().body, "Savetodb s");
+  EXPECT_EQ(pool.waiting->Read().body, "Savetodb s");
   EXPECT_EQ(PagesRun(), (std::vector<std::string>{"Savetodb", "Savetodb"}));
   server_->Stop();
   EXPECT_TRUE(LoggedContaining("[error] POST /sortsave.asp?x=s: too many saves waiting (1)"));
@@ -682,27 +699,19 @@ TEST_F(ServerTest, SavesBeyondTheWaitingLimitAreRefusedToTryAgain) {
 TEST_F(ServerTest, StopAnswersTheSavesUnderWayAndWaiting) {
   SaveGate gate;
   save_gate_ = gate.Hold();
-  configure_ = [](ServerOptions& options) {
-    options.write_threads = 1;
-    options.max_waiting_writes = 1;
-  };
+  configure_ = OneWriteThreadAndOneWaiting;
   StartServer(/*threads=*/1);
-  Client running(server_->port());
-  running.Send(Post("/sortsave.asp?x=one", "Content-Length: 6\r\n", "Name=a"));
-  ASSERT_TRUE(gate.AwaitEntered(1));
-  Client two(server_->port());
-  Client three(server_->port());
-  HttpAnswer refused;
-  Client* waiting = OneWaitsOneIsRefused(
-      two, three, Post("/sortsave.asp?x=two", "Content-Length: 6\r\n", "Name=b"), refused);
-  ASSERT_NE(waiting, nullptr);
-  ASSERT_EQ(refused.status, 503);
+  FullWritePool pool;
+  ASSERT_NO_FATAL_FAILURE(FillWritePool(
+      server_->port(), gate, Post("/sortsave.asp?x=one", "Content-Length: 6\r\n", "Name=a"),
+      Post("/sortsave.asp?x=two", "Content-Length: 6\r\n", "Name=b"), pool));
   Client other(server_->port());
 
   std::thread stopper([this] { server_->Stop(); });
   EXPECT_TRUE(other.EndedByServer());  // the stop has begun
   gate.Release();
-  for (auto [client, body] : {std::pair{&running, "Savetodb one"}, {waiting, "Savetodb two"}}) {
+  for (auto [client, body] :
+       {std::pair{pool.running.get(), "Savetodb one"}, {pool.waiting, "Savetodb two"}}) {
     const HttpAnswer answer = client->Read();
     EXPECT_EQ(answer.body, body);
     EXPECT_NE(answer.head.find("Connection: close\r\n"), std::string::npos) << body;
@@ -716,26 +725,17 @@ TEST_F(ServerTest, StopAnswersTheSavesUnderWayAndWaiting) {
 TEST_F(ServerTest, StopCutsTheSavesStillUnderWayAtTheStopTimeout) {
   SaveGate gate;
   save_gate_ = gate.Hold();
-  configure_ = [](ServerOptions& options) {
-    options.write_threads = 1;
-    options.max_waiting_writes = 1;
-  };
+  configure_ = OneWriteThreadAndOneWaiting;
   StartServer(/*threads=*/1, /*read_timeout=*/std::chrono::seconds(30),
               /*stop_timeout=*/std::chrono::milliseconds(200));
-  Client running(server_->port());
-  running.Send(Post("/sortsave.asp?x=one", "Content-Length: 6\r\n", "Name=a"));
-  ASSERT_TRUE(gate.AwaitEntered(1));
-  Client two(server_->port());
-  Client three(server_->port());
-  HttpAnswer refused;
-  Client* waiting = OneWaitsOneIsRefused(
-      two, three, Post("/sortsave.asp?x=two", "Content-Length: 6\r\n", "Name=b"), refused);
-  ASSERT_NE(waiting, nullptr);
-  ASSERT_EQ(refused.status, 503);
+  FullWritePool pool;
+  ASSERT_NO_FATAL_FAILURE(FillWritePool(
+      server_->port(), gate, Post("/sortsave.asp?x=one", "Content-Length: 6\r\n", "Name=a"),
+      Post("/sortsave.asp?x=two", "Content-Length: 6\r\n", "Name=b"), pool));
 
   std::thread stopper([this] { server_->Stop(); });
-  EXPECT_TRUE(running.EndedByServer());
-  EXPECT_TRUE(waiting->EndedByServer());
+  EXPECT_TRUE(pool.running->EndedByServer());
+  EXPECT_TRUE(pool.waiting->EndedByServer());
   gate.Release();
   stopper.join();
   EXPECT_TRUE(Logged("[warning] stop: closed 2 connections still waiting for a save after 0.2 s"));
