@@ -20,8 +20,10 @@ std::string Listed(db::Connection& db) {
   return out;
 }
 
-TEST(BansTest, AddedListedAndRemoved) {
-  testing::TestDatabase board;
+class BansTest : public ::testing::TestWithParam<db::Dialect> {};
+
+TEST_P(BansTest, AddedListedAndRemoved) {
+  testing::TestDatabase board(GetParam());
   db::Connection& db = board.connection();
   const Ban first = AddBan(db, {BanKind::kAddress, "192.0.2.9/24", "spam run", std::nullopt}, kNow);
   EXPECT_EQ(first.value, "192.0.2.0/24");
@@ -35,15 +37,15 @@ TEST(BansTest, AddedListedAndRemoved) {
   EXPECT_EQ(Listed(db), std::to_string(second.id) + "|word|casino||1800000005|1800604805\n");
 }
 
-TEST(BansTest, ARefusedValueKeepsNothing) {
-  testing::TestDatabase board;
+TEST_P(BansTest, ARefusedValueKeepsNothing) {
+  testing::TestDatabase board(GetParam());
   EXPECT_THROW(AddBan(board.connection(), {BanKind::kAddress, "300.1.1.1", "", {}}, kNow),
                BadInputError);
   EXPECT_EQ(Listed(board.connection()), "");
 }
 
-TEST(BansTest, ABanHoldsUntilItsExpiry) {
-  testing::TestDatabase board;
+TEST_P(BansTest, ABanHoldsUntilItsExpiry) {
+  testing::TestDatabase board(GetParam());
   db::Connection& db = board.connection();
   const Ban ban = AddBan(db, {BanKind::kName, "spammer", "", 1}, kNow);
   const BanSubject subject{.address = "192.0.2.1", .name = "Spammer"};
@@ -53,8 +55,8 @@ TEST(BansTest, ABanHoldsUntilItsExpiry) {
   EXPECT_EQ(ListBans(db).size(), 1u) << "an expired ban is still listed";
 }
 
-TEST(BansTest, TheOldestMatchingBanIsTheOneFound) {
-  testing::TestDatabase board;
+TEST_P(BansTest, TheOldestMatchingBanIsTheOneFound) {
+  testing::TestDatabase board(GetParam());
   db::Connection& db = board.connection();
   AddBan(db, {BanKind::kMail, "@example.com", "", {}}, kNow);
   const Ban address = AddBan(db, {BanKind::kAddress, "192.0.2.0/24", "", {}}, kNow);
@@ -63,6 +65,9 @@ TEST(BansTest, TheOldestMatchingBanIsTheOneFound) {
   EXPECT_EQ(FindBan(db, {.address = "198.51.100.1", .message = "casino"}, kNow)->id, word.id);
   EXPECT_FALSE(FindBan(db, {.address = "198.51.100.1", .mail = "a@example.org"}, kNow));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, BansTest, ::testing::ValuesIn(vorel::testing::kEngines),
+                         vorel::testing::EngineName);
 
 }  // namespace
 }  // namespace vorel::store

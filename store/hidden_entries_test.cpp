@@ -13,8 +13,10 @@ constexpr std::int64_t kNow = 1'800'000'000;
 
 std::int64_t Version(db::Connection& db) { return ReadTableVersion(db)->version; }
 
-TEST(HiddenEntriesTest, HidingAndUnhidingChangeTheVersionAndNothingOfTheEntries) {
-  testing::TestDatabase board;
+class HiddenEntriesTest : public ::testing::TestWithParam<db::Dialect> {};
+
+TEST_P(HiddenEntriesTest, HidingAndUnhidingChangeTheVersionAndNothingOfTheEntries) {
+  testing::TestDatabase board(GetParam());
   db::Connection& db = board.connection();
   const std::int64_t a = board.Place("ann", "a@x", "999999", 0, 1, 2);
   const std::int64_t b = board.Place("ann", "a@x", "999999-0", 1, 0, 2);
@@ -40,8 +42,8 @@ TEST(HiddenEntriesTest, HidingAndUnhidingChangeTheVersionAndNothingOfTheEntries)
   EXPECT_EQ(board.Dump(), rows);
 }
 
-TEST(HiddenEntriesTest, AnUnknownIdChangesNothing) {
-  testing::TestDatabase board;
+TEST_P(HiddenEntriesTest, AnUnknownIdChangesNothing) {
+  testing::TestDatabase board(GetParam());
   db::Connection& db = board.connection();
   const std::int64_t a = board.Place("ann", "a@x", "999999", 0, 0, 1);
   const std::int64_t version = Version(db);
@@ -60,8 +62,8 @@ TEST(HiddenEntriesTest, AnUnknownIdChangesNothing) {
   EXPECT_EQ(HiddenAmong(db, {a}), (std::set<std::int64_t>{a}));
 }
 
-TEST(HiddenEntriesTest, AnotherToolsEditOfTheSideTableChangesTheVersion) {
-  testing::TestDatabase board;
+TEST_P(HiddenEntriesTest, AnotherToolsEditOfTheSideTableChangesTheVersion) {
+  testing::TestDatabase board(GetParam());
   const std::int64_t a = board.Place("ann", "a@x", "999999", 0, 0, 1);
   const std::int64_t v0 = Version(board.connection());
   board.Run("INSERT INTO sort_hidden (ID, HIDDEN_AT) VALUES (?, 0)", {a});
@@ -74,8 +76,8 @@ TEST(HiddenEntriesTest, AnotherToolsEditOfTheSideTableChangesTheVersion) {
   EXPECT_GT(Version(board.connection()), v2);
 }
 
-TEST(HiddenEntriesTest, EntriesFromAnAddressSinceAMomentAreHidden) {
-  testing::TestDatabase board;
+TEST_P(HiddenEntriesTest, EntriesFromAnAddressSinceAMomentAreHidden) {
+  testing::TestDatabase board(GetParam());
   db::Connection& db = board.connection();
   const std::int64_t early = board.Place("ann", "a@x", "999999", 0, 0, 1);
   const std::int64_t at_since = board.Place("ann", "a@x", "999998", 0, 0, 1);
@@ -93,6 +95,9 @@ TEST(HiddenEntriesTest, EntriesFromAnAddressSinceAMomentAreHidden) {
             (std::set<std::int64_t>{at_since, late}));
   EXPECT_TRUE(HideEntriesFrom(db, "198.51.100.1", 0, "", kNow).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, HiddenEntriesTest, ::testing::ValuesIn(vorel::testing::kEngines),
+                         vorel::testing::EngineName);
 
 }  // namespace
 }  // namespace vorel::store

@@ -14,8 +14,10 @@ std::string Ids(const std::vector<MessageRow>& rows) {
   return out;
 }
 
-TEST(NewestEntriesTest, AreTheLargestIdsFirstWhateverTheThreadOrder) {
-  testing::TestDatabase board;
+class NewestEntriesTest : public ::testing::TestWithParam<db::Dialect> {};
+
+TEST_P(NewestEntriesTest, AreTheLargestIdsFirstWhateverTheThreadOrder) {
+  testing::TestDatabase board(GetParam());
   EXPECT_EQ(Ids(ReadNewestEntries(board.connection(), 30)), "");
   EXPECT_EQ(NewestEntryId(board.connection()), 0);
   board.Place("ann", "a@x", "999999", 0, 1, 1);    // 1: a thread
@@ -31,8 +33,8 @@ TEST(NewestEntriesTest, AreTheLargestIdsFirstWhateverTheThreadOrder) {
   EXPECT_EQ(newest.pro.ToText(), "novice");
 }
 
-TEST(NewestEntriesTest, LeaveOutHiddenEntries) {
-  testing::TestDatabase board;
+TEST_P(NewestEntriesTest, LeaveOutHiddenEntries) {
+  testing::TestDatabase board(GetParam());
   board.Place("ann", "a@x", "999999", 0, 0, 1);
   const std::int64_t hidden = board.Place("spam", "s@x", "999998", 0, 0, 1);
   board.Place("bob", "b@x", "999997", 0, 0, 1);
@@ -43,6 +45,9 @@ TEST(NewestEntriesTest, LeaveOutHiddenEntries) {
   UnhideEntries(board.connection(), {hidden});
   EXPECT_EQ(Ids(ReadNewestEntries(board.connection(), 30)), "3:bob 2:spam 1:ann ");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, NewestEntriesTest, ::testing::ValuesIn(vorel::testing::kEngines),
+                         vorel::testing::EngineName);
 
 }  // namespace
 }  // namespace vorel::store

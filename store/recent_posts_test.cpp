@@ -18,8 +18,10 @@ std::string Summaries(const std::vector<PostSummary>& posts) {
   return out;
 }
 
-TEST(RecentPostsTest, NewestFirstFilteredByAddressOrName) {
-  testing::TestDatabase board;
+class RecentPostsTest : public ::testing::TestWithParam<db::Dialect> {};
+
+TEST_P(RecentPostsTest, NewestFirstFilteredByAddressOrName) {
+  testing::TestDatabase board(GetParam());
   db::Connection& db = board.connection();
   const std::int64_t a = board.Place("ann", "a@x", "999999", 0, 0, 1);
   const std::int64_t b = board.Place("bob", "b@x", "999998", 0, 0, 1);
@@ -41,7 +43,7 @@ TEST(RecentPostsTest, NewestFirstFilteredByAddressOrName) {
   EXPECT_EQ(RecentPosts(db, {}).size(), 3u);
 }
 
-TEST(RecentPostsTest, AnExcerptIsPlainTextOnOneLine) {
+TEST(MessageExcerptTest, IsPlainTextOnOneLine) {
   struct Case {
     const char* stored;
     std::size_t characters;
@@ -61,6 +63,9 @@ TEST(RecentPostsTest, AnExcerptIsPlainTextOnOneLine) {
     EXPECT_EQ(MessageExcerpt(c.stored, c.characters), c.excerpt) << c.stored;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RecentPostsTest, ::testing::ValuesIn(vorel::testing::kEngines),
+                         vorel::testing::EngineName);
 
 }  // namespace
 }  // namespace vorel::store

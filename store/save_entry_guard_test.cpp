@@ -36,8 +36,10 @@ SaveGuard Guard(std::int64_t now, std::string address = "192.0.2.1", RateLimit l
   return guard;
 }
 
-TEST(SaveEntryGuardTest, ABannedSaveStoresNothing) {
-  testing::TestDatabase board;
+class SaveEntryGuardTest : public ::testing::TestWithParam<db::Dialect> {};
+
+TEST_P(SaveEntryGuardTest, ABannedSaveStoresNothing) {
+  testing::TestDatabase board(GetParam());
   const Ban ban = AddBan(board.connection(), {BanKind::kWord, "casino", "spam", {}}, kNow);
   const SaveOutcome outcome = SaveEntry(board.connect_string(), Entry("best CASINO"), Guard(kNow));
   EXPECT_EQ(outcome.refusal, SaveRefusal::kBanned);
@@ -50,8 +52,8 @@ TEST(SaveEntryGuardTest, ABannedSaveStoresNothing) {
   EXPECT_TRUE(SaveEntry(board.connect_string(), Entry("best CASINO")).saved);
 }
 
-TEST(SaveEntryGuardTest, TheRateLimitLetsCountSavesThroughInItsSpan) {
-  testing::TestDatabase board;
+TEST_P(SaveEntryGuardTest, TheRateLimitLetsCountSavesThroughInItsSpan) {
+  testing::TestDatabase board(GetParam());
   const RateLimit limit{3, 60};
   // Three saves, at 0, 10 and 59 seconds: all stored.
   for (std::int64_t at : {0, 10, 59}) {
@@ -83,8 +85,8 @@ TEST(SaveEntryGuardTest, TheRateLimitLetsCountSavesThroughInItsSpan) {
   }
 }
 
-TEST(SaveEntryGuardTest, ConcurrentSavesFromOneAddressNeverPassTheLimit) {
-  testing::TestDatabase board;
+TEST_P(SaveEntryGuardTest, ConcurrentSavesFromOneAddressNeverPassTheLimit) {
+  testing::TestDatabase board(GetParam());
   constexpr int kThreads = 8;
   constexpr int kSavesPerThread = 5;
   const RateLimit limit{6, 60};
@@ -109,8 +111,8 @@ TEST(SaveEntryGuardTest, ConcurrentSavesFromOneAddressNeverPassTheLimit) {
   EXPECT_EQ(board.Select("SELECT count(*) FROM sort_origin WHERE ADDRESS = '192.0.2.1'"), "6\n");
 }
 
-TEST(SaveEntryGuardTest, TheSameEntryAgainFromTheSameAddressIsStoredOnce) {
-  testing::TestDatabase board;
+TEST_P(SaveEntryGuardTest, TheSameEntryAgainFromTheSameAddressIsStoredOnce) {
+  testing::TestDatabase board(GetParam());
   const SaveOutcome first = SaveEntry(board.connect_string(), Entry("hi\r\nthere"), Guard(kNow));
   ASSERT_TRUE(first.saved);
   const std::string rows = board.Dump();
@@ -149,8 +151,8 @@ TEST(SaveEntryGuardTest, TheSameEntryAgainFromTheSameAddressIsStoredOnce) {
   EXPECT_EQ(board.Select("SELECT count(*) FROM sort"), "5\n");
 }
 
-TEST(SaveEntryGuardTest, OriginsAreKeptForTheirDaysThenErasedBySaves) {
-  testing::TestDatabase board;
+TEST_P(SaveEntryGuardTest, OriginsAreKeptForTheirDaysThenErasedBySaves) {
+  testing::TestDatabase board(GetParam());
   SaveGuard guard = Guard(kNow);
   guard.address_days = 2;
   const SaveOutcome reply_to = SaveEntry(board.connect_string(), Entry("one"), guard);
@@ -173,12 +175,15 @@ TEST(SaveEntryGuardTest, OriginsAreKeptForTheirDaysThenErasedBySaves) {
   EXPECT_EQ(board.Select("SELECT count(*) FROM sort"), "4\n") << "the entries themselves stay";
 }
 
-TEST(SaveEntryGuardTest, ARefusedSaveKeepsNoOrigin) {
-  testing::TestDatabase board;
+TEST_P(SaveEntryGuardTest, ARefusedSaveKeepsNoOrigin) {
+  testing::TestDatabase board(GetParam());
   const SaveOutcome outcome = SaveEntry(board.connect_string(), Entry("x", "12345"), Guard(kNow));
   EXPECT_EQ(outcome.refusal, SaveRefusal::kNoSuchParent);
   EXPECT_EQ(board.Select("SELECT count(*) FROM sort_origin"), "0\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SaveEntryGuardTest, ::testing::ValuesIn(vorel::testing::kEngines),
+                         vorel::testing::EngineName);
 
 }  // namespace
 }  // namespace vorel::store
