@@ -1,10 +1,12 @@
 // vorel backup FILE: a consistent copy of the board's database, also while
-// it is served (database_backup.h).
+// it is served (database_backup.h); of a board on a server, a SQLite board
+// file (server_backup.h).
 #include <CLI/CLI.hpp>
 #include <iostream>
 
 #include "operators/command.h"
 #include "operators/database_backup.h"
+#include "operators/server_backup.h"
 
 namespace vorel::operators {
 namespace {
@@ -17,9 +19,11 @@ class BackupCommand : public Command {
   }
 
   int Run(CommandContext& context) override {
-    Progress progress("backup", "pages");
+    Progress progress("backup", context.board.server() ? "entries" : "pages");
     const BackupReport report =
-        BackupDatabase(context.board.database_file(), file_, progress, context.stop);
+        context.board.server()
+            ? BackupServerBoard(context.connection, file_, progress, context.stop)
+            : BackupDatabase(context.board.database_file(), file_, progress, context.stop);
     std::cout << "backed up " << report.entries << " entries (" << report.bytes << " bytes) to "
               << file_ << "\n";
     return 0;

@@ -16,6 +16,9 @@ namespace {
 constexpr std::string_view kComponentConnectString =
     "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=book.mdb";
 
+// (The connection string is not named: it may hold a password.)
+constexpr const char* kNoBoardOnServer = "the server's database has no board (no table sort)";
+
 }  // namespace
 
 Board::Board(const BoardOptions& options)
@@ -23,7 +26,9 @@ Board::Board(const BoardOptions& options)
       connect_string_(options.connect_string.empty() ? std::string(kComponentConnectString)
                                                      : options.connect_string) {
   try {
-    database_file_ = db::DatabaseFileOf(db::ParseConnectString(connect_string_), data_folder_);
+    const db::ConnectionTarget target = db::ParseConnectString(connect_string_);
+    server_ = target.provider == db::Provider::kPostgres;
+    if (!server_) database_file_ = db::DatabaseFileOf(target, data_folder_);
   } catch (const db::DatabaseError& e) {
     throw OperatorError(std::string(e.what()) + " (" + e.detail() + ")");
   }
@@ -37,6 +42,14 @@ void Board::RequireDatabase() const {
 }
 
 void Board::Open(db::Connection& db, bool make) const {
+  if (server_) {
+    db.Open(connect_string_);
+    if (!make && !db.HasTable("sort")) {
+      db.Close();
+      throw OperatorError(kNoBoardOnServer);
+    }
+    return;
+  }
   if (make) {
     std::error_code ec;
     fs::create_directories(database_file_.parent_path(), ec);

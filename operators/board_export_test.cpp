@@ -22,8 +22,10 @@ std::string Export(TestDatabase& board) {
   return out.str();
 }
 
-TEST(BoardExportTest, EntriesInTheBoardsOrderWithTheirValues) {
-  TestDatabase board;
+class BoardExportTest : public ::testing::TestWithParam<db::Dialect> {};
+
+TEST_P(BoardExportTest, EntriesInTheBoardsOrderWithTheirValues) {
+  TestDatabase board(GetParam());
   board.Run(
       "INSERT INTO sort (ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, "
       "EXPER, PRO, ICQ) VALUES (5, '小明', 'm@x', 'a \"b\"', '一<br>\n二', '999998', 0, 0, "
@@ -44,7 +46,8 @@ TEST(BoardExportTest, EntriesInTheBoardsOrderWithTheirValues) {
             "\n");
 }
 
-TEST(BoardExportTest, TextThatIsNotUtf8StopsTheExportNamingTheEntry) {
+// (A server takes no text that is not UTF-8 in the first place.)
+TEST(BoardExportOfAFileTest, TextThatIsNotUtf8StopsTheExportNamingTheEntry) {
   TestDatabase board;
   const std::int64_t id = board.Place("\xB0\xDD", "a@x", "999999", 0, 0, 1);
   std::ostringstream out;
@@ -58,8 +61,8 @@ TEST(BoardExportTest, TextThatIsNotUtf8StopsTheExportNamingTheEntry) {
   EXPECT_FALSE(board.connection().InTransaction());
 }
 
-TEST(BoardExportTest, StopsWhenAsked) {
-  TestDatabase board;
+TEST_P(BoardExportTest, StopsWhenAsked) {
+  TestDatabase board(GetParam());
   {
     store::Transaction placing(board.connection());
     for (int i = 0; i < 1100; ++i) board.Place("a", "a@x", std::to_string(999999 - i), 0, 0, 1100);
@@ -71,6 +74,9 @@ TEST(BoardExportTest, StopsWhenAsked) {
   EXPECT_THROW(ExportBoard(board.connection(), out, quiet, StopRequest(&stop)), Stopped);
   EXPECT_FALSE(board.connection().InTransaction());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, BoardExportTest, ::testing::ValuesIn(vorel::testing::kEngines),
+                         vorel::testing::EngineName);
 
 }  // namespace
 }  // namespace vorel::operators

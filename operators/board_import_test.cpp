@@ -42,15 +42,17 @@ std::string Line(std::int64_t id, const std::string& order1, std::int64_t order2
          "\n";
 }
 
-TEST(BoardImportTest, ExportedBoardComesBackAsItWas) {
-  TestDatabase source;
+class BoardImportTest : public ::testing::TestWithParam<db::Dialect> {};
+
+TEST_P(BoardImportTest, ExportedBoardComesBackAsItWas) {
+  TestDatabase source(GetParam());
   testing::PlaceSampleBoard(source);
   source.Run(
       "UPDATE sort SET ICQ = 12345, ADDDATE = '2003-04-05 06:07:08' WHERE ORDER1 = '999998'");
   source.Run("UPDATE sort SET LINE = NULL, MESSAGE = '一<br>\n\"二\"' WHERE ORDER1 = '999999-0'");
   const std::string exported = Export(source);
 
-  TestDatabase target;
+  TestDatabase target(GetParam());
   EXPECT_EQ(Import(target, exported), 6);
   EXPECT_EQ(target.Dump(), source.Dump());
   EXPECT_EQ(Export(target), exported);
@@ -58,7 +60,7 @@ TEST(BoardImportTest, ExportedBoardComesBackAsItWas) {
   EXPECT_TRUE(CheckBoard(target.connection(), quiet).ok());
 }
 
-TEST(BoardImportTest, BadLineRefusedByNumberAndNothingStored) {
+TEST_P(BoardImportTest, BadLineRefusedByNumberAndNothingStored) {
   const std::string good = Line(1, "999999", 0) + Line(2, "999999-0", 1);
   struct Case {
     const char* label;
@@ -86,7 +88,7 @@ TEST(BoardImportTest, BadLineRefusedByNumberAndNothingStored) {
        "line 5: ORDER2 is 2, but the ORDER1 999999-1 has 1 \"-\" parts"},
   };
   for (const Case& c : cases) {
-    TestDatabase board;
+    TestDatabase board(GetParam());
     const std::string before = board.Dump();
     try {
       Import(board, c.lines);
@@ -99,8 +101,8 @@ TEST(BoardImportTest, BadLineRefusedByNumberAndNothingStored) {
   }
 }
 
-TEST(BoardImportTest, BoardWithEntriesTakesMoreOnlyWithAppend) {
-  TestDatabase board;
+TEST_P(BoardImportTest, BoardWithEntriesTakesMoreOnlyWithAppend) {
+  TestDatabase board(GetParam());
   const auto ids = testing::PlaceSampleBoard(board);
   const std::string before = board.Dump();
   try {
@@ -122,16 +124,19 @@ TEST(BoardImportTest, BoardWithEntriesTakesMoreOnlyWithAppend) {
   EXPECT_EQ(board.Lines("ID, ORDER1", "ID DESC").substr(0, 24), "101|999990\n100|999998-0\n");
 }
 
-TEST(BoardImportTest, StopLeavesTheBoardAsItWas) {
+TEST_P(BoardImportTest, StopLeavesTheBoardAsItWas) {
   std::string lines;
   for (int i = 0; i < 3000; ++i) lines += Line(i + 1, std::to_string(999999 - i), 0);
-  TestDatabase board;
+  TestDatabase board(GetParam());
   const std::string before = board.Dump();
   std::atomic<bool> stop{true};
   EXPECT_THROW(Import(board, lines, {}, StopRequest(&stop)), Stopped);
   EXPECT_EQ(board.Dump(), before);
   EXPECT_FALSE(board.connection().InTransaction());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, BoardImportTest, ::testing::ValuesIn(vorel::testing::kEngines),
+                         vorel::testing::EngineName);
 
 }  // namespace
 }  // namespace vorel::operators

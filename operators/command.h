@@ -17,7 +17,9 @@ class App;
 
 namespace vorel::operators {
 
-// What a command needs of the board before it runs.
+// What a command needs of the board before it runs. A board on a database
+// server has no file: there the two needs of a file are a connection to
+// the board, made when missing (kFileName) or existing (kExistingFile).
 enum class BoardNeed {
   kFileName,        // only where the database file is (it may be missing)
   kExistingFile,    // the database file, which must exist
@@ -29,7 +31,7 @@ enum class BoardNeed {
 
 struct CommandContext {
   const Board& board;
-  db::Connection& connection;  // open for kOpenBoard and kMadeBoard
+  db::Connection& connection;  // open for the needs of a board, and on a server
   StopRequest stop;            // Ctrl-C
 };
 

@@ -26,7 +26,9 @@ constexpr CommandEntry kCommands[] = {
      BoardNeed::kExistingFile, &MakeBackupCommand},
     {"check", "Check the board's database, its version row, keys and experience counts",
      BoardNeed::kOpenBoard, &MakeCheckCommand},
-    {"restore", "Put a backup FILE in place of the board's database (no server running)",
+    {"restore",
+     "Put a backup FILE in place of the board's file (no server running), or into an empty board "
+     "on a database server",
      BoardNeed::kFileName, &MakeRestoreCommand},
     {"export", "Write every entry as JSON Lines to FILE or standard output", BoardNeed::kOpenBoard,
      &MakeExportCommand},
@@ -58,6 +60,23 @@ std::string OneLine(std::string_view message) {
     line += ' ';
   }
   return line;
+}
+
+// Whether a command with that need gets a connection to the board: on a
+// server, the commands that work on the board's file work through one.
+bool OpensTheBoard(BoardNeed need, bool server) {
+  switch (need) {
+    case BoardNeed::kFileName:
+    case BoardNeed::kExistingFile:
+      return server;
+    case BoardNeed::kOpenBoard:
+    case BoardNeed::kMadeBoard:
+    case BoardNeed::kModeratedBoard:
+      return true;
+    case BoardNeed::kOwnDatabases:
+      return false;
+  }
+  return false;
 }
 
 // The exit code of a command stopped by Ctrl-C, as a shell reports SIGINT.
@@ -104,10 +123,9 @@ class Commands : public OperatorCommands {
       const Board board(options_);
       db::Connection connection;
       const BoardNeed need = added.entry->need;
-      if (need == BoardNeed::kExistingFile) board.RequireDatabase();
-      if (need == BoardNeed::kOpenBoard || need == BoardNeed::kMadeBoard ||
-          need == BoardNeed::kModeratedBoard) {
-        board.Open(connection, need == BoardNeed::kMadeBoard);
+      if (need == BoardNeed::kExistingFile && !board.server()) board.RequireDatabase();
+      if (OpensTheBoard(need, board.server())) {
+        board.Open(connection, need == BoardNeed::kMadeBoard || need == BoardNeed::kFileName);
       }
       // A board made by an older build gets its side tables here.
       if (need == BoardNeed::kModeratedBoard) store::EnsureMessageTable(connection);

@@ -42,15 +42,19 @@ RestoreRefused::RestoreRefused(CheckReport report)
                     " problems; nothing was restored"),
       report_(std::move(report)) {}
 
-std::int64_t RestoreDatabase(const fs::path& file, const fs::path& database) {
+void RequireWholeBoardFile(const fs::path& file) {
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) throw OperatorError("no such file: " + file.string());
-  // A database in use keeps part of its content in its write-ahead log.
   if (fs::exists(file.string() + "-wal", ec) && fs::file_size(file.string() + "-wal", ec) > 0) {
     throw OperatorError(file.string() +
                         " has a write-ahead log beside it, so the file alone is not the whole "
                         "database; restore from a backup made with vorel backup");
   }
+}
+
+std::int64_t RestoreDatabase(const fs::path& file, const fs::path& database) {
+  RequireWholeBoardFile(file);
+  std::error_code ec;
   fs::create_directories(database.parent_path(), ec);
   std::optional<DataFolderLock> lock = DataFolderLock::TryTake(database, LockMode::kExclusive);
   if (!lock) {

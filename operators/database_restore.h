@@ -26,6 +26,11 @@ class RestoreRefused : public OperatorError {
   CheckReport report_;
 };
 
+// Refuses a file that is no whole board file: OperatorError when it is
+// missing or has a write-ahead log beside it (a database in use keeps part
+// of its content there).
+void RequireWholeBoardFile(const std::filesystem::path& file);
+
 // The number of entries restored. Makes the database's folder when
 // missing. Throws RestoreRefused, OperatorError (no such file, a server
 // running, a file in use elsewhere) and DatabaseError (not a database).

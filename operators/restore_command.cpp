@@ -1,11 +1,13 @@
 // vorel restore FILE: the backup FILE in place of the board's database,
 // only when it checks clean and no server runs on the board
-// (database_restore.h).
+// (database_restore.h); on a database server, into the empty board there
+// (server_restore.h).
 #include <CLI/CLI.hpp>
 #include <iostream>
 
 #include "operators/command.h"
 #include "operators/database_restore.h"
+#include "operators/server_restore.h"
 
 namespace vorel::operators {
 namespace {
@@ -18,6 +20,7 @@ class RestoreCommand : public Command {
 
   int Run(CommandContext& context) override {
     try {
+      if (context.board.server()) return RestoreIntoServer(context);
       const std::int64_t entries = RestoreDatabase(file_, context.board.database_file());
       std::cout << "restored " << entries << " entries from " << file_ << " to "
                 << context.board.database_file().string() << "\n";
@@ -29,6 +32,22 @@ class RestoreCommand : public Command {
   }
 
  private:
+  int RestoreIntoServer(CommandContext& context) {
+    Progress progress("restore", "entries");
+    const CopyReport report =
+        operators::RestoreIntoServer(file_, context.connection, progress, context.stop);
+    std::cout << "restored " << report.entries << " entries, " << report.hidden
+              << " hidden entries, " << report.bans << " bans and " << report.origins
+              << " entry origins from " << file_ << " to the server's board\n";
+    // (The file was checked before; problems here would be the copy's own.)
+    for (const Problem& p : report.check.problems) std::cout << p.text << "\n";
+    if (report.ok()) return 0;
+    std::cerr << "vorel restore: the server's board has " << report.target_entries
+              << " entries and " << report.check.problems.size() << " problems after the restore"
+              << std::endl;
+    return 1;
+  }
+
   std::string file_;
 };
 
