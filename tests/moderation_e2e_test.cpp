@@ -1,7 +1,9 @@
 // Keeping a public board clean, against running `vorel serve` processes:
 // the rate limit held by two servers on one board under concurrent posts,
-// the save's refusals as the browser sees them, and each moderation
-// command's effect on the board's next view.
+// the save's refusals as the browser sees them, and, on each engine, each
+// moderation command's effect on the board's next view and, with two
+// nodes serving one board, a ban, the rate limit, a hidden and a purged
+// entry holding on both.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +13,7 @@
 #include <thread>
 
 #include "host/testing/temp_folder.h"
+#include "host/testing/test_databases.h"
 #include "tests/board_database.h"
 #include "tests/close_page.h"
 #include "tests/http_client.h"
@@ -34,8 +37,6 @@ std::string Entry(const std::string& name, const std::string& topic, const std::
                {"replyid", ""},
                {"windows", windows}});
 }
-
-std::string Data(const TempFolder& folder) { return (folder.path() / "data").string(); }
 
 std::size_t Count(const std::string& text, const std::string& needle) {
   std::size_t n = 0;
@@ -138,20 +139,31 @@ TEST(ModerationE2eTest, RefusalsAsTheBrowserSeesThem) {
       << log;
 }
 
-TEST(ModerationE2eTest, EachCommandShowsOnTheNextView) {
+// One board on each engine, named by its connection string to the servers
+// and the commands alike.
+class BoardModerationE2eTest : public ::testing::TestWithParam<db::Dialect> {
+ protected:
+  const FreshDatabase board_{GetParam()};
+  // `args` of a command, with the board's connection string.
+  std::vector<std::string> On(std::vector<std::string> args) const {
+    args.insert(args.end(), {"--connect-string", board_.connect_string()});
+    return args;
+  }
+};
+
+TEST_P(BoardModerationE2eTest, EachCommandShowsOnTheNextView) {
   TempFolder folder;
-  ServerProcess server(folder.path());
+  ServerProcess server(folder.path(), On({}));
   HttpClient client(server.port());
   for (const char* topic : {"first", "second", "third"}) {
     ASSERT_EQ(
         client.Post("/sortsave.asp", Entry("ann", topic, std::string(topic) + " words")).status,
         200);
   }
-  const std::string data = Data(folder);
   EXPECT_EQ(Count(client.Get("/sort.asp").body, kHidden), 0u);
 
   // posts: newest first, with the client's address.
-  CommandResult posts = RunVorel(folder.path(), {"posts", "--json", "--data", data});
+  CommandResult posts = RunVorel(folder.path(), On({"posts", "--json"}));
   ASSERT_EQ(posts.exit_code, 0) << posts.err;
   std::istringstream lines(posts.out);
   std::vector<nlohmann::json> listed;
@@ -161,46 +173,45 @@ TEST(ModerationE2eTest, EachCommandShowsOnTheNextView) {
   EXPECT_EQ(listed[0]["address"], "127.0.0.1");
   EXPECT_EQ(listed[0]["message"], "third words");
   const std::string newest = std::to_string(listed[0]["id"].get<std::int64_t>());
-  posts =
-      RunVorel(folder.path(), {"posts", "--last", "1", "--address", "127.0.0.1", "--data", data});
+  posts = RunVorel(folder.path(), On({"posts", "--last", "1", "--address", "127.0.0.1"}));
   EXPECT_EQ(posts.out.rfind(newest + "  ", 0), 0u) << posts.out;
   EXPECT_NE(posts.out.find("ann <ann@example.com>  127.0.0.1  third: third words\n"),
             std::string::npos)
       << posts.out;
 
   // hide, unhide; an unknown ID changes nothing.
-  CommandResult hid = RunVorel(folder.path(), {"hide", newest, "--reason", "spam", "--data", data});
+  CommandResult hid = RunVorel(folder.path(), On({"hide", newest, "--reason", "spam"}));
   ASSERT_EQ(hid.exit_code, 0) << hid.err;
   EXPECT_EQ(hid.out, "hid 1 entry: " + newest + "\n");
   std::string page = client.Get("/sort.asp").body;
   EXPECT_EQ(Count(page, kHidden), 2u) << "topic and message";
   EXPECT_EQ(page.find("third words"), std::string::npos);
   EXPECT_NE(page.find("second words"), std::string::npos);
-  const CommandResult unknown = RunVorel(folder.path(), {"unhide", newest, "999", "--data", data});
+  const CommandResult unknown = RunVorel(folder.path(), On({"unhide", newest, "999"}));
   EXPECT_EQ(unknown.exit_code, 1);
   EXPECT_EQ(unknown.err, "vorel unhide: no entry has the ID 999\n");
   EXPECT_EQ(Count(client.Get("/sort.asp").body, kHidden), 2u);
-  ASSERT_EQ(RunVorel(folder.path(), {"unhide", newest, "--data", data}).exit_code, 0);
+  ASSERT_EQ(RunVorel(folder.path(), On({"unhide", newest})).exit_code, 0);
   page = client.Get("/sort.asp").body;
   EXPECT_EQ(Count(page, kHidden), 0u);
   EXPECT_NE(page.find("third words"), std::string::npos);
 
   // purge: every entry from the address.
   const CommandResult purged =
-      RunVorel(folder.path(), {"purge", "--address", "127.0.0.1", "--since", "1h", "--data", data});
+      RunVorel(folder.path(), On({"purge", "--address", "127.0.0.1", "--since", "1h"}));
   ASSERT_EQ(purged.exit_code, 0) << purged.err;
   EXPECT_EQ(purged.out.rfind("hid 3 entries posted from 127.0.0.1: ", 0), 0u) << purged.out;
   EXPECT_EQ(Count(client.Get("/sort.asp").body, kHidden), 6u);
 
   // ban: a banned name is refused until the ban goes.
-  const CommandResult added = RunVorel(folder.path(), {"ban", "add", "name", "Bob", "--days", "2",
-                                                       "--reason", "spam", "--data", data});
+  const CommandResult added =
+      RunVorel(folder.path(), On({"ban", "add", "name", "Bob", "--days", "2", "--reason", "spam"}));
   ASSERT_EQ(added.exit_code, 0) << added.err;
   EXPECT_EQ(added.out.rfind("added ban 1: name Bob  added ", 0), 0u) << added.out;
   HttpReply refused = client.Post("/sortsave.asp", Entry("bob", "hi", "there"));
   EXPECT_EQ(refused.status, 403);
   EXPECT_NE(refused.body.find("您已被禁止在本留言版留言"), std::string::npos) << refused.body;
-  const CommandResult list = RunVorel(folder.path(), {"ban", "list", "--json", "--data", data});
+  const CommandResult list = RunVorel(folder.path(), On({"ban", "list", "--json"}));
   ASSERT_EQ(list.exit_code, 0) << list.err;
   const nlohmann::json ban = nlohmann::json::parse(list.out);
   EXPECT_EQ(ban["id"], 1);
@@ -208,14 +219,90 @@ TEST(ModerationE2eTest, EachCommandShowsOnTheNextView) {
   EXPECT_EQ(ban["value"], "Bob");
   EXPECT_EQ(ban["reason"], "spam");
   EXPECT_EQ(ban["in_force"], true);
-  EXPECT_EQ(
-      RunVorel(folder.path(), {"ban", "add", "address", "300.1.2.3", "--data", data}).exit_code, 1);
-  ASSERT_EQ(RunVorel(folder.path(), {"ban", "remove", "1", "--data", data}).exit_code, 0);
-  EXPECT_EQ(RunVorel(folder.path(), {"ban", "remove", "1", "--data", data}).err,
+  EXPECT_EQ(RunVorel(folder.path(), On({"ban", "add", "address", "300.1.2.3"})).exit_code, 1);
+  ASSERT_EQ(RunVorel(folder.path(), On({"ban", "remove", "1"})).exit_code, 0);
+  EXPECT_EQ(RunVorel(folder.path(), On({"ban", "remove", "1"})).err,
             "vorel ban: there is no ban 1 (see vorel ban list)\n");
   EXPECT_EQ(client.Post("/sortsave.asp", Entry("bob", "hi", "there")).status, 200);
-  EXPECT_EQ(ReadBoard(server.data_dir()).size(), 4u);
+  EXPECT_EQ(ReadBoard(board_.connect_string()).size(), 4u);
 }
+
+// Two nodes serving one board: each has its own folder and log, and the
+// board is all they share.
+TEST_P(BoardModerationE2eTest, ABanAndTheRateLimitHoldOnBothNodes) {
+  TempFolder folder_a;
+  TempFolder folder_b;
+  ServerProcess a(folder_a.path(), On({"--save-limit", "4/60"}));
+  ServerProcess b(folder_b.path(), On({"--save-limit", "4/60"}));
+  HttpClient to_a(a.port());
+  HttpClient to_b(b.port());
+  ASSERT_EQ(to_a.Post("/sortsave.asp", Entry("ann", "one", "m1")).status, 200);
+  ASSERT_EQ(to_b.Post("/sortsave.asp", Entry("ann", "two", "m2")).status, 200);
+
+  // A ban made against the database refuses the next save on both nodes;
+  // the refused saves count for nothing.
+  ASSERT_EQ(RunVorel(folder_a.path(), On({"ban", "add", "name", "Bob"})).exit_code, 0);
+  for (HttpClient* node : {&to_a, &to_b}) {
+    const HttpReply refused = node->Post("/sortsave.asp", Entry("bob", "hi", "there"));
+    EXPECT_EQ(refused.status, 403) << refused.body;
+    EXPECT_NE(refused.body.find("您已被禁止在本留言版留言"), std::string::npos) << refused.body;
+  }
+  ASSERT_EQ(RunVorel(folder_a.path(), On({"ban", "remove", "1"})).exit_code, 0);
+  EXPECT_EQ(to_a.Post("/sortsave.asp", Entry("bob", "three", "m3")).status, 200);
+  EXPECT_EQ(to_b.Post("/sortsave.asp", Entry("bob", "four", "m4")).status, 200);
+
+  // Four saves from 127.0.0.1, two through each node: the fifth is refused on either.
+  for (HttpClient* node : {&to_a, &to_b}) {
+    const HttpReply limited = node->Post("/sortsave.asp", Entry("ann", "five", "m5"));
+    EXPECT_EQ(limited.status, 429) << limited.body;
+    EXPECT_GE(std::stoi(limited.Header("retry-after")), 1);
+  }
+  EXPECT_EQ(ReadBoard(board_.connect_string()).size(), 4u);
+}
+
+TEST_P(BoardModerationE2eTest, HiddenAndPurgedEntriesLeaveBothNodesNextViewAndFeed) {
+  TempFolder folder_a;
+  TempFolder folder_b;
+  ServerProcess a(folder_a.path(), On({}));
+  ServerProcess b(folder_b.path(), On({}));
+  HttpClient to_a(a.port());
+  HttpClient to_b(b.port());
+  for (const char* topic : {"first", "second", "third"}) {
+    HttpClient& node = std::string(topic) == "second" ? to_b : to_a;
+    ASSERT_EQ(node.Post("/sortsave.asp", Entry("ann", topic, std::string(topic) + " words")).status,
+              200);
+  }
+  // Each node's page and feed, as it keeps them, before the change.
+  for (HttpClient* node : {&to_a, &to_b}) {
+    EXPECT_NE(node->Get("/sort.asp").body.find("second words"), std::string::npos);
+    EXPECT_NE(node->Get("/feed.atom").body.find("second words"), std::string::npos);
+  }
+  std::string second;
+  for (const StoredRow& row : ReadBoard(board_.connect_string())) {
+    if (row["TOPIC"] == "second") second = row["ID"];
+  }
+  ASSERT_EQ(RunVorel(folder_a.path(), On({"hide", second})).exit_code, 0);
+  for (HttpClient* node : {&to_a, &to_b}) {
+    const std::string page = node->Get("/sort.asp").body;
+    EXPECT_EQ(Count(page, kHidden), 2u) << "topic and message";
+    EXPECT_EQ(page.find("second words"), std::string::npos);
+    const std::string feed = node->Get("/feed.atom").body;
+    EXPECT_EQ(feed.find("second words"), std::string::npos) << feed;
+    EXPECT_NE(feed.find("third words"), std::string::npos) << feed;
+  }
+
+  const CommandResult purged = RunVorel(folder_b.path(), On({"purge", "--address", "127.0.0.1"}));
+  ASSERT_EQ(purged.exit_code, 0) << purged.err;
+  for (HttpClient* node : {&to_a, &to_b}) {
+    const std::string page = node->Get("/sort.asp").body;
+    EXPECT_EQ(Count(page, kHidden), 6u);
+    EXPECT_EQ(page.find(" words"), std::string::npos);
+    EXPECT_EQ(node->Get("/feed.atom").body.find(" words"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BoardModerationE2eTest, ::testing::ValuesIn(kEngines),
+                         EngineName);
 
 }  // namespace
 }  // namespace vorel::testing
