@@ -19,6 +19,7 @@
 #include "host/db/connection_pool.h"
 #include "host/db/recordset.h"
 #include "host/testing/temp_folder.h"
+#include "host/testing/test_databases.h"
 #include "tests/board_database.h"
 #include "tests/close_page.h"
 #include "tests/http_client.h"
@@ -144,46 +145,6 @@ TEST(OperatorsE2eTest, BackupUnderConcurrentPostersHoldsEveryAcknowledgedSave) {
   EXPECT_EQ(check.out, "ok: " + std::to_string(copied.size()) + " entries\n");
 }
 
-TEST(OperatorsE2eTest, ExportImportedIntoARunningServerGivesTheSameBoardPages) {
-  TempFolder from;
-  TempFolder to;
-  std::size_t entries = 0;
-  {
-    ServerProcess source(from.path());
-    HttpClient client(source.port());
-    for (int i = 0; i < 40; ++i) {
-      const std::string poster = i % 3 == 0 ? "小明" : (i % 3 == 1 ? "Tom \"T\"" : "a,b");
-      ASSERT_TRUE(PostEntry(client, poster, "主題 " + std::to_string(i) + " <b>&amp;",
-                            "第一行\r\n第二行, \"引號\" 's", "", i % 2 == 0 ? "12345" : ""));
-      ASSERT_TRUE(PostEntry(client, poster, "Re: " + std::to_string(i), "回覆\n",
-                            std::to_string(2 * i + 1)));
-      entries += 2;
-    }
-    const CommandResult exported =
-        RunVorel(from.path(), {"export", "board.jsonl", "--data", Data(from)});
-    ASSERT_EQ(exported.exit_code, 0) << exported.err;
-    EXPECT_EQ(exported.out, "exported 80 entries to board.jsonl\n");
-
-    ServerProcess target(to.path());
-    const std::string empty_board = HttpClient(target.port()).Get("/sort.asp").body;
-    const CommandResult imported =
-        RunVorel(to.path(), {"import", (from.path() / "board.jsonl").string(), "--data", Data(to)});
-    ASSERT_EQ(imported.exit_code, 0) << imported.err;
-    EXPECT_EQ(imported.out.find("imported 80 entries from "), 0u) << imported.out;
-
-    const auto want = BoardPages(source.port(), entries);
-    const auto got = BoardPages(target.port(), entries);
-    EXPECT_NE(got.at("/sort.asp"), empty_board);
-    ASSERT_EQ(got.size(), want.size());
-    for (const auto& [link, page] : want) EXPECT_TRUE(got.at(link) == page) << link;
-  }
-  // And the imported board exports as the same lines.
-  const CommandResult again = RunVorel(to.path(), {"export", "--data", Data(to)});
-  ASSERT_EQ(again.exit_code, 0) << again.err;
-  std::ifstream in(from.path() / "board.jsonl", std::ios::binary);
-  EXPECT_EQ(again.out, std::string(std::istreambuf_iterator<char>(in), {}));
-}
-
 TEST(OperatorsE2eTest, RestoreRefusesWhileServedAndReplacesTheBoardWhenStopped) {
   TempFolder folder;
   auto server = std::make_unique<ServerProcess>(folder.path());
@@ -250,38 +211,6 @@ TEST(OperatorsE2eTest, CheckPrintsEachProblemAndExitsOneElseOk) {
             R"j({"entries":2,"ok":false,"problems":[{"kind":"experience","id":null,)j"
             R"j("text":"poster a <a@x>: EXPER differs among their 2 entries (1 to 2)"}]})j"
             "\n");
-}
-
-TEST(OperatorsE2eTest, LegacyCsvImportsIntoTheBoard) {
-  TempFolder folder;
-  // As mdb-export writes the table: quoted text, bare numbers, a null as
-  // nothing, CR LF line ends, and both of its date forms.
-  folder.Put("sort.csv",
-             "ID,NAME,MAIL,TOPIC,MESSAGE,ORDER1,ORDER2,ORDER3,ADDDATE,LINE,EXPER,PRO,ICQ\r\n"
-             "3,\"小明\",\"m@x.tw\",\"請問, \"\"ASP\"\"\",\"第一行<br>\n第二行\",\"999999\",0,1,"
-             "\"01/02/04 03:04:05\",\"ASP\",2,\"SQL\",123456\r\n"
-             "8,\"小明\",\"m@x.tw\",\"Re: 請問\",\"好\",\"999999-0\",1,0,"
-             "\"2004-01-03 10:00:00\",\"ASP\",2,\"SQL\",\r\n");
-  ServerProcess server(folder.path());
-  const std::string empty_board = HttpClient(server.port()).Get("/sort.asp").body;
-  const CommandResult imported =
-      RunVorel(folder.path(), {"import", "--csv", "sort.csv", "--data", Data(folder)});
-  ASSERT_EQ(imported.exit_code, 0) << imported.err;
-  EXPECT_EQ(imported.out, "imported 2 entries from sort.csv\n");
-
-  const auto rows = ReadBoard(server.data_dir());
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0]["TOPIC"], "請問, \"ASP\"");
-  EXPECT_EQ(rows[0]["MESSAGE"], "第一行<br>\n第二行");
-  EXPECT_EQ(rows[0]["ADDDATE"], "2004-01-02 03:04:05");
-  EXPECT_EQ(rows[0]["ICQ"], "123456");
-  EXPECT_EQ(rows[1]["ID"], "8");
-  EXPECT_EQ(rows[1]["ADDDATE"], "2004-01-03 10:00:00");
-  EXPECT_EQ(rows[1]["ICQ"], "NULL");
-  const std::string page = HttpClient(server.port()).Get("/sort.asp").body;
-  EXPECT_NE(page, empty_board);
-  EXPECT_NE(page.find("請問, &quot;ASP&quot;"), std::string::npos);
-  EXPECT_EQ(RunVorel(folder.path(), {"check", "--data", Data(folder)}).out, "ok: 2 entries\n");
 }
 
 TEST(OperatorsE2eTest, BadInputFailsWithOneLineAndChangesNothing) {
@@ -357,6 +286,127 @@ TEST(OperatorsE2eTest, InterruptedImportLeavesTheBoardAsItWas) {
       << result.err;
   EXPECT_EQ(ReadBoard(folder.path() / "data").size(), 0u);
 }
+
+// The commands on each engine, the board named by its connection string.
+class EachEngineOperatorsE2eTest : public ::testing::TestWithParam<db::Dialect> {
+ protected:
+  // `args` of a command, with the board's connection string.
+  static std::vector<std::string> On(const FreshDatabase& board, std::vector<std::string> args) {
+    args.insert(args.end(), {"--connect-string", board.connect_string()});
+    return args;
+  }
+};
+
+TEST_P(EachEngineOperatorsE2eTest, ExportImportedIntoARunningServerGivesTheSameBoardPages) {
+  TempFolder from;
+  TempFolder to;
+  const FreshDatabase from_board(GetParam(), "from");
+  const FreshDatabase to_board(GetParam(), "to");
+  std::size_t entries = 0;
+  {
+    ServerProcess source(from.path(), On(from_board, {}));
+    HttpClient client(source.port());
+    for (int i = 0; i < 40; ++i) {
+      const std::string poster = i % 3 == 0 ? "小明" : (i % 3 == 1 ? "Tom \"T\"" : "a,b");
+      ASSERT_TRUE(PostEntry(client, poster, "主題 " + std::to_string(i) + " <b>&amp;",
+                            "第一行\r\n第二行, \"引號\" 's", "", i % 2 == 0 ? "12345" : ""));
+      ASSERT_TRUE(PostEntry(client, poster, "Re: " + std::to_string(i), "回覆\n",
+                            std::to_string(2 * i + 1)));
+      entries += 2;
+    }
+    const CommandResult exported = RunVorel(from.path(), On(from_board, {"export", "board.jsonl"}));
+    ASSERT_EQ(exported.exit_code, 0) << exported.err;
+    EXPECT_EQ(exported.out, "exported 80 entries to board.jsonl\n");
+
+    ServerProcess target(to.path(), On(to_board, {}));
+    const std::string empty_board = HttpClient(target.port()).Get("/sort.asp").body;
+    const CommandResult imported =
+        RunVorel(to.path(), On(to_board, {"import", (from.path() / "board.jsonl").string()}));
+    ASSERT_EQ(imported.exit_code, 0) << imported.err;
+    EXPECT_EQ(imported.out.find("imported 80 entries from "), 0u) << imported.out;
+
+    const auto want = BoardPages(source.port(), entries);
+    const auto got = BoardPages(target.port(), entries);
+    EXPECT_NE(got.at("/sort.asp"), empty_board);
+    ASSERT_EQ(got.size(), want.size());
+    for (const auto& [link, page] : want) EXPECT_TRUE(got.at(link) == page) << link;
+  }
+  // And the imported board exports as the same lines.
+  const CommandResult again = RunVorel(to.path(), On(to_board, {"export"}));
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  std::ifstream in(from.path() / "board.jsonl", std::ios::binary);
+  EXPECT_EQ(again.out, std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+TEST_P(EachEngineOperatorsE2eTest, LegacyCsvImportsIntoTheBoard) {
+  TempFolder folder;
+  const FreshDatabase board(GetParam());
+  // As mdb-export writes the table: quoted text, bare numbers, a null as
+  // nothing, CR LF line ends, and both of its date forms.
+  folder.Put("sort.csv",
+             "ID,NAME,MAIL,TOPIC,MESSAGE,ORDER1,ORDER2,ORDER3,ADDDATE,LINE,EXPER,PRO,ICQ\r\n"
+             "3,\"小明\",\"m@x.tw\",\"請問, \"\"ASP\"\"\",\"第一行<br>\n第二行\",\"999999\",0,1,"
+             "\"01/02/04 03:04:05\",\"ASP\",2,\"SQL\",123456\r\n"
+             "8,\"小明\",\"m@x.tw\",\"Re: 請問\",\"好\",\"999999-0\",1,0,"
+             "\"2004-01-03 10:00:00\",\"ASP\",2,\"SQL\",\r\n");
+  ServerProcess server(folder.path(), On(board, {}));
+  const std::string empty_board = HttpClient(server.port()).Get("/sort.asp").body;
+  const CommandResult imported =
+      RunVorel(folder.path(), On(board, {"import", "--csv", "sort.csv"}));
+  ASSERT_EQ(imported.exit_code, 0) << imported.err;
+  EXPECT_EQ(imported.out, "imported 2 entries from sort.csv\n");
+
+  const auto rows = ReadBoard(board.connect_string());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]["TOPIC"], "請問, \"ASP\"");
+  EXPECT_EQ(rows[0]["MESSAGE"], "第一行<br>\n第二行");
+  EXPECT_EQ(rows[0]["ADDDATE"], "2004-01-02 03:04:05");
+  EXPECT_EQ(rows[0]["ICQ"], "123456");
+  EXPECT_EQ(rows[1]["ID"], "8");
+  EXPECT_EQ(rows[1]["ADDDATE"], "2004-01-03 10:00:00");
+  EXPECT_EQ(rows[1]["ICQ"], "NULL");
+  const std::string page = HttpClient(server.port()).Get("/sort.asp").body;
+  EXPECT_NE(page, empty_board);
+  EXPECT_NE(page.find("請問, &quot;ASP&quot;"), std::string::npos);
+  EXPECT_EQ(RunVorel(folder.path(), On(board, {"check"})).out, "ok: 2 entries\n");
+}
+
+TEST_P(EachEngineOperatorsE2eTest, BackupWhileServedRestoresIntoAFreshBoardWithTheSamePages) {
+  TempFolder folder;
+  const FreshDatabase board(GetParam(), "served");
+  const FreshDatabase fresh(GetParam(), "restored");
+  std::map<std::string, std::string> want;
+  {
+    ServerProcess server(folder.path(), On(board, {}));
+    HttpClient client(server.port());
+    for (int i = 0; i < 20; ++i) {
+      ASSERT_TRUE(PostEntry(client, i % 2 ? "小明" : "Tom", "主題 " + std::to_string(i), "m", ""));
+      ASSERT_TRUE(PostEntry(client, "阿華", "Re: 回覆", "m", std::to_string(2 * i + 1)));
+    }
+    ASSERT_EQ(RunVorel(folder.path(), On(board, {"hide", "3"})).exit_code, 0);
+    ASSERT_EQ(RunVorel(folder.path(), On(board, {"ban", "add", "word", "casino"})).exit_code, 0);
+    const CommandResult backup = RunVorel(folder.path(), On(board, {"backup", "backup.db"}));
+    ASSERT_EQ(backup.exit_code, 0) << backup.err;
+    EXPECT_EQ(backup.out.rfind("backed up 40 entries (", 0), 0u) << backup.out;
+    want = BoardPages(server.port(), 40);
+  }
+  const CommandResult restored = RunVorel(folder.path(), On(fresh, {"restore", "backup.db"}));
+  ASSERT_EQ(restored.exit_code, 0) << restored.err;
+  EXPECT_EQ(restored.out.rfind("restored 40 entries", 0), 0u) << restored.out;
+  EXPECT_EQ(RunVorel(folder.path(), On(fresh, {"check"})).out, "ok: 40 entries\n");
+  ServerProcess server(folder.path(), On(fresh, {}));
+  const auto got = BoardPages(server.port(), 40);
+  ASSERT_EQ(got.size(), want.size());
+  for (const auto& [link, page] : want) EXPECT_TRUE(got.at(link) == page) << link;
+  EXPECT_EQ(HttpClient(server.port())
+                .Post("/sortsave.asp", Form({{"Name", "a"}, {"topic", "casino"}, {"message", "m"}}))
+                .status,
+            403)
+      << "the ban came along";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EachEngineOperatorsE2eTest, ::testing::ValuesIn(kEngines),
+                         EngineName);
 
 }  // namespace
 }  // namespace vorel::testing
