@@ -405,6 +405,34 @@ TEST_P(EachEngineOperatorsE2eTest, BackupWhileServedRestoresIntoAFreshBoardWithT
       << "the ban came along";
 }
 
+TEST_P(EachEngineOperatorsE2eTest, CommandsOnABoardThatIsNotThereFailWithOneLineAndMakeNone) {
+  TempFolder folder;
+  const FreshDatabase board(GetParam());
+  const std::string none = GetParam() == db::Dialect::kPostgres
+                               ? "the server's database has no board (no table sort)\n"
+                               : "there is no board database at " + board.target() + "\n";
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"posts"},
+                                             {"hide", "1"},
+                                             {"ban", "list"},
+                                             {"export"},
+                                             {"check"},
+                                             {"backup", "backup.db"}}) {
+    const CommandResult result = RunVorel(folder.path(), On(board, args));
+    EXPECT_EQ(result.exit_code, 1) << args[0];
+    EXPECT_EQ(result.err, "vorel " + args[0] + ": " + none) << args[0];
+    EXPECT_EQ(result.out, "") << args[0];
+  }
+  EXPECT_FALSE(fs::exists(folder.path() / "backup.db"));
+  if (GetParam() == db::Dialect::kSqlite) {
+    EXPECT_FALSE(fs::exists(board.target()));
+  } else {
+    db::Connection server;
+    server.Open(board.connect_string());
+    EXPECT_FALSE(server.HasTable("sort"));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, EachEngineOperatorsE2eTest, ::testing::ValuesIn(kEngines),
                          EngineName);
 
