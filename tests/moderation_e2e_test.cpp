@@ -131,7 +131,13 @@ TEST(ModerationE2eTest, RefusalsAsTheBrowserSeesThem) {
   EXPECT_EQ(once.status, 302);
   EXPECT_EQ(again.status, 302);
   EXPECT_EQ(again.Header("location"), once.Header("location"));
-  EXPECT_EQ(again.Header("set-cookie"), once.Header("set-cookie"));
+  // The cookie's expiry is worked out per request and may be a second apart.
+  const auto without_expiry = [](std::string cookie) {
+    const auto at = cookie.find("; expires=");
+    if (at != std::string::npos) cookie.erase(at, cookie.find(';', at + 1) - at);
+    return cookie;
+  };
+  EXPECT_EQ(without_expiry(again.Header("set-cookie")), without_expiry(once.Header("set-cookie")));
   EXPECT_EQ(ReadBoard(server.data_dir()).size(), 1u);
   const std::string log = server.ErrorLog();
   EXPECT_NE(log.find("save refused: posted from another site (Origin http://evil.example"),
