@@ -46,6 +46,19 @@ com::HResult RunTranslatingFailures(const std::function<void()>& body, com::Exce
                     "nothing was saved; please try again later.",
                     std::string(e.what()) + " " + e.detail());
     }
+    if (e.kind() == db::DatabaseError::Kind::kUnavailable) {
+      return Report(excep, com::HResult::kRetry,
+                    "留言版的資料庫暫時無法使用，請稍後再試: the board's database is not "
+                    "available for the moment; please try again shortly.",
+                    std::string(e.what()) + " " + e.detail());
+    }
+    if (e.kind() == db::DatabaseError::Kind::kUnconfirmed) {
+      return Report(excep, com::HResult::kRetry,
+                    "留言可能已經存下，但資料庫沒有確認；重送之前請先看看留言版: your entry may "
+                    "have been saved, but the database did not confirm it; please look at the "
+                    "board before sending it again.",
+                    std::string(e.what()) + " " + e.detail());
+    }
     return Report(
         excep, com::HResult::kFail,
         "留言版的資料庫無法完成這個要求: The board's database could not complete the request.",

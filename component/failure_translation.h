@@ -1,8 +1,9 @@
 // The one place where the component's exceptions become the result codes of
 // its interface: a visitor's bad input becomes kInvalidArg, a refusal of the
 // visitor kAccessDenied, asking too often kRetryLater (with the seconds to
-// wait), a database with no room left kDiskFull, a page unavailable for now
-// kRetry, everything else kFail, each inside kException
+// wait), a database with no room left kDiskFull, a page or a database
+// unavailable for now and a save the database did not confirm kRetry,
+// everything else kFail, each inside kException
 // with an ExcepInfo whose description is safe to show and whose detail is
 // for the log.
 #pragma once

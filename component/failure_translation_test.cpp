@@ -25,6 +25,29 @@ TEST(FailureTranslationTest, EachFailureHasItsResultCode) {
        com::HResult::kRetryLater, "wait", "6 saves in 60 s", 17},
       {"server's failure", [] { throw PageFailure("no numbers", "smallest key 100000"); },
        com::HResult::kFail, "no numbers", "no numbers smallest key 100000", 0},
+      {"database failure", [] { throw db::DatabaseError("Could not run.", "syntax error"); },
+       com::HResult::kFail,
+       "留言版的資料庫無法完成這個要求: The board's database could not complete the request.",
+       "Could not run. syntax error", 0},
+      {"database away",
+       [] {
+         throw db::DatabaseError("Could not open.", "connection refused",
+                                 db::DatabaseError::Kind::kUnavailable);
+       },
+       com::HResult::kRetry,
+       "留言版的資料庫暫時無法使用，請稍後再試: the board's database is not available for the "
+       "moment; please try again shortly.",
+       "Could not open. connection refused", 0},
+      {"commit not confirmed",
+       [] {
+         throw db::DatabaseError("Not confirmed.", "standby wait canceled",
+                                 db::DatabaseError::Kind::kUnconfirmed);
+       },
+       com::HResult::kRetry,
+       "留言可能已經存下，但資料庫沒有確認；重送之前請先看看留言版: your entry may have been "
+       "saved, but the database did not confirm it; please look at the board before sending it "
+       "again.",
+       "Not confirmed. standby wait canceled", 0},
   };
   for (const Case& c : cases) {
     com::ExcepInfo excep;

@@ -10,8 +10,13 @@ namespace vorel::db {
 class [[gnu::visibility("default")]] DatabaseError : public std::runtime_error {
  public:
   // kFull: the database or the disk under it has no room for the change
-  // (it may succeed later, once room is made).
-  enum class Kind { kFailure, kFull };
+  // (it may succeed later, once room is made). kUnavailable: the database
+  // server can't be reached, went away, takes no writes for now or gave up
+  // waiting; nothing of the statement's transaction was stored, and it may
+  // succeed later. kUnconfirmed: a commit whose outcome is not known for
+  // sure: stored on the server but not confirmed by its synchronous
+  // standby, or the connection lost while committing.
+  enum class Kind { kFailure, kFull, kUnavailable, kUnconfirmed };
 
   DatabaseError(const std::string& message, std::string detail = {}, Kind kind = Kind::kFailure)
       : std::runtime_error(message), detail_(std::move(detail)), kind_(kind) {}

@@ -3,7 +3,9 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,6 +32,7 @@ constexpr Oid kNumericType = 1700;
 
 constexpr const char* kCouldNotOpen = "The database could not be opened.";
 constexpr const char* kNotValid = "The database connection string is not valid.";
+constexpr const char* kNotConfirmed = "The database did not confirm that the changes are stored.";
 
 struct ResultFree {
   void operator()(PGresult* result) const { PQclear(result); }
@@ -74,10 +77,28 @@ std::string Scrubbed(std::string text, const std::string& secret) {
   return text;
 }
 
+// How long past the statement timeout an answer may take to arrive (the
+// server ends a statement at the timeout and says so at once).
+constexpr int kAnswerGraceMs = 2000;
+
 // SQLSTATEs of a statement that gave up waiting or lost a race: the save
 // may be tried again.
 bool IsBusy(std::string_view sqlstate) {
   return sqlstate == "40001" || sqlstate == "40P01" || sqlstate == "55P03" || sqlstate == "57014";
+}
+
+// SQLSTATEs of a server that went away or ended the session: the
+// connection's class 08, an administrator's or a crash's shutdown.
+bool IsConnectionGone(std::string_view sqlstate) {
+  return sqlstate.starts_with("08") || sqlstate == "57P01" || sqlstate == "57P02" ||
+         sqlstate == "57P03";
+}
+
+// SQLSTATEs of a database that can't do it for now but may soon: gone,
+// a server that takes no writes (a standby, also while it is promoted), a
+// statement canceled or timed out.
+bool IsUnavailable(std::string_view sqlstate) {
+  return IsConnectionGone(sqlstate) || sqlstate == "25006" || sqlstate == "57014";
 }
 
 Value ValueOf(const PGresult* result, int row, int column, Oid type) {
@@ -216,17 +237,19 @@ std::unique_ptr<PostgresConnection> PostgresConnection::Open(std::string_view da
   const char* values[] = {"10", "vorel", conninfo.c_str(), "UTF8", nullptr};
   PGconn* conn = PQconnectdbParams(keys, values, /*expand_dbname=*/1);
   if (conn == nullptr) throw DatabaseError(kCouldNotOpen, "postgresql: out of memory");
+  // Whatever kept it from connecting (no server there, none that takes
+  // writes, a refused login), the board can only wait for its operator or
+  // for the server; the log has libpq's words.
   if (PQstatus(conn) != CONNECTION_OK) {
     std::string detail = "postgresql: " + Scrubbed(PQerrorMessage(conn), password);
     PQfinish(conn);
-    throw DatabaseError(kCouldNotOpen, std::move(detail));
+    throw DatabaseError(kCouldNotOpen, std::move(detail), DatabaseError::Kind::kUnavailable);
   }
-  // The server's notices ("already exists, skipping") are no errors, and
-  // go nowhere rather than to standard error.
-  PQsetNoticeProcessor(
-      conn, [](void*, const char*) {}, nullptr);
   std::unique_ptr<PostgresConnection> connection(
       new PostgresConnection(conn, std::move(location), password));
+  // The server's notices ("already exists, skipping") are no errors, and
+  // go nowhere rather than to standard error; a commit's warning is kept.
+  PQsetNoticeReceiver(conn, &PostgresConnection::Notice, connection.get());
   const std::string timeout =
       settings::Get(kStatementTimeoutSetting, std::to_string(kDefaultStatementTimeoutMs));
   char* end = nullptr;
@@ -236,20 +259,95 @@ std::unique_ptr<PostgresConnection> PostgresConnection::Open(std::string_view da
                         "postgresql: the statement timeout setting is not a number "
                         "of milliseconds");
   }
+  connection->statement_timeout_ms_ = static_cast<int>(ms);
   try {
     connection->Command(("SET statement_timeout = " + std::to_string(ms)).c_str(), kCouldNotOpen);
   } catch (const DatabaseError& e) {
-    throw DatabaseError(kCouldNotOpen, e.detail());
+    throw DatabaseError(kCouldNotOpen, e.detail(), e.kind());
   }
   return connection;
 }
 
 PostgresConnection::~PostgresConnection() { PQfinish(conn_); }
 
+void PostgresConnection::Notice(void* self, const PGresult* notice) {
+  // The one warning a COMMIT gives that its outcome hangs on: the wait for
+  // the synchronous standby was canceled after the transaction was stored
+  // here ("canceling wait for synchronous replication", SQLSTATE 01000).
+  const char* severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
+  const char* sqlstate = PQresultErrorField(notice, PG_DIAG_SQLSTATE);
+  if (severity != nullptr && sqlstate != nullptr && std::strcmp(severity, "WARNING") == 0 &&
+      std::strcmp(sqlstate, "01000") == 0) {
+    static_cast<PostgresConnection*>(self)->warned_ = true;
+  }
+}
+
+PGresult* PostgresConnection::Answer(bool sent, bool cancel_when_late) {
+  if (!sent) return nullptr;
+  using Clock = std::chrono::steady_clock;
+  const int limit_ms = statement_timeout_ms_ + (cancel_when_late ? 0 : kAnswerGraceMs);
+  auto deadline = Clock::now() + std::chrono::milliseconds(limit_ms);
+  bool canceled = false;
+  PGresult* last = nullptr;
+  for (;;) {
+    while (!PQisBusy(conn_)) {
+      PGresult* next = PQgetResult(conn_);
+      if (next == nullptr) return last;
+      // The first error is the one to tell (as PQexec keeps it).
+      if (last != nullptr && PQresultStatus(last) == PGRES_FATAL_ERROR) {
+        PQclear(next);
+      } else {
+        PQclear(last);
+        last = next;
+      }
+      if (PQstatus(conn_) == CONNECTION_BAD) return last;
+    }
+    int wait_ms = -1;
+    if (statement_timeout_ms_ > 0) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) {
+        // A commit waiting for its standby ends only when asked to; a
+        // server that does not answer at all is given up.
+        if (cancel_when_late && !canceled) {
+          canceled = true;
+          if (PGcancel* cancel = PQgetCancel(conn_)) {
+            char error[256];
+            PQcancel(cancel, error, sizeof error);
+            PQfreeCancel(cancel);
+          }
+          deadline = Clock::now() + std::chrono::milliseconds(kAnswerGraceMs);
+          continue;
+        }
+        PQclear(last);
+        broken_ = true;
+        late_ = true;
+        return nullptr;
+      }
+      wait_ms = static_cast<int>(left);
+    }
+    pollfd socket{PQsocket(conn_), POLLIN, 0};
+    if (::poll(&socket, 1, wait_ms) < 0 && errno != EINTR) {
+      PQclear(last);
+      broken_ = true;
+      return nullptr;
+    }
+    if (PQconsumeInput(conn_) == 0) {
+      PQclear(last);
+      broken_ = true;
+      return nullptr;
+    }
+  }
+}
+
 void PostgresConnection::Fail(PGresult* result, const char* message) {
   std::string detail = "postgresql: ";
   const char* sqlstate = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
   const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+  DatabaseError::Kind kind = DatabaseError::Kind::kFailure;
+  if (result == nullptr || broken_ || PQstatus(conn_) != CONNECTION_OK) {
+    kind = DatabaseError::Kind::kUnavailable;
+  }
   if (sqlstate != nullptr && primary != nullptr) {
     detail += sqlstate;
     detail += ": ";
@@ -260,15 +358,19 @@ void PostgresConnection::Fail(PGresult* result, const char* message) {
       detail += ")";
     }
     if (IsBusy(sqlstate)) message = "The database is busy; please try again.";
+    if (IsUnavailable(sqlstate)) kind = DatabaseError::Kind::kUnavailable;
+  } else if (late_) {
+    detail += "no answer from the server within " +
+              std::to_string(statement_timeout_ms_ + kAnswerGraceMs) + " ms";
   } else {
     detail += PQerrorMessage(conn_);
   }
   PQclear(result);
-  throw DatabaseError(message, Scrubbed(std::move(detail), password_));
+  throw DatabaseError(message, Scrubbed(std::move(detail), password_), kind);
 }
 
 void PostgresConnection::Command(const char* sql, const char* failure) {
-  PGresult* result = PQexec(conn_, sql);
+  PGresult* result = Answer(PQsendQuery(conn_, sql) == 1);
   const ExecStatusType status = PQresultStatus(result);
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(result, failure);
   const char* changed = PQcmdTuples(result);
@@ -286,11 +388,11 @@ std::unique_ptr<DriverStatement> PostgresConnection::Prepare(std::string_view sq
   prepared->cached = prepared_.size() < kMaxPreparedStatements;
   prepared->parameters = numbered.parameters;
   constexpr const char* kCouldNotPrepare = "The database could not prepare a statement.";
-  PGresult* made =
-      PQprepare(conn_, prepared->name.c_str(), numbered.text.c_str(), numbered.parameters, nullptr);
+  PGresult* made = Answer(PQsendPrepare(conn_, prepared->name.c_str(), numbered.text.c_str(),
+                                        numbered.parameters, nullptr) == 1);
   if (PQresultStatus(made) != PGRES_COMMAND_OK) Fail(made, kCouldNotPrepare);
   PQclear(made);
-  Result described(PQdescribePrepared(conn_, prepared->name.c_str()));
+  Result described(Answer(PQsendDescribePrepared(conn_, prepared->name.c_str()) == 1));
   if (PQresultStatus(described.get()) != PGRES_COMMAND_OK)
     Fail(described.release(), kCouldNotPrepare);
   for (int i = 0; i < PQnfields(described.get()); ++i) {
@@ -319,11 +421,11 @@ const std::map<int, std::string>& PostgresConnection::TableColumns(unsigned tabl
   if (it == tables_.end()) {
     const std::string oid = std::to_string(table_oid);
     const char* values[] = {oid.c_str()};
-    Result result(PQexecParams(conn_,
+    Result result(Answer(PQsendQueryParams(conn_,
                                "SELECT c.relname, a.attnum, a.attname FROM pg_catalog.pg_class c "
                                "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
                                "WHERE c.oid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped",
-                               1, nullptr, values, nullptr, nullptr, 0));
+                               1, nullptr, values, nullptr, nullptr, 0) == 1));
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
       Fail(result.release(), "The database could not prepare a statement.");
     }
@@ -341,8 +443,8 @@ const std::map<int, std::string>& PostgresConnection::TableColumns(unsigned tabl
 
 PGresult* PostgresConnection::Run(const Prepared& prepared, const std::vector<const char*>& values,
                                   const std::vector<int>& lengths) {
-  PGresult* result = PQexecPrepared(conn_, prepared.name.c_str(), prepared.parameters,
-                                    values.data(), lengths.data(), nullptr, 0);
+  PGresult* result = Answer(PQsendQueryPrepared(conn_, prepared.name.c_str(), prepared.parameters,
+                                               values.data(), lengths.data(), nullptr, 0) == 1);
   const ExecStatusType status = PQresultStatus(result);
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
     Fail(result, "The database could not run a statement.");
@@ -353,8 +455,8 @@ PGresult* PostgresConnection::Run(const Prepared& prepared, const std::vector<co
 }
 
 void PostgresConnection::Forget(const Prepared& prepared) {
-  if (prepared.cached || PQstatus(conn_) != CONNECTION_OK) return;
-  PQclear(PQexec(conn_, ("DEALLOCATE " + prepared.name).c_str()));
+  if (prepared.cached || broken_ || PQstatus(conn_) != CONNECTION_OK) return;
+  PQclear(Answer(PQsendQuery(conn_, ("DEALLOCATE " + prepared.name).c_str()) == 1));
 }
 
 void PostgresConnection::Exec(std::string_view sql) {
@@ -368,7 +470,7 @@ void PostgresConnection::BeginImmediate() {
     Command(("SELECT pg_advisory_xact_lock(" + std::to_string(kBoardWriterLock) + ")").c_str(),
             kCouldNotStart);
   } catch (const DatabaseError&) {
-    PQclear(PQexec(conn_, "ROLLBACK"));
+    if (!broken_) PQclear(Answer(PQsendQuery(conn_, "ROLLBACK") == 1));
     throw;
   }
 }
@@ -380,13 +482,34 @@ void PostgresConnection::BeginDeferred() {
 
 void PostgresConnection::Commit() {
   constexpr const char* kCouldNotStore = "The database could not store the changes.";
-  PGresult* result = PQexec(conn_, "COMMIT");
-  if (PQresultStatus(result) != PGRES_COMMAND_OK) Fail(result, kCouldNotStore);
+  warned_ = false;
+  PGresult* result = Answer(PQsendQuery(conn_, "COMMIT") == 1, /*cancel_when_late=*/true);
+  if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+    // Lost on the way: the server may have stored it, and told no one.
+    const char* sqlstate = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    if (result == nullptr || PQstatus(conn_) != CONNECTION_OK ||
+        (sqlstate != nullptr && IsConnectionGone(sqlstate))) {
+      try {
+        Fail(result, kCouldNotStore);
+      } catch (const DatabaseError& e) {
+        throw DatabaseError(kNotConfirmed, e.detail() + " (while committing)",
+                            DatabaseError::Kind::kUnconfirmed);
+      }
+    }
+    Fail(result, kCouldNotStore);
+  }
   // A transaction that failed earlier ends with ROLLBACK, whatever was asked.
   const bool rolled_back = std::strcmp(PQcmdStatus(result), "ROLLBACK") == 0;
   PQclear(result);
   if (rolled_back) {
     throw DatabaseError(kCouldNotStore, "postgresql: the transaction had failed and was undone");
+  }
+  if (warned_) {
+    throw DatabaseError(kNotConfirmed,
+                        "postgresql: committed on this server, but the wait for its synchronous "
+                        "standby was canceled after " +
+                            std::to_string(statement_timeout_ms_) + " ms",
+                        DatabaseError::Kind::kUnconfirmed);
   }
 }
 
@@ -424,7 +547,7 @@ std::vector<std::string> PostgresConnection::KeyColumns(std::string_view table) 
 }
 
 bool PostgresConnection::IsUsable() {
-  if (PQstatus(conn_) != CONNECTION_OK) return false;
+  if (broken_ || PQstatus(conn_) != CONNECTION_OK) return false;
   // An idle connection has nothing to read; a server that ended it has sent
   // its last words and closed its end, which reading finds.
   for (int reads = 0; reads < 4; ++reads) {

@@ -11,6 +11,13 @@
 // its turn has come (READ COMMITTED: every statement sees what committed
 // before it). Nothing is sent again after a failure: a lost connection
 // fails its statement and is not pooled again.
+//
+// No answer waits longer than the statement timeout and a little grace: a
+// server that says nothing by then is given up (DatabaseError kUnavailable,
+// the connection not used again). A COMMIT that waits for a synchronous
+// standby is not ended by the server's timeout; at the statement timeout it
+// is canceled, and since it was already stored on the server it fails as
+// kUnconfirmed, as does one whose connection is lost while committing.
 #pragma once
 
 #include <cstdint>
@@ -74,6 +81,14 @@ class PostgresConnection : public DriverConnection {
   // Runs statement text that yields no rows the caller needs.
   void Command(const char* sql, const char* failure);
   [[noreturn]] void Fail(pg_result* result, const char* message);
+  // Waits for the answer to what was just sent (`sent`: sending worked):
+  // its last result, or its first error, which the caller frees; nullptr
+  // when the connection was lost or said nothing in time. With
+  // `cancel_when_late`, a statement still running at the statement timeout
+  // is canceled and its answer awaited a little longer.
+  pg_result* Answer(bool sent, bool cancel_when_late = false);
+  // libpq's notice receiver: marks a warning (see Commit).
+  static void Notice(void* self, const pg_result* notice);
   // Runs a prepared statement with its values (nullptr for NULL); the
   // result, which the caller frees with PQclear. Throws DatabaseError.
   pg_result* Run(const Prepared& prepared, const std::vector<const char*>& values,
@@ -92,6 +107,10 @@ class PostgresConnection : public DriverConnection {
   std::map<unsigned, std::pair<std::string, std::map<int, std::string>>> tables_;
   std::map<std::string, std::vector<std::string>, std::less<>> key_columns_;
   int next_statement_ = 0;
+  int statement_timeout_ms_ = kDefaultStatementTimeoutMs;  // 0: none
+  bool broken_ = false;  // lost or given up: not used again
+  bool late_ = false;    // given up for saying nothing in time
+  bool warned_ = false;  // a warning came since the last COMMIT was sent
   std::int64_t changed_rows_ = 0;
 };
 

@@ -10,15 +10,13 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <string_view>
+
+#include "host/testing/postgres_processes.h"
 
 namespace vorel::testing {
-
-// A program of the server's installation (initdb, pg_ctl, psql, ...), from
-// VOREL_PG_BIN or /usr/lib/postgresql/15/bin.
-std::filesystem::path PostgresProgram(std::string_view name);
 
 class PostgresServer {
  public:
@@ -47,8 +45,7 @@ class PostgresServer {
   std::filesystem::path folder_;  // the socket, data/ and the log
   unsigned short port_ = 0;
   pid_t postmaster_ = -1;
-  int watchdog_pipe_ = -1;  // closing it without "done" makes the watchdog stop the server
-  pid_t watchdog_ = -1;
+  std::unique_ptr<ServerWatchdog> watchdog_;
 
   std::mutex mu_;
   int boards_ = 0;  // guarded by mu_
