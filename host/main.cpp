@@ -19,6 +19,7 @@
 #include "host/db/connection.h"
 #include "host/db/connection_string.h"
 #include "host/db/database_error.h"
+#include "host/db/postgres_driver.h"
 #include "host/http/log_files.h"
 #include "host/http/server.h"
 #include "host/http/server_client_address.h"
@@ -45,6 +46,7 @@ struct ServeOptions {
   std::string site = vorel::installation::ShippedSite().string();
   std::string module = vorel::installation::ShippedModule().string();
   std::string connect_string;
+  int statement_timeout = vorel::db::kDefaultStatementTimeoutMs;
   int threads = 0;
   int cache_mb = static_cast<int>(vorel::KeptMemory::kDefaultBudgetBytes >> 20);
   int stop_timeout = 10;
@@ -104,6 +106,11 @@ void AddServeOptions(CLI::App& cmd, ServeOptions& o) {
                  "Replaces the component's connection string as a whole")
       ->default_str(
           "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=...\\book.mdb (book.db in --data)");
+  cmd.add_option("--statement-timeout", o.statement_timeout,
+                 "Milliseconds a statement on a PostgreSQL server may take, the waits for the "
+                 "writer lock and for a synchronous standby included (0: no limit)")
+      ->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
   cmd.add_option("--threads", o.threads, "Worker threads (0: one per core, at least 4)")
       ->capture_default_str();
   cmd.add_option("--cache-mb", o.cache_mb,
@@ -234,6 +241,7 @@ int Serve(const GlobalOptions& global, const ServeOptions& o) {
   ChooseRegistry(global, data);
   vorel::settings::Set(vorel::db::kDataFolderSetting, data.string());
   if (!o.connect_string.empty()) vorel::settings::Set("vorel.book.ConnectString", o.connect_string);
+  vorel::settings::Set(vorel::db::kStatementTimeoutSetting, std::to_string(o.statement_timeout));
   vorel::settings::Set("vorel.book.CookieDays", std::to_string(o.cookie_days));
   vorel::settings::Set("vorel.book.SaveLimit", o.save_limit);
   vorel::settings::Set("vorel.book.MaxLinks", std::to_string(o.max_links));

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "host/db/connection.h"
@@ -229,6 +232,72 @@ TEST_P(PostgresDriverTest, ACommitOfAFailedTransactionIsAnError) {
   EXPECT_THROW(db.CommitTrans(), DatabaseError);
   EXPECT_FALSE(db.InTransaction());
   EXPECT_EQ(ScalarOf(db, "SELECT count(*) FROM t").ToInteger(), 0);
+}
+
+// What a failure means for the board: the database can't do it for now
+// (the visitor may try again shortly) or it failed.
+TEST_P(PostgresDriverTest, EachFailureIsKnownAsUnavailableOrAsAFailure) {
+  using Kind = DatabaseError::Kind;
+  struct Case {
+    const char* label;
+    std::function<void(Connection& db, Connection& other)> fail;
+    Kind kind;
+    const char* detail;
+    bool pooled;  // the test's connection goes on being used
+  } cases[] = {
+      {"no server there",
+       [](Connection&, Connection&) {
+         Connection none;
+         none.Open("Provider=PostgreSQL; Data Source=host=127.0.0.1 port=1 user=vorel");
+       },
+       Kind::kUnavailable, "refused", true},
+      {"a statement timed out",
+       [](Connection& db, Connection&) { ScalarOf(db, "SELECT pg_sleep(10)"); },
+       Kind::kUnavailable, "57014", true},
+      {"a server that takes no writes",
+       [](Connection& db, Connection&) {
+         db.Execute("SET default_transaction_read_only = on");
+         Run(db, "CREATE TABLE t (x INTEGER)");
+       },
+       Kind::kUnavailable, "25006", true},
+      {"the session ended by the administrator",
+       [](Connection& db, Connection& other) {
+         EndBackend(BackendOf(db), other);
+         ScalarOf(db, "SELECT 1");
+       },
+       Kind::kUnavailable, "postgresql: ", false},
+      {"a server that says nothing",
+       [](Connection& db, Connection&) {
+         const pid_t backend = static_cast<pid_t>(*BackendOf(db).ToInteger());
+         ::kill(backend, SIGSTOP);
+         struct Resume {
+           pid_t pid;
+           ~Resume() { ::kill(pid, SIGCONT); }
+         } resume{backend};
+         ScalarOf(db, "SELECT 1");
+       },
+       Kind::kUnavailable, "no answer from the server within 2050 ms", false},
+      {"a statement that is wrong", [](Connection& db, Connection&) { Run(db, "SELEKT 1"); },
+       Kind::kFailure, "42601", true},
+  };
+  settings::Set(kStatementTimeoutSetting, "50");
+  for (const Case& c : cases) {
+    Connection other;
+    other.Open(board_.connect_string() + " application_name=other");
+    Connection db;
+    db.Open(board_.connect_string());
+    const std::string location = db.location();
+    try {
+      c.fail(db, other);
+      ADD_FAILURE() << c.label << ": no failure";
+    } catch (const DatabaseError& e) {
+      EXPECT_EQ(e.kind(), c.kind) << c.label << ": " << e.detail();
+      EXPECT_NE(e.detail().find(c.detail), std::string::npos) << c.label << ": " << e.detail();
+    }
+    db.Close();
+    EXPECT_EQ(ConnectionPool::Instance().IdleCount(location), c.pooled ? 1u : 0u) << c.label;
+    ConnectionPool::Instance().CloseIdle();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PostgresDriverTest, ::testing::Values(Dialect::kPostgres),
