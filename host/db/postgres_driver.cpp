@@ -421,11 +421,12 @@ const std::map<int, std::string>& PostgresConnection::TableColumns(unsigned tabl
   if (it == tables_.end()) {
     const std::string oid = std::to_string(table_oid);
     const char* values[] = {oid.c_str()};
-    Result result(Answer(PQsendQueryParams(conn_,
-                               "SELECT c.relname, a.attnum, a.attname FROM pg_catalog.pg_class c "
-                               "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
-                               "WHERE c.oid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped",
-                               1, nullptr, values, nullptr, nullptr, 0) == 1));
+    Result result(
+        Answer(PQsendQueryParams(conn_,
+                                 "SELECT c.relname, a.attnum, a.attname FROM pg_catalog.pg_class c "
+                                 "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
+                                 "WHERE c.oid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped",
+                                 1, nullptr, values, nullptr, nullptr, 0) == 1));
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
       Fail(result.release(), "The database could not prepare a statement.");
     }
@@ -444,7 +445,7 @@ const std::map<int, std::string>& PostgresConnection::TableColumns(unsigned tabl
 PGresult* PostgresConnection::Run(const Prepared& prepared, const std::vector<const char*>& values,
                                   const std::vector<int>& lengths) {
   PGresult* result = Answer(PQsendQueryPrepared(conn_, prepared.name.c_str(), prepared.parameters,
-                                               values.data(), lengths.data(), nullptr, 0) == 1);
+                                                values.data(), lengths.data(), nullptr, 0) == 1);
   const ExecStatusType status = PQresultStatus(result);
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
     Fail(result, "The database could not run a statement.");

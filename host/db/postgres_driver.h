@@ -108,8 +108,8 @@ class PostgresConnection : public DriverConnection {
   std::map<std::string, std::vector<std::string>, std::less<>> key_columns_;
   int next_statement_ = 0;
   int statement_timeout_ms_ = kDefaultStatementTimeoutMs;  // 0: none
-  bool broken_ = false;  // lost or given up: not used again
-  bool late_ = false;    // given up for saying nothing in time
+  bool broken_ = false;                                    // lost or given up: not used again
+  bool late_ = false;                                      // given up for saying nothing in time
   bool warned_ = false;  // a warning came since the last COMMIT was sent
   std::int64_t changed_rows_ = 0;
 };

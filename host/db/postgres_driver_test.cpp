@@ -1,7 +1,6 @@
 #include "host/db/postgres_driver.h"
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <atomic>
@@ -252,8 +251,8 @@ TEST_P(PostgresDriverTest, EachFailureIsKnownAsUnavailableOrAsAFailure) {
        },
        Kind::kUnavailable, "refused", true},
       {"a statement timed out",
-       [](Connection& db, Connection&) { ScalarOf(db, "SELECT pg_sleep(10)"); },
-       Kind::kUnavailable, "57014", true},
+       [](Connection& db, Connection&) { ScalarOf(db, "SELECT pg_sleep(10)"); }, Kind::kUnavailable,
+       "57014", true},
       {"a server that takes no writes",
        [](Connection& db, Connection&) {
          db.Execute("SET default_transaction_read_only = on");

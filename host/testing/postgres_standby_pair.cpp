@@ -128,8 +128,8 @@ void PostgresStandbyPair::Start(Cluster& cluster) {
 void PostgresStandbyPair::BaseBackup(Cluster& cluster, unsigned short from_port,
                                      const std::string& name) {
   const fs::path log = folder_ / "basebackup.log";
-  if (RunAsServerUser({PostgresProgram("pg_basebackup").string(), "-D", cluster.data.string(),
-                       "-R", "-X", "stream", "-c", "fast", "--no-sync", "-d",
+  if (RunAsServerUser({PostgresProgram("pg_basebackup").string(), "-D", cluster.data.string(), "-R",
+                       "-X", "stream", "-c", "fast", "--no-sync", "-d",
                        "host=127.0.0.1 port=" + std::to_string(from_port) +
                            " user=replicator application_name=" + name},
                       log) != 0) {
@@ -175,10 +175,9 @@ std::string PostgresStandbyPair::Query(unsigned short port, const std::string& s
     std::lock_guard lock(query_mu_);
     out = folder_ / ("query-" + std::to_string(++queries_) + ".out");
   }
-  const int status =
-      RunAsServerUser({PostgresProgram("psql").string(), "-X", "-q", "-A", "-t", "-v",
-                       "ON_ERROR_STOP=1", "-d", DataSourceAt(port), "-c", sql},
-                      out);
+  const int status = RunAsServerUser({PostgresProgram("psql").string(), "-X", "-q", "-A", "-t",
+                                      "-v", "ON_ERROR_STOP=1", "-d", DataSourceAt(port), "-c", sql},
+                                     out);
   std::string text = ReadTextFile(out);
   std::error_code ignored;
   fs::remove(out, ignored);
