@@ -25,10 +25,15 @@ struct HttpClient::Impl {
   std::string host;  // the Host field: "127.0.0.1:8080", "[::1]:8080"
 };
 
-HttpClient::HttpClient(unsigned short port, const std::string& address)
+HttpClient::HttpClient(unsigned short port, const std::string& address, const std::string& from)
     : impl_(std::make_unique<Impl>()) {
   const auto ip = boost::asio::ip::make_address(address);
   impl_->host = (ip.is_v6() ? "[" + address + "]" : address) + ":" + std::to_string(port);
+  if (!from.empty()) {
+    tcp::socket& socket = impl_->stream.socket();
+    socket.open(ip.is_v6() ? tcp::v6() : tcp::v4());
+    socket.bind(tcp::endpoint(boost::asio::ip::make_address(from), 0));
+  }
   impl_->stream.connect(tcp::endpoint(ip, port));
 }
 

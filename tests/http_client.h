@@ -1,5 +1,6 @@
 // A small HTTP/1.1 client for end-to-end tests, talking to a local address
-// (127.0.0.1 unless told). One Client keeps one connection open across
+// (127.0.0.1 unless told), from a local address of its own when told (a
+// poster at 127.0.0.2). One Client keeps one connection open across
 // requests (keep-alive).
 #pragma once
 
@@ -19,7 +20,9 @@ struct HttpReply {
 
 class HttpClient {
  public:
-  explicit HttpClient(unsigned short port, const std::string& address = "127.0.0.1");
+  // `from` empty: the address the system picks.
+  explicit HttpClient(unsigned short port, const std::string& address = "127.0.0.1",
+                      const std::string& from = "");
   ~HttpClient();
   // `headers` as "Name: value" lines; a body with a form content type by default.
   HttpReply Get(const std::string& target, const std::vector<std::string>& headers = {});

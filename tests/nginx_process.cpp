@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "tests/server_process.h"
 
@@ -54,7 +55,11 @@ bool Accepts(unsigned short port) {
   return connected;
 }
 
-std::string Config(const fs::path& folder, unsigned short port, unsigned short upstream_port) {
+// The proxy settings of the README: one node is proxied to as it stands;
+// several form the upstream "board", taken in turn, and a request a node
+// refuses (stopped, or not listening) goes to the next one.
+std::string Config(const fs::path& folder, unsigned short port,
+                   const std::vector<unsigned short>& upstream_ports) {
   const std::string dir = folder.string();
   std::ostringstream conf;
   // As root nginx would hand its workers to "nobody", who can't enter the
@@ -69,16 +74,27 @@ std::string Config(const fs::path& folder, unsigned short port, unsigned short u
   for (const char* temp : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
     conf << "  " << temp << "_temp_path " << dir << "/" << temp << "_temp;\n";
   }
+  std::string upstream = "127.0.0.1:" + std::to_string(upstream_ports.front());
+  if (upstream_ports.size() > 1) {
+    conf << "  upstream board {\n";
+    for (unsigned short node : upstream_ports) conf << "    server 127.0.0.1:" << node << ";\n";
+    conf << "  }\n";
+    upstream = "board";
+  }
   conf << "  server {\n"
        << "    listen 127.0.0.1:" << port << ";\n"
        << "    location / {\n"
-       << "      proxy_pass http://127.0.0.1:" << upstream_port << ";\n"
+       << "      proxy_pass http://" << upstream << ";\n"
        << "      proxy_http_version 1.1;\n"
        << "      proxy_set_header Connection \"\";\n"
        << "      proxy_set_header Host $host;\n"
        << "      proxy_set_header X-Forwarded-For $proxy_add_x_forwarded_for;\n"
-       << "      proxy_set_header X-Forwarded-Proto $scheme;\n"
-       << "    }\n"
+       << "      proxy_set_header X-Forwarded-Proto $scheme;\n";
+  if (upstream_ports.size() > 1) {
+    conf << "      proxy_next_upstream error timeout;\n"
+         << "      proxy_connect_timeout 2s;\n";
+  }
+  conf << "    }\n"
        << "  }\n"
        << "}\n";
   return conf.str();
@@ -86,18 +102,22 @@ std::string Config(const fs::path& folder, unsigned short port, unsigned short u
 
 }  // namespace
 
-NginxProcess::NginxProcess(const fs::path& folder, unsigned short upstream_port) : folder_(folder) {
+NginxProcess::NginxProcess(const fs::path& folder, unsigned short upstream_port)
+    : NginxProcess(folder, std::vector<unsigned short>{upstream_port}) {}
+
+NginxProcess::NginxProcess(const fs::path& folder, std::vector<unsigned short> upstream_ports)
+    : folder_(folder), upstream_ports_(std::move(upstream_ports)) {
   for (int attempt = 0; attempt < 5; ++attempt) {
-    if (StartOn(FreePort(), upstream_port)) return;
+    if (StartOn(FreePort())) return;
   }
   throw std::runtime_error("nginx did not start: " + ErrorLog());
 }
 
 NginxProcess::~NginxProcess() { Stop(); }
 
-bool NginxProcess::StartOn(unsigned short port, unsigned short upstream_port) {
+bool NginxProcess::StartOn(unsigned short port) {
   const fs::path conf = folder_ / "nginx.conf";
-  std::ofstream(conf) << Config(folder_, port, upstream_port);
+  std::ofstream(conf) << Config(folder_, port, upstream_ports_);
   Command command;
   command.program = NginxExecutable();
   command.args = {
