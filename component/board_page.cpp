@@ -123,9 +123,10 @@ void WriteBoardPage(IRequest& request, IResponse& response, std::string_view con
   connection.Open(connect_string);
   store::EnsureMessageTable(connection);
   // A page already made for the table's present version needs that one read
-  // (of the version row, as last committed by any process).
+  // (of the version row, as last committed by any process before the
+  // request arrived; one read serves the requests a worker took in before it).
   std::optional<RenderedBoard> page;
-  std::optional<store::TableVersion> version = store::ReadTableVersion(connection);
+  std::optional<store::TableVersion> version = store::ReadTableVersionForRequest(connection);
   if (version) page = FindBoardPage(connection.location(), *version, nextrecord);
   if (!page) {
     // One snapshot: the version read names exactly the rows read after it.

@@ -1,8 +1,10 @@
 #include "store/table_version.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
+#include "host/request_arrival.h"
 #include "store/statement_runs.h"
 #include "store/statements.h"
 #include "store/table_schema.h"
@@ -39,6 +41,41 @@ std::optional<TableVersion> ReadTableVersion(db::Connection& db) {
   version.version = rs.Fields(1).value().ToInteger().value_or(0);
   version.entries = rs.Fields(2).value().ToInteger().value_or(0);
   version.reorders = rs.Fields(3).value().ToInteger().value_or(0);
+  return version;
+}
+
+namespace {
+
+// The last version read on this thread that may serve later requests, for
+// one database. Plain data, so that the module keeping it can be unloaded
+// while the thread lives on; a longer location is read afresh every time.
+struct LastVersionRead {
+  ArrivalTicket began_after = 0;  // the last ticket drawn when it began; 0: none
+  std::optional<TableVersion> version;
+  std::size_t location_size = 0;
+  char location[512];
+
+  bool Serves(std::string_view at, ArrivalTicket ticket) const {
+    return began_after != 0 && ticket <= began_after &&
+           std::string_view(location, location_size) == at;
+  }
+};
+thread_local LastVersionRead last_read;
+
+}  // namespace
+
+std::optional<TableVersion> ReadTableVersionForRequest(db::Connection& db) {
+  const ArrivalTicket ticket = AnsweredTicket();
+  const std::string& location = db.location();
+  if (ticket == 0 || location.size() > sizeof last_read.location) return ReadTableVersion(db);
+  if (last_read.Serves(location, ticket)) return last_read.version;
+  const ArrivalTicket began_after = LastArrivalTicket();
+  last_read.began_after = 0;  // while the read is under way, or when it fails
+  std::optional<TableVersion> version = ReadTableVersion(db);
+  std::copy(location.begin(), location.end(), last_read.location);
+  last_read.location_size = location.size();
+  last_read.version = version;
+  last_read.began_after = began_after;
   return version;
 }
 

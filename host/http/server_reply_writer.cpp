@@ -4,8 +4,12 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/sendfile.h>
+#include <sys/socket.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 
+#include <algorithm>
+#include <array>
 #include <boost/asio/write.hpp>
 #include <cerrno>
 #include <span>
@@ -56,18 +60,16 @@ void Session::DoWrite() {
   end_run();
   ++write_number_;
   writing_ = true;
-  sends_files_ = segments_.size() > 1 || segments_.front().file;
-  if (sends_files_) {
-    // The head and the pieces around a file leave in full segments.
-    SetCorked(true);
-    write_timer_.expires_at(deadline);
-    write_timer_.async_wait(
-        [self = shared_from_this(), number = write_number_](beast::error_code ec) {
-          if (ec || !self->writing_ || self->write_number_ != number) return;
-          beast::error_code ignored;
-          self->stream_.socket().cancel(ignored);
-        });
+  write_deadline_ = deadline;
+  sends_files_ = false;
+  corked_ = false;
+  for (const Segment& segment : segments_) {
+    // Pieces after a file are held back with it until the reply is whole;
+    // those before one go with MSG_MORE (WriteNextSegment).
+    if (sends_files_ && !segment.file) corked_ = true;
+    if (segment.file) sends_files_ = true;
   }
+  if (corked_) SetCorked(true);
   segment_ = 0;
   WriteNextSegment();
 }
@@ -79,12 +81,39 @@ void Session::WriteNextSegment() {
     file_sent_ = 0;
     return SendFileSegment();
   }
-  asio::async_write(stream_,
-                    std::span<const asio::const_buffer>(parts_.data() + segment.first_part,
-                                                        segment.end_part - segment.first_part),
-                    [self = shared_from_this()](beast::error_code ec, std::size_t bytes) {
-                      self->OnSegmentWritten(ec, bytes);
-                    });
+  std::size_t first = segment.first_part;
+  if (!corked_ && segment_ + 1 < segments_.size()) {
+    // A file follows: what the socket takes now goes with MSG_MORE, so the
+    // head leaves in full segments with the file's first bytes, as a cork
+    // would have it without its two system calls.
+    std::array<iovec, 16> pieces{};
+    const std::size_t count = std::min(pieces.size(), segment.end_part - first);
+    for (std::size_t i = 0; i < count; ++i) {
+      pieces[i].iov_base = const_cast<void*>(parts_[first + i].data());
+      pieces[i].iov_len = parts_[first + i].size();
+    }
+    msghdr message{};
+    message.msg_iov = pieces.data();
+    message.msg_iovlen = count;
+    ssize_t sent;
+    do {
+      sent = ::sendmsg(stream_.socket().native_handle(), &message,
+                       MSG_MORE | MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (sent < 0 && errno == EINTR);
+    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      return OnWrite(beast::error_code(errno, beast::system_category()), 0);
+    }
+    std::size_t left = sent > 0 ? static_cast<std::size_t>(sent) : 0;
+    sent_ += left;
+    while (first < segment.end_part && left >= parts_[first].size()) left -= parts_[first++].size();
+    if (first == segment.end_part) return OnSegmentWritten({}, 0);
+    parts_[first] += left;  // the rest of a piece the socket took part of
+  }
+  asio::async_write(
+      stream_, std::span<const asio::const_buffer>(parts_.data() + first, segment.end_part - first),
+      [self = shared_from_this()](beast::error_code ec, std::size_t bytes) {
+        self->OnSegmentWritten(ec, bytes);
+      });
 }
 
 void Session::OnSegmentWritten(beast::error_code ec, std::size_t bytes) {
@@ -111,6 +140,7 @@ void Session::SendFileSegment() {
     } else if (sent < 0 && errno == EINTR) {
       continue;
     } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      ArmWriteTimer();
       return socket.async_wait(tcp::socket::wait_write,
                                [self = shared_from_this()](beast::error_code wait_ec) {
                                  if (wait_ec) return self->OnWrite(wait_ec, 0);
@@ -126,6 +156,20 @@ void Session::SendFileSegment() {
                     [self = shared_from_this()](beast::error_code write_ec, std::size_t bytes) {
                       self->OnSegmentWritten(write_ec, bytes);
                     });
+}
+
+// The stream's own expiry covers its writes, not the waits between
+// sendfile calls: the first such wait of a write cuts it at its deadline.
+void Session::ArmWriteTimer() {
+  if (write_timer_armed_) return;
+  write_timer_armed_ = true;
+  write_timer_.expires_at(write_deadline_);
+  write_timer_.async_wait(
+      [self = shared_from_this(), number = write_number_](beast::error_code ec) {
+        if (ec || !self->writing_ || self->write_number_ != number) return;
+        beast::error_code ignored;
+        self->stream_.socket().cancel(ignored);
+      });
 }
 
 // While corked, the kernel holds back partial segments until uncorked.

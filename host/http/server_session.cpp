@@ -11,6 +11,7 @@
 #include "host/http/host_pages.h"
 #include "host/http/log_time.h"
 #include "host/http/request_framing.h"
+#include "host/request_arrival.h"
 
 namespace vorel::http {
 namespace asio = boost::asio;
@@ -56,6 +57,7 @@ void Session::OnReadHeader(beast::error_code ec, std::size_t) {
   started_ = std::chrono::steady_clock::now();
   client_address_ = peer_address_;
   if (ec) return Fail(ec);
+  ticket_ = DrawArrivalTicket();
   if (!core_.options().trusted_proxies.empty()) {
     forwarded_for_.clear();
     const auto fields = parser_->get().equal_range("X-Forwarded-For");
@@ -68,7 +70,7 @@ void Session::OnReadHeader(beast::error_code ec, std::size_t) {
   if (std::optional<FramingRefusal> refusal = CheckFraming(FramingOf(*parser_, joined_codings_))) {
     return RespondWithHostPage(refusal->status, refusal->message, std::string(refusal->detail));
   }
-  if (parser_->is_done()) return Respond();
+  if (parser_->is_done()) return DoRespond();
   const auto& request = parser_->get();
   if (beast::iequals(request[bhttp::field::expect], "100-continue")) return DoContinue();
   DoReadBody();
@@ -91,6 +93,13 @@ void Session::DoReadBody() {
 void Session::OnReadBody(beast::error_code ec, std::size_t) {
   if (ec) return Fail(ec);
   Respond();
+}
+
+// The answer waits for the requests this worker has read meanwhile, so one
+// read of what they share (the table's version) can serve them all.
+void Session::DoRespond() {
+  asio::post(stream_.get_executor(),
+             beast::bind_front_handler(&Session::Respond, shared_from_this()));
 }
 
 void Session::Respond() {
@@ -129,7 +138,10 @@ void Session::Respond() {
   head_only_ = incoming.method == HttpMethod::kHead;
   linger_after_write_ = false;
   if (incoming.method == HttpMethod::kPost) return DoWritingPage(incoming);
-  reply_ = core_.handler().Handle(incoming);
+  {
+    const AnsweringRequest answering(ticket_);
+    reply_ = core_.handler().Handle(incoming);
+  }
   keep_alive_ = request.keep_alive() && !core_.stopping();
   DoWrite();
 }
@@ -180,11 +192,15 @@ void Session::RespondWithHostPage(HttpStatus status, std::string_view message, s
 
 void Session::OnWrite(beast::error_code ec, std::size_t) {
   writing_ = false;
-  if (sends_files_) {
+  if (corked_) {
     SetCorked(false);  // sends what is left
-    write_timer_.cancel();
-    sends_files_ = false;
+    corked_ = false;
   }
+  if (write_timer_armed_) {
+    write_timer_.cancel();
+    write_timer_armed_ = false;
+  }
+  sends_files_ = false;
   segments_.clear();  // lets go of the files
   LogRequest();
   if (ec) return Fail(ec);

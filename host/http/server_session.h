@@ -64,6 +64,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void DoContinue();
   void DoReadBody();
   void OnReadBody(beast::error_code ec, std::size_t bytes);
+  void DoRespond();
   void Respond();
   void DoWritingPage(const IncomingRequest& incoming);
   void OnWritingPage(Reply reply);
@@ -72,6 +73,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void WriteNextSegment();
   void OnSegmentWritten(beast::error_code ec, std::size_t bytes);
   void SendFileSegment();
+  void ArmWriteTimer();
   void SetCorked(bool corked);
   void OnWrite(beast::error_code ec, std::size_t bytes);
   void DoLinger();
@@ -86,6 +88,7 @@ class Session : public std::enable_shared_from_this<Session> {
   ServerCore& core_;
   beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;
+  std::uint64_t ticket_ = 0;  // of the request read last (host/request_arrival.h)
   std::string joined_codings_;
   std::string joined_cookies_;
   std::string target_path_;  // of an absolute-form target
@@ -107,9 +110,12 @@ class Session : public std::enable_shared_from_this<Session> {
   // Cuts a write with file segments at its deadline (the stream's own
   // expiry covers its writes, not the waits between sendfile calls).
   asio::steady_timer write_timer_;
+  std::chrono::steady_clock::time_point write_deadline_;
   std::uint64_t write_number_ = 0;
   bool writing_ = false;
-  bool sends_files_ = false;  // the write under way has file segments
+  bool sends_files_ = false;        // the write under way has file segments
+  bool corked_ = false;             // memory pieces follow a file: held until uncorked
+  bool write_timer_armed_ = false;  // for the write under way
   bool keep_alive_ = false;
   bool head_only_ = false;
   bool linger_after_write_ = false;
