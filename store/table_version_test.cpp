@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/db/recordset.h"
+#include "host/request_arrival.h"
 #include "host/testing/other_process.h"
 #include "store/message_table.h"
 #include "store/test_database.h"
@@ -44,6 +45,37 @@ TEST_P(EngineTableVersionTest, AVersionReadFollowsCommitsOfOtherProcesses) {
 
   board.Place("bob", "b@x", "999998", 0, 0, 1);
   EXPECT_EQ(ReadTableVersion(db)->entries, 3);
+}
+
+// A read for a request serves the requests this thread took in before the
+// read began, and no later one: a request that arrived after another
+// process's commit sees it, whatever was read for the requests before.
+TEST_P(EngineTableVersionTest, AReadForARequestServesOnlyRequestsThatArrivedBeforeIt) {
+  testing::TestDatabase board(GetParam());
+  db::Connection& db = board.connection();
+  board.Place("ann", "a@x", "999999", 0, 0, 1);
+  const auto commit_elsewhere = [&] {
+    ASSERT_TRUE(vorel::testing::RunInOtherProcess(
+        board.engine(), board.target(),
+        {"INSERT INTO sort (NAME, ORDER1) VALUES ('other', '999990')"}));
+  };
+  const auto entries_for = [&](ArrivalTicket ticket) {
+    const AnsweringRequest answering(ticket);
+    return ReadTableVersionForRequest(db).value().entries;
+  };
+  const ArrivalTicket first = DrawArrivalTicket();
+  const ArrivalTicket second = DrawArrivalTicket();
+  EXPECT_EQ(entries_for(first), 1);
+  commit_elsewhere();
+  // Asked for before the first one's read began: that read serves it.
+  EXPECT_EQ(entries_for(second), 1);
+  // Arrived after the commit.
+  const ArrivalTicket third = DrawArrivalTicket();
+  EXPECT_EQ(entries_for(third), 2);
+  commit_elsewhere();
+  // No request answered: read afresh.
+  EXPECT_EQ(ReadTableVersionForRequest(db).value().entries, 3);
+  EXPECT_EQ(entries_for(DrawArrivalTicket()), 3);
 }
 
 TEST_P(EngineTableVersionTest, EveryChangeMovesTheVersionAndKeepsTheCount) {

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "host/com/registry.h"
+#include "host/request_arrival.h"
 
 namespace vorel::com {
 namespace {
@@ -78,10 +79,29 @@ struct RegistryLook {
   std::filesystem::path file;
   FileIdentity identity;
 
+  // For the request this thread answers (host/request_arrival.h), a look
+  // this thread took after the request arrived serves it: a registration
+  // made before the request is in it. Otherwise the file is looked at now.
   static RegistryLook Take() {
+    thread_local struct {
+      ArrivalTicket began_after = 0;  // 0: none
+      std::filesystem::path file;
+      FileIdentity identity;
+    } last;
     RegistryLook look;
     look.file = registry::Location();
+    const ArrivalTicket ticket = AnsweredTicket();
+    if (ticket != 0 && ticket <= last.began_after && look.file == last.file) {
+      look.identity = last.identity;
+      return look;
+    }
+    const ArrivalTicket began_after = LastArrivalTicket();
     look.identity = FileIdentity::Of(look.file);
+    if (ticket != 0) {
+      last.file = look.file;
+      last.identity = look.identity;
+      last.began_after = began_after;
+    }
     return look;
   }
 };
