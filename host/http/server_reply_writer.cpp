@@ -129,7 +129,10 @@ void Session::SendFileSegment() {
   const Segment& segment = segments_[segment_];
   tcp::socket& socket = stream_.socket();
   beast::error_code ec;
-  socket.native_non_blocking(true, ec);
+  if (!native_non_blocking_) {  // once per connection: each call is an ioctl
+    socket.native_non_blocking(true, ec);
+    native_non_blocking_ = !ec;
+  }
   while (!ec && file_sent_ < segment.file->size()) {
     off_t offset = static_cast<off_t>(file_sent_);
     const ssize_t sent = ::sendfile(socket.native_handle(), segment.file->fd(), &offset,

@@ -113,9 +113,10 @@ class Session : public std::enable_shared_from_this<Session> {
   std::chrono::steady_clock::time_point write_deadline_;
   std::uint64_t write_number_ = 0;
   bool writing_ = false;
-  bool sends_files_ = false;        // the write under way has file segments
-  bool corked_ = false;             // memory pieces follow a file: held until uncorked
-  bool write_timer_armed_ = false;  // for the write under way
+  bool sends_files_ = false;          // the write under way has file segments
+  bool corked_ = false;               // memory pieces follow a file: held until uncorked
+  bool write_timer_armed_ = false;    // for the write under way
+  bool native_non_blocking_ = false;  // the socket's own mode, set for sendfile
   bool keep_alive_ = false;
   bool head_only_ = false;
   bool linger_after_write_ = false;
