@@ -31,6 +31,10 @@ class DriverStatement {
   virtual int ParameterCount() const = 0;
   // `position` counts the "?" placeholders from 1.
   virtual void Bind(int position, const Value& value) = 0;
+  // Asks for a select's rows a batch at a time rather than all held at
+  // once: for one pass over a great many. REQUIRES: before the first Step.
+  // A driver whose rows come one at a time anyway need do nothing.
+  virtual void FetchInBatches() {}
   // True when a row is current, false when the statement has finished.
   virtual bool Step() = 0;
 

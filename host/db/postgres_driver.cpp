@@ -3,11 +3,14 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include "host/db/database_error.h"
 #include "host/db/numbered_placeholders.h"
@@ -33,6 +36,7 @@ constexpr Oid kNumericType = 1700;
 constexpr const char* kCouldNotOpen = "The database could not be opened.";
 constexpr const char* kNotValid = "The database connection string is not valid.";
 constexpr const char* kNotConfirmed = "The database did not confirm that the changes are stored.";
+constexpr const char* kCouldNotRead = "The database could not read a statement's rows.";
 
 struct ResultFree {
   void operator()(PGresult* result) const { PQclear(result); }
@@ -127,16 +131,43 @@ Value ValueOf(const PGresult* result, int row, int column, Oid type) {
   return Value(std::string(text, length));
 }
 
+// A batched read's first FETCH, and the bounds of the later ones: each is
+// sized from the last to come to about kBatchBytes.
+constexpr int kFirstBatchRows = 256;
+constexpr int kMinBatchRows = 16;
+constexpr int kMaxBatchRows = 16384;
+constexpr std::size_t kBatchBytes = std::size_t{4} << 20;
+
+// The rows the next FETCH asks for, after one of `rows` rows took `bytes`.
+int NextBatchRows(int rows, std::size_t bytes) {
+  if (bytes == 0) return kFirstBatchRows;
+  const std::size_t fit = kBatchBytes * static_cast<std::size_t>(rows) / bytes;
+  return static_cast<int>(std::clamp<std::size_t>(fit, kMinBatchRows, kMaxBatchRows));
+}
+
 }  // namespace
 
 // A statement prepared on the server, with what its description told.
 struct PostgresConnection::Prepared {
   std::string name;
+  std::string text;  // as sent to the server, placeholders numbered
   bool cached = false;
   int parameters = 0;
   std::vector<std::string> column_names;
   std::vector<Oid> column_types;
   std::vector<ColumnOrigin> origins;
+};
+
+// A cursor declared in the transaction with that number.
+struct PostgresConnection::Cursor {
+  std::string name;
+  std::int64_t transaction = 0;
+};
+
+// A FETCH sent ahead, and once it came, its answer (nullptr: none came).
+struct PostgresConnection::Ahead {
+  bool sent = false;
+  Result answer;
 };
 
 // A prepared statement with its values; its rows are the result of its run.
@@ -147,7 +178,12 @@ class PostgresConnection::Statement : public DriverStatement {
         prepared_(std::move(prepared)),
         values_(static_cast<std::size_t>(prepared_->parameters)),
         bound_(values_.size(), false) {}
-  ~Statement() override { owner_.Forget(*prepared_); }
+  ~Statement() override {
+    result_.reset();
+    owner_.DropFetch(ahead_);
+    if (cursor_) owner_.CloseCursor(*cursor_);
+    owner_.Forget(*prepared_);
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -174,7 +210,13 @@ class PostgresConnection::Statement : public DriverStatement {
     }
   }
 
+  void FetchInBatches() override { batched_ = true; }
+
   bool Step() override {
+    if (fetch_failed_) {
+      throw DatabaseError("The database could not run a statement.",
+                          "postgresql: the rows were cut short by an earlier failure");
+    }
     if (!result_) {
       std::vector<const char*> values;
       std::vector<int> lengths;
@@ -182,10 +224,16 @@ class PostgresConnection::Statement : public DriverStatement {
         values.push_back(bound_[i] ? values_[i].c_str() : nullptr);
         lengths.push_back(static_cast<int>(values_[i].size()));
       }
-      result_.reset(owner_.Run(*prepared_, values, lengths));
+      if (batched_ && !prepared_->column_names.empty() && owner_.CanDeclareCursor()) {
+        cursor_ = owner_.DeclareCursor(*prepared_, values, lengths);
+        NextBatch();
+      } else {
+        result_.reset(owner_.Run(*prepared_, values, lengths));
+      }
       row_ = 0;
     } else if (row_ < PQntuples(result_.get())) {
       ++row_;
+      if (row_ == PQntuples(result_.get()) && cursor_) NextBatch();
     }
     return row_ < PQntuples(result_.get());
   }
@@ -203,10 +251,42 @@ class PostgresConnection::Statement : public DriverStatement {
   }
 
  private:
+  // Replaces the batch read with the cursor's next; a batch short of what
+  // was asked for is the last, and the cursor is closed. The FETCH after it
+  // goes out at once: the server makes that batch while this one is read.
+  void NextBatch() {
+    result_.reset();  // one batch held here at a time
+    try {
+      if (asked_ == 0) {
+        asked_ = kFirstBatchRows;
+        owner_.SendFetch(*cursor_, asked_, ahead_);
+      }
+      result_.reset(owner_.TakeFetch(ahead_));
+      row_ = 0;
+      const int got = PQntuples(result_.get());
+      if (got < asked_) {
+        owner_.CloseCursor(*cursor_);
+        cursor_.reset();
+        return;
+      }
+      asked_ = NextBatchRows(got, PQresultMemorySize(result_.get()));
+      owner_.SendFetch(*cursor_, asked_, ahead_);
+    } catch (const DatabaseError&) {
+      fetch_failed_ = true;
+      cursor_.reset();
+      throw;
+    }
+  }
+
   PostgresConnection& owner_;
   const std::shared_ptr<const Prepared> prepared_;
   std::vector<std::string> values_;
   std::vector<bool> bound_;
+  bool batched_ = false;
+  std::optional<Cursor> cursor_;  // while a batched read has rows left
+  Ahead ahead_;                   // the FETCH of the batch after this one
+  int asked_ = 0;                 // rows that FETCH asks for
+  bool fetch_failed_ = false;
   Result result_;
   int row_ = 0;
 };
@@ -282,7 +362,12 @@ void PostgresConnection::Notice(void* self, const PGresult* notice) {
   }
 }
 
-PGresult* PostgresConnection::Answer(bool sent, bool cancel_when_late) {
+PGresult* PostgresConnection::Answer(const std::function<int()>& send, bool cancel_when_late) {
+  Settle();
+  return Await(send() == 1, cancel_when_late);
+}
+
+PGresult* PostgresConnection::Await(bool sent, bool cancel_when_late) {
   if (!sent) return nullptr;
   using Clock = std::chrono::steady_clock;
   const int limit_ms = statement_timeout_ms_ + (cancel_when_late ? 0 : kAnswerGraceMs);
@@ -370,7 +455,7 @@ void PostgresConnection::Fail(PGresult* result, const char* message) {
 }
 
 void PostgresConnection::Command(const char* sql, const char* failure) {
-  PGresult* result = Answer(PQsendQuery(conn_, sql) == 1);
+  PGresult* result = Answer([&] { return PQsendQuery(conn_, sql); });
   const ExecStatusType status = PQresultStatus(result);
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(result, failure);
   const char* changed = PQcmdTuples(result);
@@ -386,13 +471,16 @@ std::unique_ptr<DriverStatement> PostgresConnection::Prepare(std::string_view sq
   auto prepared = std::make_shared<Prepared>();
   prepared->name = "vorel_" + std::to_string(++next_statement_);
   prepared->cached = prepared_.size() < kMaxPreparedStatements;
+  prepared->text = numbered.text;
   prepared->parameters = numbered.parameters;
   constexpr const char* kCouldNotPrepare = "The database could not prepare a statement.";
-  PGresult* made = Answer(PQsendPrepare(conn_, prepared->name.c_str(), numbered.text.c_str(),
-                                        numbered.parameters, nullptr) == 1);
+  PGresult* made = Answer([&] {
+    return PQsendPrepare(conn_, prepared->name.c_str(), numbered.text.c_str(), numbered.parameters,
+                         nullptr);
+  });
   if (PQresultStatus(made) != PGRES_COMMAND_OK) Fail(made, kCouldNotPrepare);
   PQclear(made);
-  Result described(Answer(PQsendDescribePrepared(conn_, prepared->name.c_str()) == 1));
+  Result described(Answer([&] { return PQsendDescribePrepared(conn_, prepared->name.c_str()); }));
   if (PQresultStatus(described.get()) != PGRES_COMMAND_OK)
     Fail(described.release(), kCouldNotPrepare);
   for (int i = 0; i < PQnfields(described.get()); ++i) {
@@ -421,12 +509,13 @@ const std::map<int, std::string>& PostgresConnection::TableColumns(unsigned tabl
   if (it == tables_.end()) {
     const std::string oid = std::to_string(table_oid);
     const char* values[] = {oid.c_str()};
-    Result result(
-        Answer(PQsendQueryParams(conn_,
-                                 "SELECT c.relname, a.attnum, a.attname FROM pg_catalog.pg_class c "
-                                 "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
-                                 "WHERE c.oid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped",
-                                 1, nullptr, values, nullptr, nullptr, 0) == 1));
+    Result result(Answer([&] {
+      return PQsendQueryParams(conn_,
+                               "SELECT c.relname, a.attnum, a.attname FROM pg_catalog.pg_class c "
+                               "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
+                               "WHERE c.oid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped",
+                               1, nullptr, values, nullptr, nullptr, 0);
+    }));
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
       Fail(result.release(), "The database could not prepare a statement.");
     }
@@ -444,8 +533,10 @@ const std::map<int, std::string>& PostgresConnection::TableColumns(unsigned tabl
 
 PGresult* PostgresConnection::Run(const Prepared& prepared, const std::vector<const char*>& values,
                                   const std::vector<int>& lengths) {
-  PGresult* result = Answer(PQsendQueryPrepared(conn_, prepared.name.c_str(), prepared.parameters,
-                                                values.data(), lengths.data(), nullptr, 0) == 1);
+  PGresult* result = Answer([&] {
+    return PQsendQueryPrepared(conn_, prepared.name.c_str(), prepared.parameters, values.data(),
+                               lengths.data(), nullptr, 0);
+  });
   const ExecStatusType status = PQresultStatus(result);
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
     Fail(result, "The database could not run a statement.");
@@ -455,9 +546,67 @@ PGresult* PostgresConnection::Run(const Prepared& prepared, const std::vector<co
   return result;
 }
 
+bool PostgresConnection::CanDeclareCursor() const {
+  return PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+}
+
+PostgresConnection::Cursor PostgresConnection::DeclareCursor(const Prepared& prepared,
+                                                             const std::vector<const char*>& values,
+                                                             const std::vector<int>& lengths) {
+  Cursor cursor{"vorel_cursor_" + std::to_string(++next_cursor_), transactions_};
+  const std::string declare = "DECLARE " + cursor.name + " NO SCROLL CURSOR FOR " + prepared.text;
+  PGresult* result = Answer([&] {
+    return PQsendQueryParams(conn_, declare.c_str(), prepared.parameters, nullptr, values.data(),
+                             lengths.data(), nullptr, 0);
+  });
+  if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+    Fail(result, "The database could not run a statement.");
+  }
+  PQclear(result);
+  return cursor;
+}
+
+void PostgresConnection::SendFetch(const Cursor& cursor, int rows, Ahead& ahead) {
+  // Its transaction's end took the cursor: asking for it by name in a later
+  // transaction would fail that one as well.
+  if (cursor.transaction != transactions_ || !CanDeclareCursor()) {
+    throw DatabaseError(kCouldNotRead,
+                        "postgresql: the rows were read on after their transaction ended");
+  }
+  Settle();
+  const std::string fetch = "FETCH FORWARD " + std::to_string(rows) + " FROM " + cursor.name;
+  ahead.answer.reset();
+  ahead.sent = PQsendQuery(conn_, fetch.c_str()) == 1;
+  ahead_ = &ahead;
+}
+
+PGresult* PostgresConnection::TakeFetch(Ahead& ahead) {
+  if (ahead_ == &ahead) Settle();
+  PGresult* result = ahead.answer.release();
+  if (PQresultStatus(result) != PGRES_TUPLES_OK) Fail(result, kCouldNotRead);
+  return result;
+}
+
+void PostgresConnection::DropFetch(Ahead& ahead) {
+  if (ahead_ == &ahead) Settle();
+  ahead.answer.reset();
+}
+
+void PostgresConnection::Settle() {
+  if (ahead_ == nullptr) return;
+  Ahead& ahead = *ahead_;
+  ahead_ = nullptr;
+  ahead.answer.reset(Await(ahead.sent));
+}
+
+void PostgresConnection::CloseCursor(const Cursor& cursor) {
+  if (cursor.transaction != transactions_ || !CanDeclareCursor() || broken_) return;
+  PQclear(Answer([&] { return PQsendQuery(conn_, ("CLOSE " + cursor.name).c_str()); }));
+}
+
 void PostgresConnection::Forget(const Prepared& prepared) {
   if (prepared.cached || broken_ || PQstatus(conn_) != CONNECTION_OK) return;
-  PQclear(Answer(PQsendQuery(conn_, ("DEALLOCATE " + prepared.name).c_str()) == 1));
+  PQclear(Answer([&] { return PQsendQuery(conn_, ("DEALLOCATE " + prepared.name).c_str()); }));
 }
 
 void PostgresConnection::Exec(std::string_view sql) {
@@ -466,17 +615,19 @@ void PostgresConnection::Exec(std::string_view sql) {
 
 void PostgresConnection::BeginImmediate() {
   constexpr const char* kCouldNotStart = "The database could not start a transaction.";
+  ++transactions_;
   Command("BEGIN", kCouldNotStart);
   try {
     Command(("SELECT pg_advisory_xact_lock(" + std::to_string(kBoardWriterLock) + ")").c_str(),
             kCouldNotStart);
   } catch (const DatabaseError&) {
-    if (!broken_) PQclear(Answer(PQsendQuery(conn_, "ROLLBACK") == 1));
+    if (!broken_) PQclear(Answer([&] { return PQsendQuery(conn_, "ROLLBACK"); }));
     throw;
   }
 }
 
 void PostgresConnection::BeginDeferred() {
+  ++transactions_;
   Command("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY",
           "The database could not start a transaction.");
 }
@@ -484,7 +635,8 @@ void PostgresConnection::BeginDeferred() {
 void PostgresConnection::Commit() {
   constexpr const char* kCouldNotStore = "The database could not store the changes.";
   warned_ = false;
-  PGresult* result = Answer(PQsendQuery(conn_, "COMMIT") == 1, /*cancel_when_late=*/true);
+  PGresult* result =
+      Answer([&] { return PQsendQuery(conn_, "COMMIT"); }, /*cancel_when_late=*/true);
   if (PQresultStatus(result) != PGRES_COMMAND_OK) {
     // Lost on the way: the server may have stored it, and told no one.
     const char* sqlstate = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;

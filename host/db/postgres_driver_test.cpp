@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "host/db/connection.h"
@@ -292,6 +294,119 @@ TEST_P(PostgresDriverTest, EachFailureIsKnownAsUnavailableOrAsAFailure) {
     } catch (const DatabaseError& e) {
       EXPECT_EQ(e.kind(), c.kind) << c.label << ": " << e.detail();
       EXPECT_NE(e.detail().find(c.detail), std::string::npos) << c.label << ": " << e.detail();
+    }
+    db.Close();
+    EXPECT_EQ(ConnectionPool::Instance().IdleCount(location), c.pooled ? 1u : 0u) << c.label;
+    ConnectionPool::Instance().CloseIdle();
+  }
+}
+
+// Fills the table t with `rows` rows: X from 1, and PAD of `pad_bytes`
+// characters (a multiple of 32).
+void FillRows(Connection& db, int rows, int pad_bytes) {
+  Recordset fill;
+  fill.Open(
+      "CREATE TABLE t AS SELECT x::bigint AS X, repeat(md5(x::text), ?::int / 32) AS PAD "
+      "FROM generate_series(1, ?::int) AS x",
+      db, CursorType::kStatic, LockType::kOptimistic, -1, {Value(pad_bytes), Value(rows)});
+}
+
+// The process's peak resident memory since the last ResetPeakMemory, in KiB.
+std::int64_t PeakMemoryKib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::stoll(line.substr(6));
+  }
+  return -1;
+}
+
+bool ResetPeakMemory() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
+// A pass over a table far larger than a batch holds about a batch: the
+// process's peak memory grows by a small part of the rows' size, not by
+// all of them.
+TEST_P(PostgresDriverTest, AForwardOnlyReadOfAGreatManyRowsHoldsABatchAtATime) {
+  constexpr int kRows = 200000;
+  constexpr int kPadBytes = 2048;
+  constexpr std::int64_t kResultKib = std::int64_t{kRows} * kPadBytes / 1024;  // 400 MiB
+  Connection db;
+  db.Open(board_.connect_string());
+  FillRows(db, kRows, kPadBytes);
+  db.BeginReadTrans();
+  Recordset rs;
+  if (!ResetPeakMemory()) GTEST_SKIP() << "the kernel keeps no resettable peak of memory";
+  const std::int64_t before = PeakMemoryKib();
+  rs.Open("SELECT X, PAD FROM t ORDER BY X", db, CursorType::kForwardOnly, LockType::kReadOnly);
+  std::int64_t rows = 0;
+  std::int64_t bytes = 0;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    ++rows;
+    bytes += static_cast<std::int64_t>(rs.Fields(1).value().ToText().size());
+  }
+  const std::int64_t grown = PeakMemoryKib() - before;
+  EXPECT_EQ(rows, kRows);
+  EXPECT_EQ(bytes, std::int64_t{kRows} * kPadBytes);
+  EXPECT_LT(grown, kResultKib / 10) << "KiB the peak grew by, for " << kResultKib << " KiB of rows";
+  rs.Close();
+  db.CommitTrans();
+}
+
+// A pass broken off midway fails, at once or after the rows already come,
+// and so does every later step: it never ends as though the table did.
+TEST_P(PostgresDriverTest, AForwardOnlyReadCutShortFailsAndNeverEndsAsIfDone) {
+  using Kind = DatabaseError::Kind;
+  struct Case {
+    const char* label;
+    std::function<void(Connection& db, Connection& other)> cut;
+    Kind kind;
+    bool pooled;  // the connection goes on being used
+  } cases[] = {
+      {"the session ended by the administrator",
+       [](Connection& db, Connection& other) { EndBackend(BackendOf(db), other); },
+       Kind::kUnavailable, false},
+      // The next transaction is not harmed by the rows of the last.
+      {"its transaction ended and the next began",
+       [](Connection& db, Connection&) {
+         db.CommitTrans();
+         db.BeginReadTrans();
+       },
+       Kind::kFailure, true},
+  };
+  constexpr int kRows = 40000;
+  {
+    Connection db;
+    db.Open(board_.connect_string());
+    FillRows(db, kRows, 1024);
+  }
+  for (const Case& c : cases) {
+    Connection other;
+    other.Open(board_.connect_string() + " application_name=other");
+    Connection db;
+    db.Open(board_.connect_string());
+    const std::string location = db.location();
+    db.BeginReadTrans();
+    Recordset rs;
+    rs.Open("SELECT X, PAD FROM t ORDER BY X", db, CursorType::kForwardOnly, LockType::kReadOnly);
+    std::int64_t rows = 0;
+    try {
+      for (; !rs.Eof(); rs.MoveNext()) {
+        if (++rows == 300) c.cut(db, other);  // past the first batch
+      }
+      ADD_FAILURE() << c.label << ": the rows ended after " << rows;
+    } catch (const DatabaseError& e) {
+      EXPECT_EQ(e.kind(), c.kind) << c.label << ": " << e.detail();
+      EXPECT_LT(rows, kRows) << c.label;
+    }
+    EXPECT_THROW(rs.MoveNext(), DatabaseError) << c.label << ": a later step";
+    rs.Close();
+    if (c.pooled) {
+      EXPECT_EQ(ScalarOf(db, "SELECT count(*) FROM t").ToInteger(), kRows) << c.label;
+      db.CommitTrans();
     }
     db.Close();
     EXPECT_EQ(ConnectionPool::Instance().IdleCount(location), c.pooled ? 1u : 0u) << c.label;

@@ -104,9 +104,14 @@ void Recordset::Open(std::string_view statement, Connection& connection, CursorT
   DriverConnection& engine = connection.driver();
   auto impl = std::make_unique<Impl>();
   impl->lock = lock;
-  impl->streams = cursor == CursorType::kKeyset && lock == LockType::kReadOnly;
+  impl->streams = cursor != CursorType::kStatic && lock == LockType::kReadOnly;
+  if (cursor == CursorType::kForwardOnly && lock != LockType::kReadOnly) {
+    throw DatabaseError("The recordset cannot be changed.",
+                        "a forward-only recordset is read-only");
+  }
 
   std::unique_ptr<DriverStatement> prepared = engine.Prepare(statement);
+  if (cursor == CursorType::kForwardOnly) prepared->FetchInBatches();
   if (static_cast<std::size_t>(prepared->ParameterCount()) != params.size()) {
     throw DatabaseError("The statement's values do not match its placeholders.",
                         "expected " + std::to_string(prepared->ParameterCount()) + " values, got " +

@@ -4,6 +4,10 @@
 // error); Fields(i) reads a column by position (from 0) or by name (case
 // ignored). On a (kStatic, kOptimistic) recordset over one table a field may
 // be assigned and Update() writes the current row to the table at once.
+// A (kForwardOnly, kReadOnly) recordset is for one pass over a select of a
+// great many rows: the engine holds a batch of them at a time, not all (on
+// the database server only inside a transaction; outside one they come
+// whole). REQUIRES for it: a select.
 // Statement text is the caller's own; every value from outside is passed in
 // `params` and bound to the statement's "?" placeholders in order.
 // Belongs to the thread that uses it; closed when let go. Errors throw
@@ -22,7 +26,7 @@ namespace vorel::db {
 class Connection;
 class DriverStatement;
 
-enum class CursorType { kKeyset = 1, kStatic = 3 };
+enum class CursorType { kForwardOnly = 0, kKeyset = 1, kStatic = 3 };
 enum class LockType { kReadOnly = 1, kOptimistic = 3 };
 
 class Recordset;

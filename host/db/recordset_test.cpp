@@ -242,6 +242,39 @@ TEST_P(RecordsetTest, AStatementStillStreamingIsNotReusedByTheNextOpen) {
   EXPECT_EQ(pairs, "annann bobann cyann ");
 }
 
+// A forward-only recordset holds a batch of rows at a time (on the
+// database server, inside a transaction): every row still comes once and in
+// order across the batches, outside a transaction too, and other statements
+// run on the connection between its rows.
+TEST_P(RecordsetTest, AForwardOnlyReadGivesEveryRowInOrderAcrossItsBatches) {
+  Run("INSERT INTO people (NAME, AGE) WITH RECURSIVE n (i) AS (SELECT 4 UNION ALL SELECT i + 1 "
+      "FROM n WHERE i < 20000) SELECT 'p' || i, i FROM n");
+  for (const bool in_transaction : {true, false}) {
+    const char* label = in_transaction ? "in a transaction" : "outside one";
+    if (in_transaction) db_.BeginReadTrans();
+    Recordset rs;
+    rs.Open("SELECT ID, NAME FROM people WHERE ID > ? ORDER BY ID", db_, CursorType::kForwardOnly,
+            LockType::kReadOnly, -1, {Value(1)});
+    std::int64_t next = 2;
+    for (; !rs.Eof(); rs.MoveNext(), ++next) {
+      if (rs.Fields(0).value().ToInteger() != next) break;
+      if (next % 4999 == 0) {
+        Recordset other;
+        other.Open("SELECT NAME FROM people WHERE ID = ?", db_, CursorType::kKeyset,
+                   LockType::kReadOnly, -1, {Value(next)});
+        EXPECT_EQ(other.Fields(0).value().ToText(), rs.Fields(1).value().ToText()) << label;
+      }
+    }
+    EXPECT_EQ(next, 20001) << label << ": the rows ended or went astray there";
+    rs.Close();
+    if (in_transaction) db_.CommitTrans();
+  }
+  Recordset changeable;
+  EXPECT_THROW(changeable.Open("SELECT ID, NAME FROM people", db_, CursorType::kForwardOnly,
+                               LockType::kOptimistic),
+               DatabaseError);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, RecordsetTest, ::testing::ValuesIn(testing::kEngines),
                          testing::EngineName);
 
