@@ -150,8 +150,8 @@ class Checker {
 
   void WalkKeys() {
     db::Recordset rs;
-    rs.Open("SELECT ID, ORDER1, ORDER2, ORDER3 FROM sort ORDER BY ORDER1, ID", db_,
-            db::CursorType::kKeyset, db::LockType::kReadOnly);
+    rs.Open("SELECT ID, ORDER1, ORDER2, ORDER3 FROM sort ORDER BY ORDER1 NULLS FIRST, ID", db_,
+            db::CursorType::kForwardOnly, db::LockType::kReadOnly);
     // The entries whose replies can still follow, each one's key beginning
     // the next one's; at most as deep as the deepest thread.
     std::vector<OpenEntry> open;

@@ -62,7 +62,7 @@ std::int64_t CopySideTable(db::Connection& from, db::Connection& to, const SideT
   db::Recordset rs;
   rs.Open(
       "SELECT " + std::string(table.columns) + " FROM " + std::string(table.name) + " ORDER BY ID",
-      from, db::CursorType::kKeyset, db::LockType::kReadOnly);
+      from, db::CursorType::kForwardOnly, db::LockType::kReadOnly);
   std::int64_t copied = 0;
   std::vector<Value> row(table.column_count);
   for (; !rs.Eof(); rs.MoveNext()) {

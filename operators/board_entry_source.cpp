@@ -3,7 +3,7 @@
 namespace vorel::operators {
 
 BoardEntrySource::BoardEntrySource(db::Connection& db) {
-  rs_.Open(kSelectEveryEntry, db, db::CursorType::kKeyset, db::LockType::kReadOnly);
+  rs_.Open(kSelectEveryEntry, db, db::CursorType::kForwardOnly, db::LockType::kReadOnly);
 }
 
 bool BoardEntrySource::Next(Entry& entry) {

@@ -12,7 +12,7 @@ std::int64_t Export(db::Connection& db, std::ostream& out, Progress& progress,
                     const StopRequest& stop) {
   progress.SetTotal(store::CountEntries(db));
   db::Recordset rs;
-  rs.Open(kSelectEveryEntry, db, db::CursorType::kKeyset, db::LockType::kReadOnly);
+  rs.Open(kSelectEveryEntry, db, db::CursorType::kForwardOnly, db::LockType::kReadOnly);
   Entry entry;
   std::string line;
   std::int64_t written = 0;

@@ -46,6 +46,19 @@ TEST_P(BoardExportTest, EntriesInTheBoardsOrderWithTheirValues) {
             "\n");
 }
 
+// An entry without a key stands where the listing shows it, first, and the
+// same on either engine (the server would put it last unless told).
+TEST_P(BoardExportTest, AnEntryWithoutAKeyComesFirstOnEitherEngine) {
+  TestDatabase board(GetParam());
+  board.Run(
+      "INSERT INTO sort (ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, EXPER) VALUES "
+      "(7, 'a', 'a@x', 't', 'm', '999999', 0, 0, 2), (8, 'a', 'a@x', 't', 'm', NULL, 0, 0, 2)");
+  std::istringstream lines(Export(board));
+  std::string ids;
+  for (std::string line; std::getline(lines, line);) ids += line.substr(0, line.find(',')) + " ";
+  EXPECT_EQ(ids, R"({"ID":8 {"ID":7 )");
+}
+
 // (A server takes no text that is not UTF-8 in the first place.)
 TEST(BoardExportOfAFileTest, TextThatIsNotUtf8StopsTheExportNamingTheEntry) {
   TestDatabase board;

@@ -37,10 +37,11 @@ inline constexpr std::array<EntryColumn, 13> kEntryColumns = {{
 // One entry: its values in the order of kEntryColumns.
 using Entry = std::array<Value, kEntryColumns.size()>;
 
-// Every entry in the board's order (ORDER1, then ID), all columns.
+// Every entry in the board's order (ORDER1, one without it first, then ID:
+// the listing's order, which an index of each engine gives), all columns.
 inline constexpr std::string_view kSelectEveryEntry =
     "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "
-    "FROM sort ORDER BY ORDER1, ID";
+    "FROM sort ORDER BY ORDER1 NULLS FIRST, ID";
 // One entry with every column given, its ID too.
 inline constexpr std::string_view kInsertWholeEntry =
     "INSERT INTO sort (ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, "
