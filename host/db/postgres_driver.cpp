@@ -213,10 +213,7 @@ class PostgresConnection::Statement : public DriverStatement {
   void FetchInBatches() override { batched_ = true; }
 
   bool Step() override {
-    if (fetch_failed_) {
-      throw DatabaseError("The database could not run a statement.",
-                          "postgresql: the rows were cut short by an earlier failure");
-    }
+    if (failure_) throw *failure_;  // the rows were cut short
     if (!result_) {
       std::vector<const char*> values;
       std::vector<int> lengths;
@@ -271,8 +268,8 @@ class PostgresConnection::Statement : public DriverStatement {
       }
       asked_ = NextBatchRows(got, PQresultMemorySize(result_.get()));
       owner_.SendFetch(*cursor_, asked_, ahead_);
-    } catch (const DatabaseError&) {
-      fetch_failed_ = true;
+    } catch (const DatabaseError& e) {
+      failure_ = e;
       cursor_.reset();
       throw;
     }
@@ -283,10 +280,10 @@ class PostgresConnection::Statement : public DriverStatement {
   std::vector<std::string> values_;
   std::vector<bool> bound_;
   bool batched_ = false;
-  std::optional<Cursor> cursor_;  // while a batched read has rows left
-  Ahead ahead_;                   // the FETCH of the batch after this one
-  int asked_ = 0;                 // rows that FETCH asks for
-  bool fetch_failed_ = false;
+  std::optional<Cursor> cursor_;          // while a batched read has rows left
+  Ahead ahead_;                           // the FETCH of the batch after this one
+  int asked_ = 0;                         // rows that FETCH asks for
+  std::optional<DatabaseError> failure_;  // a FETCH's, told by every later Step
   Result result_;
   int row_ = 0;
 };

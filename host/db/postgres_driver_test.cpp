@@ -402,7 +402,12 @@ TEST_P(PostgresDriverTest, AForwardOnlyReadCutShortFailsAndNeverEndsAsIfDone) {
       EXPECT_EQ(e.kind(), c.kind) << c.label << ": " << e.detail();
       EXPECT_LT(rows, kRows) << c.label;
     }
-    EXPECT_THROW(rs.MoveNext(), DatabaseError) << c.label << ": a later step";
+    try {
+      rs.MoveNext();
+      ADD_FAILURE() << c.label << ": a later step went on";
+    } catch (const DatabaseError& e) {
+      EXPECT_EQ(e.kind(), c.kind) << c.label << ": a later step: " << e.detail();
+    }
     rs.Close();
     if (c.pooled) {
       EXPECT_EQ(ScalarOf(db, "SELECT count(*) FROM t").ToInteger(), kRows) << c.label;
