@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <sstream>
 
+#include "host/db/database_error.h"
+#include "host/db/recordset.h"
 #include "operators/operator_error.h"
 #include "operators/testing/sample_board.h"
 #include "store/transaction.h"
@@ -86,6 +90,56 @@ TEST_P(BoardExportTest, StopsWhenAsked) {
   Progress quiet = Progress::Silent();
   EXPECT_THROW(ExportBoard(board.connection(), out, quiet, StopRequest(&stop)), Stopped);
   EXPECT_FALSE(board.connection().InTransaction());
+}
+
+// Ends the export's server session once `lines` lines are written: a
+// connection lost midway through the read.
+class CutAfterLines : public std::stringbuf {
+ public:
+  CutAfterLines(int lines, std::function<void()> cut) : lines_(lines), cut_(std::move(cut)) {}
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    if (--lines_ == 0) cut_();
+    return std::stringbuf::xsputn(s, n);
+  }
+
+ private:
+  int lines_;
+  std::function<void()> cut_;
+};
+
+// A short export would pass for the board: the read broken off midway fails
+// the export instead.
+TEST(BoardExportOfAServerTest, AConnectionLostMidwayFailsTheExport) {
+  TestDatabase board(db::Dialect::kPostgres);
+  constexpr int kEntries = 3000;  // several batches of 8 KiB messages
+  board.Run(
+      "INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, EXPER) SELECT 'a', "
+      "'a@x', 't', repeat('m', 8192), (999999 - i)::text, 0, 0, ? FROM generate_series(1, ?) i",
+      {Value(kEntries), Value(kEntries)});
+  db::Recordset backend;
+  backend.Open("SELECT pg_backend_pid()", board.connection(), db::CursorType::kKeyset,
+               db::LockType::kReadOnly);
+  const Value pid = backend.Fields(0).value();
+  backend.Close();
+  db::Connection other;
+  other.Open(board.connect_string());
+  CutAfterLines written(300, [&] {
+    db::Recordset ended;
+    ended.Open("SELECT pg_terminate_backend(?, 10000)", other, db::CursorType::kKeyset,
+               db::LockType::kReadOnly, -1, {pid});
+  });
+  std::ostream out(&written);
+  Progress quiet = Progress::Silent();
+  try {
+    const std::int64_t exported = ExportBoard(board.connection(), out, quiet);
+    ADD_FAILURE() << "exported " << exported << " entries as though they were all";
+  } catch (const db::DatabaseError& e) {
+    EXPECT_EQ(e.kind(), db::DatabaseError::Kind::kUnavailable) << e.detail();
+  }
+  const std::string text = written.str();
+  EXPECT_LT(std::count(text.begin(), text.end(), '\n'), kEntries);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BoardExportTest, ::testing::ValuesIn(vorel::testing::kEngines),
