@@ -36,8 +36,11 @@ void EnsureMessageTable(db::Connection& db) {
   // Several processes may open a new database at once: the write lock
   // makes one of them create the table while the others wait and find it.
   Transaction transaction(db);
-  if (!db.HasTable("sort")) {
-    for (std::string_view statement : SchemaFor(db.dialect()).create_table) {
+  const TableSchema& schema = SchemaFor(db.dialect());
+  if (!db.HasTable("sort_entries")) {
+    // A board of an earlier build holds its rows in the plain table `sort`.
+    const bool plain = db.HasTable("sort");
+    for (const std::string& statement : plain ? schema.convert_table : schema.create_table) {
       RunStatement(db, statement);
     }
   }

@@ -36,8 +36,9 @@ std::int64_t WholeNumberOr0(const Value& value) { return value.ToInteger().value
 // count is the raised value of the last of them in thread order, or 1 for
 // a first entry.
 std::int64_t RaiseExperience(db::Connection& db, const PostedEntry& entry) {
-  RunStatement(db, SchemaFor(db.dialect()).raise_poster_entries,
-               {Value(entry.name), Value(entry.mail)});
+  for (const std::string& statement : SchemaFor(db.dialect()).raise_poster_entries) {
+    RunStatement(db, statement, {Value(entry.name), Value(entry.mail)});
+  }
   db::Recordset last;
   OpenForReading(last, kSelectPosterLastCount, db, {Value(entry.name), Value(entry.mail)});
   return last.Eof() ? 1 : WholeNumberOr0(last.Fields(0).value());
@@ -60,10 +61,11 @@ std::optional<std::string> SmallestKey(db::Connection& db) {
 void InsertThreadStart(db::Connection& db, const PostedEntry& entry, const std::string& message,
                        const Value& icq, SavedEntry& saved) {
   saved.order1 = NextRootKey(SmallestKey(db));
-  saved.id = ReadWholeNumber(
-      db, kInsertThreadStart,
-      {Value(entry.name), Value(entry.mail), Value(entry.topic), Value(message),
-       Value(saved.order1), Value(entry.quest), Value(saved.exper), Value(entry.pro), icq});
+  saved.id =
+      ReadWholeNumber(db, kInsertThreadStart,
+                      {Value(entry.name), Value(entry.mail), Value(entry.topic), Value(message),
+                       Value(saved.order1), Value(entry.quest), Value(saved.exper),
+                       Value(entry.pro), icq, Value(entry.name), Value(entry.mail)});
 }
 
 // Takes the reply's keys from its parent and raises the parent's count of
@@ -84,10 +86,11 @@ void InsertReply(db::Connection& db, const PostedEntry& entry, const std::string
     parent.Fields(sort_column::kOrder3).SetValue(replies + 1);
     parent.Update();
   }
-  saved.id = ReadWholeNumber(db, kInsertReply,
-                             {Value(entry.name), Value(entry.mail), Value(entry.topic),
-                              Value(message), Value(saved.order1), Value(saved.order2),
-                              Value(entry.quest), Value(saved.exper), Value(entry.pro), icq});
+  saved.id = ReadWholeNumber(
+      db, kInsertReply,
+      {Value(entry.name), Value(entry.mail), Value(entry.topic), Value(message),
+       Value(saved.order1), Value(saved.order2), Value(entry.quest), Value(saved.exper),
+       Value(entry.pro), icq, Value(entry.name), Value(entry.mail)});
 }
 
 // The new entry's parent as its origin row keeps it; nullopt for a new

@@ -1,7 +1,9 @@
-// A save as served (the poster's rows raised by one statement) against the
-// save's steps as first written, kept here as the reference (the poster's
-// rows read through a recordset and raised one at a time): on the same
-// tables both must leave every row the same, failed saves included.
+// A save as served (the poster's count raised once, every row of the poster
+// showing it) against the save's steps as first written, kept here as the
+// reference (the poster's rows read through a recordset and raised one at a
+// time, in a plain table `sort` as boards of earlier builds hold it): from
+// the same rows both must leave every row of `sort` the same, failed saves
+// included.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,6 +13,7 @@
 
 #include "host/db/connection.h"
 #include "host/db/recordset.h"
+#include "host/testing/temp_folder.h"
 #include "store/decimal_digits.h"
 #include "store/message_markup.h"
 #include "store/save_entry.h"
@@ -120,19 +123,71 @@ struct SeedRow {
 };
 
 // Every column of every row but ADDDATE (the clock's), values quoted with
-// their kind, and the next ID.
-std::string Rows(testing::TestDatabase& board) {
-  std::string out = board.Lines(
-      "ID, quote(NAME), quote(MAIL), quote(TOPIC), quote(MESSAGE), quote(ORDER1), quote(ORDER2), "
-      "quote(ORDER3), quote(LINE), quote(EXPER), quote(PRO), quote(ICQ)",
-      "ID");
+// their kind, and the next ID (the rows' own table numbers them).
+std::string Rows(db::Connection& db) {
+  std::string out;
+  {
+    db::Recordset rs;
+    rs.Open(
+        "SELECT ID, quote(NAME), quote(MAIL), quote(TOPIC), quote(MESSAGE), quote(ORDER1), "
+        "quote(ORDER2), quote(ORDER3), quote(LINE), quote(EXPER), quote(PRO), quote(ICQ) FROM sort "
+        "ORDER BY ID",
+        db, CursorType::kKeyset, LockType::kReadOnly);
+    for (; !rs.Eof(); rs.MoveNext()) {
+      for (int i = 0; i < 12; ++i) out += (i > 0 ? "|" : "") + rs.Fields(i).value().ToText();
+      out += "\n";
+    }
+  }
   db::Recordset sequence;
-  sequence.Open("SELECT seq FROM sqlite_sequence WHERE name = 'sort'", board.connection(),
+  sequence.Open("SELECT seq FROM sqlite_sequence WHERE name IN ('sort', 'sort_entries')", db,
                 CursorType::kKeyset, LockType::kReadOnly);
   return out + "next id after " + (sequence.Eof() ? "none" : sequence.Fields(0).value().ToText());
 }
 
-void Seed(testing::TestDatabase& board, const std::vector<SeedRow>& rows) {
+// A board as an earlier build made it: `sort` a plain table.
+class PlainBoard {
+ public:
+  PlainBoard() {
+    db_.Open("Provider=SQLite; Data Source=" + (folder_.path() / "plain.db").string());
+    db_.Execute(
+        "CREATE TABLE sort (ID INTEGER PRIMARY KEY AUTOINCREMENT, NAME TEXT COLLATE BINARY, "
+        "MAIL TEXT COLLATE BINARY, TOPIC TEXT COLLATE BINARY, MESSAGE TEXT COLLATE BINARY, "
+        "ORDER1 TEXT COLLATE BINARY, ORDER2 INTEGER DEFAULT 0, ORDER3 INTEGER DEFAULT 0, "
+        "ADDDATE TEXT DEFAULT (datetime('now', 'localtime')), LINE TEXT COLLATE BINARY, "
+        "EXPER INTEGER, PRO TEXT COLLATE BINARY, ICQ INTEGER)");
+  }
+  db::Connection& connection() { return db_; }
+  void Run(std::string_view sql, std::vector<Value> params) {
+    db::Recordset rs;
+    rs.Open(sql, db_, CursorType::kStatic, LockType::kOptimistic, -1, std::move(params));
+  }
+
+ private:
+  vorel::testing::TempFolder folder_;
+  db::Connection db_;
+};
+
+// The ranking's groups as kept for the board, and as the rows give them.
+std::string Groups(db::Connection& db, std::string_view source) {
+  db::Recordset rs;
+  rs.Open("SELECT quote(EXPER), quote(NAME), " + std::string(source), db, CursorType::kKeyset,
+          LockType::kReadOnly);
+  std::string out;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    out += rs.Fields(0).value().ToText() + "|" + rs.Fields(1).value().ToText() + "|" +
+           rs.Fields(2).value().ToText() + "\n";
+  }
+  return out;
+}
+
+void ExpectRankingKept(db::Connection& db, const std::string& label) {
+  EXPECT_EQ(Groups(db, "ENTRIES FROM sort_ranking ORDER BY EXPER DESC, NAME"),
+            Groups(db, "count(*) FROM sort GROUP BY EXPER, NAME ORDER BY EXPER DESC, NAME"))
+      << label;
+}
+
+template <typename Board>
+void Seed(Board& board, const std::vector<SeedRow>& rows) {
   for (const SeedRow& row : rows) {
     board.Run(
         "INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, LINE, EXPER, PRO) "
@@ -162,15 +217,18 @@ Value N(std::int64_t n) { return Value(n); }
 // the rows must agree after every save.
 void ExpectSameRows(const char* label, const std::vector<SeedRow>& seed,
                     const std::vector<PostedEntry>& saves) {
-  testing::TestDatabase reference;
+  PlainBoard reference;
   testing::TestDatabase served;
   Seed(reference, seed);
   Seed(served, seed);
-  ASSERT_EQ(Rows(reference), Rows(served)) << label;
+  ASSERT_EQ(Rows(reference.connection()), Rows(served.connection())) << label;
   for (std::size_t i = 0; i < saves.size(); ++i) {
     ReferenceSave(reference.connection(), saves[i]);
     SaveEntry(served.connect_string(), saves[i]);
-    ASSERT_EQ(Rows(served), Rows(reference)) << label << ", after save " << i;
+    ASSERT_EQ(Rows(served.connection()), Rows(reference.connection()))
+        << label << ", after save " << i;
+    ExpectRankingKept(served.connection(),
+                      std::string(label) + ", after save " + std::to_string(i));
   }
 }
 

@@ -78,31 +78,37 @@ inline constexpr std::string_view kCountRowsAfterIdBefore =
     "SELECT count(*) FROM sort WHERE ID > ? AND "
     "CASE WHEN ORDER1 IS NULL OR (ORDER1, ID) < (?, ?) THEN 1 ELSE 0 END = 1";
 // The ranking's first row, and the first row of the next (EXPER, NAME)
-// group after a known one; a null EXPER sorts last, a null NAME first.
+// group after a known one; a null EXPER sorts last, a null NAME first. The
+// groups are kept by the table's triggers (store/table_schema.h), one row
+// each, so a seek finds the next group however many rows it has.
 inline constexpr std::string_view kRankingFirst =
-    "SELECT NAME, EXPER FROM sort ORDER BY EXPER DESC NULLS LAST, NAME ASC NULLS FIRST LIMIT 1";
+    "SELECT NAME, EXPER FROM sort_ranking ORDER BY EXPER DESC NULLS LAST, NAME ASC NULLS FIRST "
+    "LIMIT 1";
 inline constexpr std::string_view kRankingNextName =
-    "SELECT NAME, EXPER FROM sort WHERE EXPER = ? AND NAME > ? ORDER BY EXPER DESC NULLS LAST, "
+    "SELECT NAME, EXPER FROM sort_ranking WHERE EXPER = ? AND NAME > ? ORDER BY EXPER DESC NULLS "
+    "LAST, "
     "NAME ASC NULLS FIRST "
     "LIMIT 1";
 inline constexpr std::string_view kRankingFirstNamed =
-    "SELECT NAME, EXPER FROM sort WHERE EXPER = ? AND NAME IS NOT NULL "
+    "SELECT NAME, EXPER FROM sort_ranking WHERE EXPER = ? AND NAME IS NOT NULL "
     "ORDER BY EXPER DESC NULLS LAST, NAME ASC NULLS FIRST LIMIT 1";
 inline constexpr std::string_view kRankingLowerExper =
-    "SELECT NAME, EXPER FROM sort WHERE EXPER < ? ORDER BY EXPER DESC NULLS LAST, NAME ASC NULLS "
+    "SELECT NAME, EXPER FROM sort_ranking WHERE EXPER < ? ORDER BY EXPER DESC NULLS LAST, NAME ASC "
+    "NULLS "
     "FIRST LIMIT 1";
 inline constexpr std::string_view kRankingNullExper =
-    "SELECT NAME, EXPER FROM sort WHERE EXPER IS NULL ORDER BY EXPER DESC NULLS LAST, NAME ASC "
+    "SELECT NAME, EXPER FROM sort_ranking WHERE EXPER IS NULL ORDER BY EXPER DESC NULLS LAST, NAME "
+    "ASC "
     "NULLS FIRST LIMIT 1";
 inline constexpr std::string_view kRankingNullExperNextName =
-    "SELECT NAME, EXPER FROM sort WHERE EXPER IS NULL AND NAME > ? "
+    "SELECT NAME, EXPER FROM sort_ranking WHERE EXPER IS NULL AND NAME > ? "
     "ORDER BY EXPER DESC NULLS LAST, NAME ASC NULLS FIRST LIMIT 1";
 inline constexpr std::string_view kRankingNullExperFirstNamed =
-    "SELECT NAME, EXPER FROM sort WHERE EXPER IS NULL AND NAME IS NOT NULL "
+    "SELECT NAME, EXPER FROM sort_ranking WHERE EXPER IS NULL AND NAME IS NOT NULL "
     "ORDER BY EXPER DESC NULLS LAST, NAME ASC NULLS FIRST LIMIT 1";
 
 // A save raises EXPER on every row of the poster (NAME, MAIL bound,
-// compared exactly) with the engine's statement (TableSchema::
+// compared exactly) with the engine's statements (TableSchema::
 // raise_poster_entries). Then: the EXPER of the poster's last row in thread
 // order (NAME, MAIL bound); of rows with equal ORDER1 the newest is last.
 inline constexpr std::string_view kSelectPosterLastCount =
@@ -115,15 +121,19 @@ inline constexpr std::string_view kSelectSmallestKey =
 inline constexpr std::string_view kSelectEntryById =
     "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "
     "FROM sort WHERE ID = ?";
-// A new thread: NAME, MAIL, TOPIC, MESSAGE, ORDER1, LINE, EXPER, PRO, ICQ;
-// yields the new row's ID.
+// A new thread: NAME, MAIL, TOPIC, MESSAGE, ORDER1, LINE, EXPER, PRO, ICQ,
+// then NAME and MAIL again (the row holds EXPER as of the poster's raises);
+// yields the new row's ID. Into the rows' own table, so the columns left
+// out take their defaults.
 inline constexpr std::string_view kInsertThreadStart =
-    "INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, LINE, EXPER, PRO, ICQ) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ID";
-// A reply: NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, LINE, EXPER, PRO, ICQ;
-// yields the new row's ID.
+    "INSERT INTO sort_entries (NAME, MAIL, TOPIC, MESSAGE, ORDER1, LINE, EXPER, PRO, ICQ, RAISED) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "(SELECT coalesce(max(RAISES), 0) FROM sort_posters WHERE NAME = ? AND MAIL = ?)) RETURNING ID";
+// A reply: NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, LINE, EXPER, PRO, ICQ,
+// then NAME and MAIL again; yields the new row's ID.
 inline constexpr std::string_view kInsertReply =
-    "INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, LINE, EXPER, PRO, ICQ) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ID";
+    "INSERT INTO sort_entries (NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, LINE, EXPER, PRO, ICQ, "
+    "RAISED) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "(SELECT coalesce(max(RAISES), 0) FROM sort_posters WHERE NAME = ? AND MAIL = ?)) RETURNING ID";
 
 }  // namespace vorel::store

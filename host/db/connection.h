@@ -59,7 +59,8 @@ class Connection {
   // as SAVEPOINT); REQUIRES: open.
   void Execute(std::string_view statement);
 
-  // Whether the database has a table of that name; REQUIRES: open.
+  // Whether the database has a table (or a view: what a reader selects
+  // from) of that name; REQUIRES: open.
   bool HasTable(std::string_view table);
 
   // Which database this is (engine and absolute file, or server and

@@ -68,6 +68,7 @@ class DriverConnection {
 
   // Rows changed by the last insert, update or delete.
   virtual std::int64_t ChangedRows() const = 0;
+  // A table or a view of that name.
   virtual bool HasTable(std::string_view table) = 0;
   // The columns of `table`'s primary key, in key order; empty when it has none.
   virtual std::vector<std::string> KeyColumns(std::string_view table) = 0;

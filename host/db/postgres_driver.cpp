@@ -675,7 +675,8 @@ bool PostgresConnection::InTransaction() const {
 
 bool PostgresConnection::HasTable(std::string_view table) {
   auto query = Prepare(
-      "SELECT 1 FROM pg_catalog.pg_class WHERE oid = to_regclass(?) AND relkind IN ('r', 'p')");
+      "SELECT 1 FROM pg_catalog.pg_class WHERE oid = to_regclass(?) AND relkind IN ('r', 'p', "
+      "'v')");
   query->Bind(1, Value(table));
   return query->Step();
 }

@@ -281,7 +281,7 @@ bool SqliteConnection::InTransaction() const { return sqlite3_get_autocommit(db_
 std::int64_t SqliteConnection::ChangedRows() const { return sqlite3_changes64(db_); }
 
 bool SqliteConnection::HasTable(std::string_view table) {
-  auto query = Prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?");
+  auto query = Prepare("SELECT 1 FROM sqlite_schema WHERE type IN ('table', 'view') AND name = ?");
   query->Bind(1, Value(table));
   return query->Step();
 }
