@@ -15,6 +15,9 @@
 namespace vorel::store {
 namespace {
 
+// The columns ID to ICQ of a board's table.
+constexpr std::int64_t kBoardColumns = 13;
+
 // Databases whose table is known to exist, by location.
 std::mutex ready_mu;
 std::set<std::string, std::less<>> ready;  // guarded by ready_mu
@@ -40,6 +43,10 @@ void EnsureMessageTable(db::Connection& db) {
   if (!db.HasTable("sort_entries")) {
     // A board of an earlier build holds its rows in the plain table `sort`.
     const bool plain = db.HasTable("sort");
+    if (plain && ReadWholeNumber(db, schema.count_earlier_columns) != kBoardColumns) {
+      throw db::DatabaseError("The message table could not be made.",
+                              "the table sort lacks columns of a board");
+    }
     for (const std::string& statement : plain ? schema.convert_table : schema.create_table) {
       RunStatement(db, statement);
     }

@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "host/db/database_error.h"
 #include "host/db/recordset.h"
 #include "store/save_entry.h"
 #include "store/test_database.h"
@@ -24,17 +25,23 @@ std::string Column(db::Connection& db, std::string_view sql) {
 
 class MessageTableTest : public ::testing::TestWithParam<db::Dialect> {};
 
-// The table as each engine's catalogue tells it: column, type, default,
-// (key or collation); then each index's columns.
+// The board as each engine's catalogue tells it: the view `sort`'s
+// columns; the rows' table's columns with type, default, (key or
+// collation); then that table's indexes.
 struct CatalogueView {
-  const char* columns_sql;
-  const char* columns;
+  const char* view_sql;
+  const char* entries_sql;
+  const char* entries;
   const char* indexes_sql;
   const char* indexes;
 };
 
+constexpr const char* kThirteenColumns =
+    "ID\nNAME\nMAIL\nTOPIC\nMESSAGE\nORDER1\nORDER2\nORDER3\nADDDATE\nLINE\nEXPER\nPRO\nICQ\n";
+
 const CatalogueView kSqliteView{
-    "SELECT name, type, ifnull(dflt_value, ''), pk FROM pragma_table_info('sort')",
+    "SELECT name FROM pragma_table_info('sort')",
+    "SELECT name, type, ifnull(dflt_value, ''), pk FROM pragma_table_info('sort_entries')",
     "ID|INTEGER||1\n"
     "NAME|TEXT||0\n"
     "MAIL|TEXT||0\n"
@@ -47,18 +54,22 @@ const CatalogueView kSqliteView{
     "LINE|TEXT||0\n"
     "EXPER|INTEGER||0\n"
     "PRO|TEXT||0\n"
-    "ICQ|INTEGER||0\n",
+    "ICQ|INTEGER||0\n"
+    "RAISED|INTEGER|0|0\n",
     "SELECT i.name, group_concat(x.name || (CASE x.desc WHEN 1 THEN ' desc' ELSE '' "
-    "END), ',') FROM pragma_index_list('sort') i, pragma_index_xinfo(i.name) x "
+    "END), ',') FROM pragma_index_list('sort_entries') i, pragma_index_xinfo(i.name) x "
     "WHERE x.key = 1 GROUP BY i.name ORDER BY i.name",
-    "sort_exper_name|EXPER desc,NAME\n"
     "sort_order1|ORDER1\n"
-    "sort_poster|NAME,MAIL,ORDER1\n"};
+    "sort_poster|NAME,MAIL,ORDER1\n"
+    "sort_uneven|NAME,MAIL\n"};
 
 const CatalogueView kPostgresView{
+    "SELECT upper(column_name) FROM information_schema.columns WHERE table_schema = "
+    "current_schema() AND table_name = 'sort' ORDER BY ordinal_position",
     "SELECT column_name, data_type, coalesce(column_default, ''), "
     "coalesce(collation_name, is_identity) FROM information_schema.columns "
-    "WHERE table_schema = current_schema() AND table_name = 'sort' ORDER BY ordinal_position",
+    "WHERE table_schema = current_schema() AND table_name = 'sort_entries' "
+    "ORDER BY ordinal_position",
     "id|bigint||YES\n"
     "name|text||C\n"
     "mail|text||C\n"
@@ -71,18 +82,20 @@ const CatalogueView kPostgresView{
     "line|text||C\n"
     "exper|bigint||NO\n"
     "pro|text||C\n"
-    "icq|bigint||NO\n",
+    "icq|bigint||NO\n"
+    "raised|bigint|0|NO\n",
     "SELECT indexname, substr(indexdef, strpos(indexdef, '(')) FROM pg_indexes "
-    "WHERE schemaname = current_schema() AND tablename = 'sort' ORDER BY indexname",
-    "sort_exper_name|(exper DESC NULLS LAST, name NULLS FIRST)\n"
+    "WHERE schemaname = current_schema() AND tablename = 'sort_entries' ORDER BY indexname",
     "sort_order1|(order1 NULLS FIRST, id)\n"
     "sort_pkey|(id)\n"
-    "sort_poster|(name, mail, order1 NULLS FIRST, id)\n"};
+    "sort_poster|(name, mail, order1 NULLS FIRST, id)\n"
+    "sort_uneven|(name, mail) WHERE (exper IS NULL)\n"};
 
 TEST_P(MessageTableTest, HasTheThirteenColumnsInOrder) {
   testing::TestDatabase board(GetParam());
   const CatalogueView& view = GetParam() == db::Dialect::kPostgres ? kPostgresView : kSqliteView;
-  EXPECT_EQ(Column(board.connection(), view.columns_sql), view.columns);
+  EXPECT_EQ(Column(board.connection(), view.view_sql), kThirteenColumns);
+  EXPECT_EQ(Column(board.connection(), view.entries_sql), view.entries);
   EXPECT_EQ(Column(board.connection(), view.indexes_sql), view.indexes);
 }
 
@@ -110,7 +123,41 @@ TEST_P(MessageTableTest, ThreadOrderIsTheKeysCharacterOrder) {
             "999999-2\n");
 }
 
-TEST_P(MessageTableTest, AnExistingTableIsLeftAsItIs) {
+// A board an earlier build made keeps every row, value and kind as it
+// was, and its numbering: the next new row takes the number after the
+// highest ever given.
+TEST_P(MessageTableTest, AnEarlierBuildsTableIsConvertedWithNothingLost) {
+  vorel::testing::FreshDatabase old(GetParam(), "old");
+  db::Connection db;
+  db.Open(old.connect_string());
+  auto run = [&db](std::string_view sql) {
+    db::Recordset rs;
+    rs.Open(sql, db, db::CursorType::kStatic, db::LockType::kOptimistic);
+  };
+  for (const std::string& statement : testing::EarlierBuildTable(GetParam())) run(statement);
+  run("INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, "
+      "EXPER, PRO, ICQ) VALUES ('ann', 'a@x', 't', 'm', '999999', 0, 1, '2001-02-03 04:05:06', "
+      "'ASP', 3, 'novice', 12345)");
+  run("INSERT INTO sort (ID, NAME, MAIL, ORDER1, ORDER2, ORDER3, ADDDATE, EXPER) VALUES (7, "
+      "'ann', 'a@x', '999999-0', 1, 0, NULL, NULL)");
+  run("INSERT INTO sort (ID, NAME, ORDER1, EXPER) VALUES (9, 'bob', '999998', 1)");
+  run("DELETE FROM sort WHERE ID = 9");
+  const std::string rows = "SELECT * FROM sort ORDER BY ID";
+  const std::string before = Column(db, rows);
+  EnsureMessageTable(db);
+  EnsureMessageTable(db);
+  EXPECT_TRUE(db.HasTable("sort_entries"));
+  EXPECT_EQ(Column(db, rows), before);
+  EXPECT_EQ(Column(db, "SELECT count(*) FROM sort WHERE ADDDATE IS NULL AND EXPER IS NULL"), "1\n");
+  run("INSERT INTO sort (NAME, ORDER1) VALUES ('cid', '999997')");
+  EXPECT_EQ(Column(db, "SELECT ID FROM sort WHERE NAME = 'cid'"), "10\n");
+  db.Close();
+  db::ConnectionPool::Instance().CloseIdle();
+}
+
+// A table `sort` another tool made with other columns is no board: opening
+// it fails and leaves it as it was.
+TEST_P(MessageTableTest, AnotherToolsTableIsLeftAsItIs) {
   vorel::testing::FreshDatabase old(GetParam(), "old");
   db::Connection db;
   db.Open(old.connect_string());
@@ -125,10 +172,9 @@ TEST_P(MessageTableTest, AnExistingTableIsLeftAsItIs) {
     rs.Open("INSERT INTO sort (NAME) VALUES ('kept')", db, db::CursorType::kStatic,
             db::LockType::kOptimistic);
   }
-  EnsureMessageTable(db);
-  EnsureMessageTable(db);
+  EXPECT_THROW(EnsureMessageTable(db), db::DatabaseError);
+  EXPECT_FALSE(db.HasTable("sort_entries"));
   EXPECT_EQ(Column(db, "SELECT * FROM sort"), "1|kept\n") << "two columns, as made";
-  EXPECT_EQ(Column(db, "SELECT ID, NAME FROM sort"), "1|kept\n");
   db.Close();
   db::ConnectionPool::Instance().CloseIdle();
 }

@@ -131,6 +131,11 @@ const TableSchema kPostgresSchema{
     .create_version_triggers = kCreateVersionTriggers,
     .version_triggers = static_cast<std::int64_t>(std::size(kDropVersionTriggers)),
     .raise_poster_entries = kRaisePosterEntries,
+    .count_earlier_columns = "SELECT 13",
+    .count_write_triggers = "SELECT 0",
+    .write_triggers = 0,
+    .recount_ranking = {},
+    .count_ranking_faults = "SELECT 0",
 };
 
 }  // namespace vorel::store

@@ -291,6 +291,41 @@ const Texts kCreateVersionTriggers = {
             Join({Shifted("OLD.RAISES", "NEW.RAISES"), {kVersionBump}})),
 };
 
+// Each poster's groups as the rows give them: NAME, MAIL, BASE, ENTRIES.
+std::string PosterGroupsOfRows() {
+  const std::string shown = Shown("x");
+  return "SELECT x.NAME, x.MAIL, " + shown + " - coalesce(" + Raises("x") +
+         ", 0), count(*) FROM sort_entries x WHERE typeof(" + shown +
+         ") = 'integer' AND x.NAME IS NOT NULL AND x.MAIL IS NOT NULL GROUP BY 1, 2, 3";
+}
+
+constexpr std::string_view kRankingOfRows =
+    "SELECT EXPER, NAME, count(*) FROM sort GROUP BY EXPER, NAME";
+
+// The ranking's tables filled afresh from the rows.
+const Texts kRecountRanking = {
+    "DELETE FROM sort_ranking",
+    "INSERT INTO sort_ranking (EXPER, NAME, ENTRIES) " + std::string(kRankingOfRows),
+    "DELETE FROM sort_poster_groups",
+    "INSERT INTO sort_poster_groups (NAME, MAIL, BASE, ENTRIES) " + PosterGroupsOfRows(),
+};
+
+// Groups the ranking's tables hold that the rows do not give, and the other
+// way round.
+std::string CountRankingFaults() {
+  const std::string ranking = "SELECT EXPER, NAME, ENTRIES FROM sort_ranking";
+  const std::string rows(kRankingOfRows);
+  const std::string groups = "SELECT NAME, MAIL, BASE, ENTRIES FROM sort_poster_groups";
+  const std::string group_rows = PosterGroupsOfRows();
+  auto count = [](const std::string& a, const std::string& b) {
+    return "(SELECT count(*) FROM (" + a + " EXCEPT " + b + "))";
+  };
+  return "SELECT " + count(ranking, rows) + " + " + count(rows, ranking) + " + " +
+         count(groups, group_rows) + " + " + count(group_rows, groups);
+}
+
+const std::string kCountRankingFaults = CountRankingFaults();
+
 const Texts kRaisePosterEntries = {
     "UPDATE sort_entries SET EXPER = " + WholeNumber(Shown("sort_entries")) +
         ", RAISED = coalesce(" + Raises("sort_entries") + ", 0) WHERE NAME = ? AND MAIL = ? AND " +
@@ -323,6 +358,16 @@ const TableSchema kSqliteSchema{
     .create_version_triggers = kCreateVersionTriggers,
     .version_triggers = static_cast<std::int64_t>(std::size(kDropVersionTriggers)),
     .raise_poster_entries = kRaisePosterEntries,
+    .count_earlier_columns =
+        "SELECT count(*) FROM pragma_table_info('sort') WHERE upper(name) IN ('ID', 'NAME', "
+        "'MAIL', 'TOPIC', 'MESSAGE', 'ORDER1', 'ORDER2', 'ORDER3', 'ADDDATE', 'LINE', 'EXPER', "
+        "'PRO', 'ICQ')",
+    .count_write_triggers =
+        "SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = 'sort' AND name "
+        "IN ('sort_write_insert', 'sort_write_update', 'sort_write_delete')",
+    .write_triggers = 3,
+    .recount_ranking = kRecountRanking,
+    .count_ranking_faults = kCountRankingFaults,
 };
 
 }  // namespace vorel::store

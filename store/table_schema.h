@@ -40,6 +40,17 @@ struct TableSchema {
   // poster gets its EXPER read as a whole number, plus 1, as readers of
   // `sort` see it; only rows that hold no whole number are written.
   std::span<const std::string> raise_poster_entries;
+  // How many of the thirteen columns an earlier build's plain `sort` has
+  // (a table with fewer is none of this system's, and is not converted).
+  std::string_view count_earlier_columns;
+  // How many of the view's write triggers (another tool's inserts, updates
+  // and deletes through `sort`) are there, and working.
+  std::string_view count_write_triggers;
+  std::int64_t write_triggers = 0;
+  // The ranking's groups counted afresh from the rows; how many groups they
+  // hold that the rows do not give, or lack.
+  std::span<const std::string> recount_ranking;
+  std::string_view count_ranking_faults;
 };
 
 extern const TableSchema kSqliteSchema;

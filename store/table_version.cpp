@@ -29,6 +29,8 @@ void EnsureVersionRow(db::Connection& db) {
   RunStatement(db, schema.fill_version_row);
   if (!triggers_whole) {
     for (std::string_view trigger : schema.create_version_triggers) RunStatement(db, trigger);
+    // Changes made while they were missing left the ranking's groups behind.
+    for (std::string_view recount : schema.recount_ranking) RunStatement(db, recount);
   }
 }
 

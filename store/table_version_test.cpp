@@ -21,6 +21,18 @@ void RunSql(db::Connection& db, std::string_view sql) {
   rs.Open(sql, db, db::CursorType::kStatic, db::LockType::kOptimistic);
 }
 
+// The ranking's groups as kept: NAME|ENTRIES, by NAME descending.
+std::string Ranking(db::Connection& db) {
+  db::Recordset rs;
+  rs.Open("SELECT NAME, ENTRIES FROM sort_ranking ORDER BY NAME DESC", db, db::CursorType::kKeyset,
+          db::LockType::kReadOnly);
+  std::string out;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    out += rs.Fields(0).value().ToText() + "|" + rs.Fields(1).value().ToText() + "\n";
+  }
+  return out;
+}
+
 class EngineTableVersionTest : public ::testing::TestWithParam<db::Dialect> {};
 
 // The version a page reads outside transactions is the one last committed,
@@ -282,7 +294,9 @@ TEST(TableVersionTest, AnEarlierVersionTableIsMadeAfresh) {
     vorel::testing::TempFolder folder;
     db::Connection db;
     db.Open("Provider=SQLite; Data Source=" + (folder.path() / "earlier.db").string());
-    RunSql(db, "CREATE TABLE sort (ID INTEGER PRIMARY KEY, NAME TEXT, ORDER1 TEXT)");
+    for (const std::string& statement : testing::EarlierBuildTable(db::Dialect::kSqlite)) {
+      RunSql(db, statement);
+    }
     RunSql(db, "INSERT INTO sort (NAME, ORDER1) VALUES ('one', '999999'), ('two', '999998')");
     RunSql(db, layout.table);
     RunSql(db, layout.row);
@@ -307,8 +321,9 @@ TEST_P(EngineTableVersionTest, AnOlderBoardGetsItsVersionRowWhenOpened) {
   vorel::testing::FreshDatabase old(GetParam(), "old");
   db::Connection db;
   db.Open(old.connect_string());
-  RunSql(db, "CREATE TABLE sort (ID " + std::string(vorel::testing::AutoNumberedKey(GetParam())) +
-                 ", NAME TEXT)");
+  for (const std::string& statement : testing::EarlierBuildTable(GetParam())) {
+    RunSql(db, statement);
+  }
   RunSql(db, "INSERT INTO sort (NAME) VALUES ('one'), ('two'), ('three')");
   EXPECT_FALSE(db.HasTable("sort_version"));
   EnsureMessageTable(db);
@@ -317,7 +332,7 @@ TEST_P(EngineTableVersionTest, AnOlderBoardGetsItsVersionRowWhenOpened) {
 
   // (A trigger another tool disabled counts as missing.)
   RunSql(db, GetParam() == db::Dialect::kPostgres
-                 ? "ALTER TABLE sort DISABLE TRIGGER sort_version_delete"
+                 ? "ALTER TABLE sort_entries DISABLE TRIGGER sort_version_delete"
                  : "DROP TRIGGER sort_version_delete");
   RunSql(db, "DELETE FROM sort WHERE NAME = 'one'");
   {
@@ -327,6 +342,9 @@ TEST_P(EngineTableVersionTest, AnOlderBoardGetsItsVersionRowWhenOpened) {
   }
   const TableVersion again = ReadTableVersion(db).value();
   EXPECT_EQ(again.entries, 2);
+  // The ranking's groups, left behind by the uncounted delete, are counted
+  // again with the triggers remade.
+  EXPECT_EQ(Ranking(db), "two|1\nthree|1\n");
   RunSql(db, "DELETE FROM sort WHERE NAME = 'two'");
   EXPECT_EQ(ReadTableVersion(db).value().entries, 1);
   db.Close();
