@@ -47,6 +47,7 @@ class Checker {
     }
     if (!CheckColumns()) return std::move(report_);
     CheckVersionRow();
+    CheckRanking();
     WalkKeys();
     CheckPosters();
     return std::move(report_);
@@ -118,6 +119,13 @@ class Checker {
           "the version row has " + std::to_string(triggers) + " of its " +
               std::to_string(schema.version_triggers) + " triggers, so changes go uncounted");
     }
+    const std::int64_t writes = ReadNumber(db_, schema.count_write_triggers);
+    if (writes != schema.write_triggers) {
+      Add("table", std::nullopt,
+          "the view sort has " + std::to_string(writes) + " of its " +
+              std::to_string(schema.write_triggers) +
+              " write triggers, so other tools' writes to it fail");
+    }
     const std::int64_t rows = store::CountEntries(db_);
     if (version->entries != rows) {
       Add("version", std::nullopt,
@@ -125,6 +133,17 @@ class Checker {
               " entries, the table holds " + std::to_string(rows));
     }
     progress_.SetTotal(rows);
+  }
+
+  // The ranking's groups, kept by the triggers, counted again from the rows.
+  void CheckRanking() {
+    const std::int64_t differences =
+        ReadNumber(db_, store::SchemaFor(db_.dialect()).count_ranking_faults);
+    if (differences != 0) {
+      Add("ranking", std::nullopt,
+          "the ranking's kept counts differ from the rows' (" + std::to_string(differences) +
+              " differences)");
+    }
   }
 
   // Whether `key` lies past every key that begins with `open` and "-":
