@@ -229,7 +229,9 @@ TEST_F(SavePageTest, NoThreadNumberLeftIsTheServersFailureAndStoresNothing) {
 TEST_F(SavePageTest, ADatabaseFailureHalfwayStoresNothing) {
   board_.Place("ann", "ann@example.com", "999999", 0, 0, 1);
   board_.Run(
-      "CREATE TRIGGER refuse_inserts BEFORE INSERT ON sort BEGIN SELECT RAISE(ABORT, 'full'); END");
+      "CREATE TRIGGER refuse_inserts BEFORE INSERT ON sort_entries BEGIN SELECT RAISE(ABORT, "
+      "'full'); "
+      "END");
   const std::string before = board_.Dump();
   vorel::testing::FakeResponse response;
   EXPECT_THROW(SaveInto(Post({{"replyid", "1"}}), response), db::DatabaseError);

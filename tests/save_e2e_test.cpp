@@ -252,8 +252,10 @@ TEST(SaveE2eTest, AFullDiskAsksPostersToTryAgainLater) {
       << full.body;
   EXPECT_NE(full.body.find("留言版的磁碟已滿"), std::string::npos) << full.body;
   EXPECT_EQ(full.body.find("window.close()"), std::string::npos) << "the pop-up stays open";
+  // (Posted again at the size that did not fit: a save writes only its
+  // entry and the poster's count, so a short one may still find room.)
   for (int i = 0; i < 3; ++i) {
-    fields["message"] = "again " + std::to_string(i);
+    fields["message"] = "again " + std::to_string(i) + std::string(30000 - 10, 'x');
     EXPECT_EQ(client.Post("/sortsave.asp", Form(fields)).status, 503);
   }
   EXPECT_EQ(client.Get("/sort.asp").status, 200);
