@@ -31,7 +31,8 @@ class BoardExportTest : public ::testing::TestWithParam<db::Dialect> {};
 TEST_P(BoardExportTest, EntriesInTheBoardsOrderWithTheirValues) {
   TestDatabase board(GetParam());
   board.Run(
-      "INSERT INTO sort (ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, "
+      "INSERT INTO sort_entries (ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, "
+      "LINE, "
       "EXPER, PRO, ICQ) VALUES (5, '小明', 'm@x', 'a \"b\"', '一<br>\n二', '999998', 0, 0, "
       "'2004-01-02 03:04:05', 'ASP', 2, 'SQL', 123), (9, '小明', 'm@x', 't', 'm', '999999', 0, "
       "1, '2004-01-01 00:00:00', 'ASP', 2, 'SQL', NULL), (3, NULL, 'x', 't', 'm', '999999-0', 1, "

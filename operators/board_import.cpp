@@ -12,6 +12,8 @@ namespace vorel::operators {
 namespace {
 
 constexpr std::size_t kId = 0;
+constexpr std::size_t kName = 1;
+constexpr std::size_t kMail = 2;
 constexpr std::size_t kOrder1 = 5;
 constexpr std::size_t kOrder2 = 6;
 
@@ -52,9 +54,12 @@ std::int64_t ImportEntriesWithin(db::Connection& db, EntrySource& source, Progre
   std::int64_t stored = 0;
   while (source.Next(entry)) {
     CheckEntry(db, entry, source.line());
+    std::vector<Value> values(entry.begin(), entry.end());
+    values.push_back(entry[kName]);
+    values.push_back(entry[kMail]);
     db::Recordset rs;
     rs.Open(kInsertWholeEntry, db, db::CursorType::kStatic, db::LockType::kOptimistic, -1,
-            std::vector<Value>(entry.begin(), entry.end()));
+            std::move(values));
     ++stored;
     if ((stored & 1023) == 0) {
       stop.Check();

@@ -11,6 +11,7 @@
 #include "operators/json_lines_source.h"
 #include "operators/operator_error.h"
 #include "operators/testing/sample_board.h"
+#include "store/save_entry.h"
 
 namespace vorel::operators {
 namespace {
@@ -49,7 +50,9 @@ TEST_P(BoardImportTest, ExportedBoardComesBackAsItWas) {
   testing::PlaceSampleBoard(source);
   source.Run(
       "UPDATE sort SET ICQ = 12345, ADDDATE = '2003-04-05 06:07:08' WHERE ORDER1 = '999998'");
-  source.Run("UPDATE sort SET LINE = NULL, MESSAGE = '一<br>\n\"二\"' WHERE ORDER1 = '999999-0'");
+  source.Run(
+      "UPDATE sort SET LINE = NULL, ADDDATE = NULL, MESSAGE = '一<br>\n\"二\"' WHERE ORDER1 = "
+      "'999999-0'");
   const std::string exported = Export(source);
 
   TestDatabase target(GetParam());
@@ -122,6 +125,19 @@ TEST_P(BoardImportTest, BoardWithEntriesTakesMoreOnlyWithAppend) {
   EXPECT_EQ(board.Dump(), before);
   EXPECT_EQ(Import(board, reply + Line(101, "999990", 0), {.append = true}), 2);
   EXPECT_EQ(board.Lines("ID, ORDER1", "ID DESC").substr(0, 24), "101|999990\n100|999998-0\n");
+}
+
+// An entry appended for a poster whose saves have raised their count keeps
+// the EXPER the file gives it, beside their others.
+TEST_P(BoardImportTest, AnAppendedEntryKeepsItsExperienceBesideThePostersSaves) {
+  TestDatabase board(GetParam());
+  store::PostedEntry entry;
+  entry.name = "a";
+  entry.mail = "a@x";
+  entry.message = "m";
+  for (int i = 0; i < 2; ++i) store::SaveEntry(board.connect_string(), entry);
+  EXPECT_EQ(Import(board, Line(100, "999990", 0), {.append = true}), 1);
+  EXPECT_EQ(board.Lines("ORDER1, EXPER"), "999990|1\n999998|2\n999999|2\n");
 }
 
 TEST_P(BoardImportTest, StopLeavesTheBoardAsItWas) {

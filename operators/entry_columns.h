@@ -42,9 +42,13 @@ using Entry = std::array<Value, kEntryColumns.size()>;
 inline constexpr std::string_view kSelectEveryEntry =
     "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "
     "FROM sort ORDER BY ORDER1 NULLS FIRST, ID";
-// One entry with every column given, its ID too.
+// One entry with every column given, its ID too, then NAME and MAIL again.
+// Into the rows' own table, so a value given as null stays null (through
+// the view a null ORDER2, ORDER3 or ADDDATE takes the column's default);
+// the row holds EXPER as of its poster's raises so far.
 inline constexpr std::string_view kInsertWholeEntry =
-    "INSERT INTO sort (ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, "
-    "EXPER, PRO, ICQ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "INSERT INTO sort_entries (ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, "
+    "LINE, EXPER, PRO, ICQ, RAISED) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "(SELECT coalesce(max(RAISES), 0) FROM sort_posters WHERE NAME = ? AND MAIL = ?))";
 
 }  // namespace vorel::operators
