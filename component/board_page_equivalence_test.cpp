@@ -334,11 +334,13 @@ TEST_P(BoardPageEquivalenceTest, DeepPagesFollowEveryKindOfChange) {
 // A REPLACE of an entry by another tool (whose connection fires no delete
 // trigger for the row it drops, as ours doesn't; on the server an insert
 // that updates the entry it meets) leaves the page count as the table has
-// it, and the deep pages' anchors are found afresh.
+// it, and the deep pages' anchors are found afresh. (The server takes no
+// upsert through a view: a tool's upsert goes to the rows' table.)
 TEST_P(BoardPageEquivalenceTest, AnotherToolsReplaceOfAnEntryKeepsTheEntryCount) {
   const std::string replace =
       GetParam() == db::Dialect::kPostgres
-          ? "INSERT INTO sort (ID, NAME, ORDER1, EXPER) VALUES (?, 'again', ?, 2) ON CONFLICT (ID) "
+          ? "INSERT INTO sort_entries (ID, NAME, ORDER1, EXPER) VALUES (?, 'again', ?, 2) ON "
+            "CONFLICT (ID) "
             "DO UPDATE SET NAME = EXCLUDED.NAME, ORDER1 = EXCLUDED.ORDER1, EXPER = EXCLUDED.EXPER, "
             "MAIL = NULL, TOPIC = NULL, MESSAGE = NULL, ORDER2 = 0, ORDER3 = 0, LINE = NULL, "
             "PRO = NULL, ICQ = NULL"

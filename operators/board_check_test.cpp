@@ -153,8 +153,18 @@ TEST(BoardCheckTest, ServerBoardIsCheckedToo) {
       {"wrong depth",
        {"UPDATE sort SET ORDER2 = 2 WHERE ORDER1 = '999999-1'"},
        "depth|4|entry 4 (ORDER1 999999-1): ORDER2 is 2, its ORDER1 has 1 \"-\" parts\n"},
+      {"version trigger gone",
+       {"DROP TRIGGER sort_version_raise ON sort_posters"},
+       "version|-|the version row has 6 of its 7 triggers, so changes go uncounted\n"},
+      {"write trigger gone",
+       {"DROP TRIGGER sort_write_delete ON sort"},
+       "table|-|the view sort has 2 of its 3 write triggers, so other tools' writes to it "
+       "fail\n"},
+      {"ranking count off",
+       {"UPDATE sort_ranking SET ENTRIES = ENTRIES + 1 WHERE NAME = '阿華'"},
+       "ranking|-|the ranking's kept counts differ from the rows' (2 differences)\n"},
       {"another table",
-       {"DROP TABLE sort CASCADE", "CREATE TABLE sort (ID bigint PRIMARY KEY, NAME text)"},
+       {"DROP VIEW sort", "CREATE TABLE sort (ID bigint PRIMARY KEY, NAME text)"},
        "table|-|the table sort has the columns id, name, not the thirteen of the board\n"},
   };
   for (const Case& c : cases) {

@@ -138,10 +138,10 @@ TEST_P(MessageTableTest, AnEarlierBuildsTableIsConvertedWithNothingLost) {
   run("INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, "
       "EXPER, PRO, ICQ) VALUES ('ann', 'a@x', 't', 'm', '999999', 0, 1, '2001-02-03 04:05:06', "
       "'ASP', 3, 'novice', 12345)");
-  run("INSERT INTO sort (ID, NAME, MAIL, ORDER1, ORDER2, ORDER3, ADDDATE, EXPER) VALUES (7, "
-      "'ann', 'a@x', '999999-0', 1, 0, NULL, NULL)");
-  run("INSERT INTO sort (ID, NAME, ORDER1, EXPER) VALUES (9, 'bob', '999998', 1)");
-  run("DELETE FROM sort WHERE ID = 9");
+  run("INSERT INTO sort (NAME, MAIL, ORDER1, ORDER2, ORDER3, ADDDATE, EXPER) VALUES ('ann', "
+      "'a@x', '999999-0', 1, 0, NULL, NULL)");
+  run("INSERT INTO sort (NAME, ORDER1, EXPER) VALUES ('bob', '999998', 1)");
+  run("DELETE FROM sort WHERE ID = 3");
   const std::string rows = "SELECT * FROM sort ORDER BY ID";
   const std::string before = Column(db, rows);
   EnsureMessageTable(db);
@@ -150,7 +150,7 @@ TEST_P(MessageTableTest, AnEarlierBuildsTableIsConvertedWithNothingLost) {
   EXPECT_EQ(Column(db, rows), before);
   EXPECT_EQ(Column(db, "SELECT count(*) FROM sort WHERE ADDDATE IS NULL AND EXPER IS NULL"), "1\n");
   run("INSERT INTO sort (NAME, ORDER1) VALUES ('cid', '999997')");
-  EXPECT_EQ(Column(db, "SELECT ID FROM sort WHERE NAME = 'cid'"), "10\n");
+  EXPECT_EQ(Column(db, "SELECT ID FROM sort WHERE NAME = 'cid'"), "4\n");
   db.Close();
   db::ConnectionPool::Instance().CloseIdle();
 }

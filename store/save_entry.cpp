@@ -76,15 +76,14 @@ void InsertReply(db::Connection& db, const PostedEntry& entry, const std::string
   {
     db::Recordset parent;
     if (parent_id) {
-      parent.Open(kSelectEntryById, db, CursorType::kStatic, LockType::kOptimistic, -1,
+      parent.Open(kSelectEntryById, db, CursorType::kStatic, LockType::kReadOnly, -1,
                   {Value(*parent_id)});
     }
     if (!parent_id || parent.Eof()) throw Refused{SaveRefusal::kNoSuchParent};
     const std::int64_t replies = WholeNumberOr0(parent.Fields(sort_column::kOrder3).value());
     saved.order1 = ReplyKey(parent.Fields(sort_column::kOrder1).value().ToText(), replies);
     saved.order2 = WholeNumberOr0(parent.Fields(sort_column::kOrder2).value()) + 1;
-    parent.Fields(sort_column::kOrder3).SetValue(replies + 1);
-    parent.Update();
+    RunStatement(db, kSetReplyCount, {Value(replies + 1), Value(*parent_id)});
   }
   saved.id = ReadWholeNumber(
       db, kInsertReply,

@@ -121,6 +121,9 @@ inline constexpr std::string_view kSelectSmallestKey =
 inline constexpr std::string_view kSelectEntryById =
     "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "
     "FROM sort WHERE ID = ?";
+// A parent's count of replies (ORDER3, then ID bound), in the rows' table.
+inline constexpr std::string_view kSetReplyCount =
+    "UPDATE sort_entries SET ORDER3 = ? WHERE ID = ?";
 // A new thread: NAME, MAIL, TOPIC, MESSAGE, ORDER1, LINE, EXPER, PRO, ICQ,
 // then NAME and MAIL again (the row holds EXPER as of the poster's raises);
 // yields the new row's ID. Into the rows' own table, so the columns left

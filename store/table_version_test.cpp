@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -199,14 +200,16 @@ TEST_P(EngineTableVersionTest, ChangesByAnotherToolKeepTheCountRight) {
       {"update of ORDER1", {"UPDATE sort SET ORDER1 = '000000' WHERE ID = 9"}, kEntries, true},
       {"delete", {"DELETE FROM sort WHERE ID IN (2, 12, 22)"}, kEntries - 3, true},
   };
+  // (The server takes no upsert, merge or truncate through a view: a tool
+  // sends those to the rows' table.)
   const std::vector<Case> postgres_cases = {
       {"insert of an existing entry that updates it on conflict",
-       {"INSERT INTO sort (ID, ORDER1, " + kColumns + ") VALUES (5, '999999-9', " + kRow +
+       {"INSERT INTO sort_entries (ID, ORDER1, " + kColumns + ") VALUES (5, '999999-9', " + kRow +
         ") ON CONFLICT (ID) DO UPDATE SET ORDER1 = EXCLUDED.ORDER1"},
        kEntries,
        true},
       {"insert of an existing entry that does nothing on conflict, then a new one",
-       {"INSERT INTO sort (ID, ORDER1, " + kColumns + ") VALUES (5, '1', " + kRow +
+       {"INSERT INTO sort_entries (ID, ORDER1, " + kColumns + ") VALUES (5, '1', " + kRow +
             ") ON CONFLICT DO NOTHING",
         "INSERT INTO sort (ORDER1, " + kColumns + ") VALUES ('000001', " + kRow + ")"},
        kEntries + 1,
@@ -222,7 +225,8 @@ TEST_P(EngineTableVersionTest, ChangesByAnotherToolKeepTheCountRight) {
        false},
       {"update of an ID", {"UPDATE sort SET ID = 1000 WHERE ID = 4"}, kEntries, true},
       {"merge of a known and a new entry",
-       {"MERGE INTO sort USING (VALUES (5, '1'), (500, '2')) AS v (id, key) ON sort.ID = v.id "
+       {"MERGE INTO sort_entries USING (VALUES (5, '1'), (500, '2')) AS v (id, key) ON "
+        "sort_entries.ID = v.id "
         "WHEN MATCHED THEN UPDATE SET ORDER1 = v.key "
         "WHEN NOT MATCHED THEN INSERT (ORDER1, " +
         kColumns + ") VALUES (v.key, " + kRow + ")"},
@@ -235,11 +239,13 @@ TEST_P(EngineTableVersionTest, ChangesByAnotherToolKeepTheCountRight) {
       {"update of ORDER1", {"UPDATE sort SET ORDER1 = '000000' WHERE ID = 9"}, kEntries, true},
       {"delete", {"DELETE FROM sort WHERE ID IN (2, 12, 22)"}, kEntries - 3, true},
       {"truncate, then a new entry",
-       {"TRUNCATE sort", "INSERT INTO sort (ORDER1, " + kColumns + ") VALUES ('1', " + kRow + ")"},
+       {"TRUNCATE sort_entries",
+        "INSERT INTO sort (ORDER1, " + kColumns + ") VALUES ('1', " + kRow + ")"},
        1,
        true},
   };
   const bool on_server = GetParam() == db::Dialect::kPostgres;
+  const std::regex kView("\\bsort\\b(?!_)");
   for (const Case& c : on_server ? postgres_cases : sqlite_cases) {
     for (const bool recursive : {false, true}) {
       const std::string label =
@@ -252,7 +258,12 @@ TEST_P(EngineTableVersionTest, ChangesByAnotherToolKeepTheCountRight) {
       if (on_server) {
         std::vector<std::string> statements = {recursive ? "SET session_replication_role = replica"
                                                          : "SELECT 1"};
-        statements.insert(statements.end(), c.statements.begin(), c.statements.end());
+        // (In the replica role the view's triggers do not fire: such a
+        // writer writes the rows' table.)
+        for (const std::string& statement : c.statements) {
+          statements.push_back(recursive ? std::regex_replace(statement, kView, "sort_entries")
+                                         : statement);
+        }
         vorel::testing::RunInOtherProcess(board.engine(), board.target(), statements, false);
       } else {
         OtherWriter other(board.target(), recursive);
