@@ -97,8 +97,6 @@ constexpr std::string_view kNewRow =
     "(SELECT NEW.NAME AS NAME, NEW.MAIL AS MAIL, NEW.EXPER AS EXPER, NEW.RAISED AS RAISED)";
 constexpr std::string_view kOldRow =
     "(SELECT OLD.NAME AS NAME, OLD.MAIL AS MAIL, OLD.EXPER AS EXPER, OLD.RAISED AS RAISED)";
-constexpr std::string_view kRowAtNewId =
-    "(SELECT NAME, MAIL, EXPER, RAISED FROM sort_entries WHERE ID = NEW.ID)";
 
 std::string Body(const Texts& statements) {
   std::string out;
@@ -154,6 +152,9 @@ Texts Derived() {
       "CREATE TABLE IF NOT EXISTS sort_ranking (EXPER INTEGER, NAME TEXT COLLATE BINARY, "
       "ENTRIES INTEGER NOT NULL)",
       "CREATE INDEX IF NOT EXISTS sort_ranking_order ON sort_ranking (EXPER DESC, NAME)",
+      // The row a REPLACE drops, while its write is under way.
+      "CREATE TABLE IF NOT EXISTS sort_replacing (ID INTEGER PRIMARY KEY, NAME TEXT, MAIL TEXT, "
+      "EXPER INTEGER, RAISED INTEGER)",
       "CREATE VIEW IF NOT EXISTS sort AS SELECT e.ID AS ID, e.NAME AS NAME, e.MAIL AS MAIL, "
       "e.TOPIC AS TOPIC, e.MESSAGE AS MESSAGE, e.ORDER1 AS ORDER1, e.ORDER2 AS ORDER2, "
       "e.ORDER3 AS ORDER3, e.ADDDATE AS ADDDATE, e.LINE AS LINE, "
@@ -249,24 +250,42 @@ std::string Trigger(std::string_view head, const Texts& body) {
   return "CREATE TRIGGER IF NOT EXISTS " + std::string(head) + " BEGIN " + Body(body) + "END";
 }
 
+// The row a REPLACE is about to drop (noted before the write, which may
+// yet be ignored) counts out of the ranking when the write is done, unless
+// the delete trigger has counted it already.
+const Texts kNoteReplaced = {
+    "DELETE FROM sort_replacing",
+    "INSERT INTO sort_replacing (ID, NAME, MAIL, EXPER, RAISED) SELECT ID, NAME, MAIL, EXPER, "
+    "RAISED FROM sort_entries WHERE ID = NEW.ID"};
+Texts Replaced() {
+  return Join(
+      {Counted("(SELECT NAME, MAIL, EXPER, RAISED FROM sort_replacing WHERE ID = NEW.ID)", '-'),
+       {"DELETE FROM sort_replacing"}});
+}
+
 const Texts kCreateVersionTriggers = {
     Trigger("sort_version_insert_over BEFORE INSERT ON sort_entries "
             "WHEN EXISTS (SELECT 1 FROM sort_entries WHERE ID = NEW.ID)",
-            Join({{"UPDATE sort_version SET REPLACING = NEW.ID WHERE ID = 1"},
-                  Counted(kRowAtNewId, '-')})),
+            Join({{"UPDATE sort_version SET REPLACING = NEW.ID WHERE ID = 1"}, kNoteReplaced})),
     Trigger("sort_version_insert AFTER INSERT ON sort_entries",
             Join({{"UPDATE sort_version SET VERSION = VERSION + 1, "
                    "ENTRIES = ENTRIES + 1 - (REPLACING IS NEW.ID), "
                    "REORDERS = REORDERS + (REPLACING IS NEW.ID), REPLACING = NULL WHERE ID = 1"},
+                  Replaced(),
                   Counted(kNewRow, '+')})),
     Trigger("sort_version_update_over BEFORE UPDATE OF ID ON sort_entries "
             "WHEN NEW.ID IS NOT OLD.ID AND EXISTS (SELECT 1 FROM sort_entries WHERE ID = NEW.ID)",
-            Join({{"UPDATE sort_version SET REPLACING = NEW.ID WHERE ID = 1"},
-                  Counted(kRowAtNewId, '-')})),
+            Join({{"UPDATE sort_version SET REPLACING = NEW.ID WHERE ID = 1"}, kNoteReplaced})),
+    // (A noted row is the one this update's ID moved onto, or one an ignored
+    // write left.)
     Trigger("sort_version_update AFTER UPDATE ON sort_entries",
             Join({{"UPDATE sort_version SET VERSION = VERSION + 1, "
                    "ENTRIES = ENTRIES - (REPLACING IS NEW.ID AND NEW.ID IS NOT OLD.ID), "
                    "REPLACING = NULL WHERE ID = 1"},
+                  Counted("(SELECT NAME, MAIL, EXPER, RAISED FROM sort_replacing WHERE ID = "
+                          "NEW.ID AND NEW.ID IS NOT OLD.ID)",
+                          '-'),
+                  {"DELETE FROM sort_replacing"},
                   Counted(kOldRow, '-'),
                   Counted(kNewRow, '+')})),
     // (Writes through `sort` set every column: only a changed ORDER1 or ID
@@ -274,13 +293,10 @@ const Texts kCreateVersionTriggers = {
     Trigger("sort_version_reorder AFTER UPDATE OF ORDER1, ID ON sort_entries "
             "WHEN NEW.ORDER1 IS NOT OLD.ORDER1 OR NEW.ID IS NOT OLD.ID",
             {"UPDATE sort_version SET REORDERS = REORDERS + 1 WHERE ID = 1"}),
-    // A row a REPLACE dropped has left the ranking already.
     Trigger("sort_version_delete AFTER DELETE ON sort_entries",
-            Join({Counted("(SELECT OLD.NAME AS NAME, OLD.MAIL AS MAIL, OLD.EXPER AS EXPER, "
-                          "OLD.RAISED AS RAISED WHERE (SELECT REPLACING FROM sort_version WHERE "
-                          "ID = 1) IS NOT OLD.ID)",
-                          '-'),
-                  {"UPDATE sort_version SET VERSION = VERSION + 1, ENTRIES = ENTRIES - 1, "
+            Join({Counted(kOldRow, '-'),
+                  {"DELETE FROM sort_replacing WHERE ID = OLD.ID",
+                   "UPDATE sort_version SET VERSION = VERSION + 1, ENTRIES = ENTRIES - 1, "
                    "REORDERS = REORDERS + 1, "
                    "REPLACING = CASE WHEN REPLACING IS OLD.ID THEN NULL ELSE REPLACING END "
                    "WHERE ID = 1"}})),

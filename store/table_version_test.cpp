@@ -11,6 +11,7 @@
 #include "host/request_arrival.h"
 #include "host/testing/other_process.h"
 #include "store/message_table.h"
+#include "store/table_schema.h"
 #include "store/test_database.h"
 #include "store/transaction.h"
 
@@ -274,6 +275,8 @@ TEST_P(EngineTableVersionTest, ChangesByAnotherToolKeepTheCountRight) {
       EXPECT_EQ(after.entries, c.entries) << label;
       EXPECT_GT(after.version, before.version) << label;
       EXPECT_EQ(after.reorders > before.reorders, c.reorders) << label;
+      EXPECT_EQ(board.Select(std::string(SchemaFor(GetParam()).count_ranking_faults)), "0\n")
+          << label << ": the ranking's groups follow the rows";
     }
   }
 }
