@@ -1,7 +1,7 @@
 // Saving in process, no sockets: one new thread per iteration by a poster
 // with about range(1) earlier entries on a generated board of range(0)
-// entries, synchronous=FULL as served. What a save costs grows with the
-// poster's earlier entries, each of which it raises.
+// entries, synchronous=FULL as served. A save raises its poster's count
+// once, however many earlier entries they have.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

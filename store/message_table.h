@@ -2,7 +2,9 @@
 // when a database is first opened (store/table_schema.h: the rows, the
 // posters' counts and the view `sort` over them); a board of an earlier
 // build, whose `sort` is a plain table, is converted in the same set-up,
-// rows kept as they are; a board that exists is not touched otherwise, but
+// rows kept as they are (a plain `sort` without the thirteen columns is no
+// board: DatabaseError, nothing changed); a board that exists is not
+// touched otherwise, but
 // gets its version row (store/table_version.h) when it has none, and the
 // side tables (store/side_tables.h) where they are missing. The set-up
 // is a transaction of its own, committed before the call returns, so it
