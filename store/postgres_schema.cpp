@@ -170,9 +170,9 @@ constexpr std::string_view kDropVersionTriggers[] = {
     "DROP TRIGGER IF EXISTS sort_version_raise ON sort_posters"};
 
 // The plain table keeps its rows, IDs, numbering and thread index under its
-// new name; its ranking index gives way to the ranking's tables, filled
-// from it. Its version triggers are dropped and made afresh, which counts
-// the rows again.
+// new name; its ranking index gives way to the ranking's tables. Its
+// version triggers are dropped and made afresh, which counts the rows and
+// fills the ranking's tables (store/table_version.h).
 const Texts kConvertTable = Join({
     {
         "DROP TRIGGER IF EXISTS sort_version_insert ON sort",
@@ -185,13 +185,6 @@ const Texts kConvertTable = Join({
         "DROP INDEX IF EXISTS sort_exper_name",
     },
     kDerived,
-    {
-        "INSERT INTO sort_ranking (EXPER, NAME, ENTRIES) SELECT EXPER, NAME, count(*) "
-        "FROM sort_entries GROUP BY EXPER, NAME",
-        "INSERT INTO sort_poster_groups (NAME, MAIL, BASE, ENTRIES) SELECT NAME, MAIL, EXPER, "
-        "count(*) FROM sort_entries WHERE NAME IS NOT NULL AND MAIL IS NOT NULL AND "
-        "EXPER IS NOT NULL GROUP BY NAME, MAIL, EXPER",
-    },
 });
 
 const Texts kCreateVersionTriggers = {
@@ -289,15 +282,18 @@ const Texts kRecountRanking = {
 };
 
 std::string CountRankingFaults() {
+  // (What the rows give is worked out once for both ways.)
   const std::string ranking = "SELECT EXPER, NAME, ENTRIES FROM sort_ranking";
-  const std::string rows(kRankingOfRows);
   const std::string groups = "SELECT NAME, MAIL, BASE, ENTRIES FROM sort_poster_groups";
-  const std::string group_rows(kPosterGroupsOfRows);
   auto count = [](const std::string& a, const std::string& b) {
     return "(SELECT count(*) FROM (" + a + " EXCEPT " + b + ") d)";
   };
-  return "SELECT " + count(ranking, rows) + " + " + count(rows, ranking) + " + " +
-         count(groups, group_rows) + " + " + count(group_rows, groups);
+  return "WITH ranking_of_rows AS MATERIALIZED (" + std::string(kRankingOfRows) +
+         "), groups_of_rows AS MATERIALIZED (" + std::string(kPosterGroupsOfRows) + ") SELECT " +
+         count(ranking, "SELECT * FROM ranking_of_rows") + " + " +
+         count("SELECT * FROM ranking_of_rows", ranking) + " + " +
+         count(groups, "SELECT * FROM groups_of_rows") + " + " +
+         count("SELECT * FROM groups_of_rows", groups);
 }
 
 const std::string kCountRankingFaults = CountRankingFaults();

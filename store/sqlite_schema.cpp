@@ -216,9 +216,9 @@ constexpr std::string_view kDropVersionTriggers[] = {
     "DROP TRIGGER IF EXISTS sort_version_raise_first", "DROP TRIGGER IF EXISTS sort_version_raise"};
 
 // The plain table keeps its rows, IDs, numbering and thread index under its
-// new name; its ranking index gives way to the ranking's table, filled from
-// it. The version triggers are dropped here and made afresh, which counts
-// the rows again.
+// new name; its ranking index gives way to the ranking's tables. The
+// version triggers are dropped here and made afresh, which counts the rows
+// and fills the ranking's tables (store/table_version.h).
 const Texts kConvertTable = Join({
     Texts(std::begin(kDropVersionTriggers), std::end(kDropVersionTriggers)),
     {
@@ -226,14 +226,7 @@ const Texts kConvertTable = Join({
         "ALTER TABLE sort_entries ADD COLUMN RAISED INTEGER NOT NULL DEFAULT 0",
     },
     Derived(),
-    {
-        "INSERT INTO sort_ranking (EXPER, NAME, ENTRIES) SELECT EXPER, NAME, count(*) "
-        "FROM sort_entries GROUP BY EXPER, NAME",
-        "INSERT INTO sort_poster_groups (NAME, MAIL, BASE, ENTRIES) SELECT NAME, MAIL, EXPER, "
-        "count(*) FROM sort_entries WHERE NAME IS NOT NULL AND MAIL IS NOT NULL AND "
-        "typeof(EXPER) = 'integer' GROUP BY NAME, MAIL, EXPER",
-        "DROP INDEX IF EXISTS sort_exper_name",
-    },
+    {"DROP INDEX IF EXISTS sort_exper_name"},
 });
 
 constexpr std::string_view kCreateVersionTable[] = {
@@ -329,15 +322,18 @@ const Texts kRecountRanking = {
 // Groups the ranking's tables hold that the rows do not give, and the other
 // way round.
 std::string CountRankingFaults() {
+  // (What the rows give is worked out once for both ways.)
   const std::string ranking = "SELECT EXPER, NAME, ENTRIES FROM sort_ranking";
-  const std::string rows(kRankingOfRows);
   const std::string groups = "SELECT NAME, MAIL, BASE, ENTRIES FROM sort_poster_groups";
-  const std::string group_rows = PosterGroupsOfRows();
   auto count = [](const std::string& a, const std::string& b) {
     return "(SELECT count(*) FROM (" + a + " EXCEPT " + b + "))";
   };
-  return "SELECT " + count(ranking, rows) + " + " + count(rows, ranking) + " + " +
-         count(groups, group_rows) + " + " + count(group_rows, groups);
+  return "WITH ranking_of_rows AS MATERIALIZED (" + std::string(kRankingOfRows) +
+         "), groups_of_rows AS MATERIALIZED (" + PosterGroupsOfRows() + ") SELECT " +
+         count(ranking, "SELECT * FROM ranking_of_rows") + " + " +
+         count("SELECT * FROM ranking_of_rows", ranking) + " + " +
+         count(groups, "SELECT * FROM groups_of_rows") + " + " +
+         count("SELECT * FROM groups_of_rows", groups);
 }
 
 const std::string kCountRankingFaults = CountRankingFaults();

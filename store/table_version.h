@@ -22,7 +22,8 @@ struct TableVersion {
 };
 
 // Creates the version row and its triggers where they are missing; a row
-// whose triggers were missing is made afresh (new stamp, rows counted).
+// whose triggers were missing is made afresh (new stamp, rows counted), and
+// the ranking's groups the triggers keep are counted again from the rows.
 // REQUIRES: a write transaction under way on `db`. Throws DatabaseError.
 void EnsureVersionRow(db::Connection& db);
 
