@@ -7,6 +7,7 @@
 #include "host/db/database_error.h"
 #include "host/db/recordset.h"
 #include "store/save_entry.h"
+#include "store/table_schema.h"
 #include "store/test_database.h"
 
 namespace vorel::store {
@@ -148,6 +149,9 @@ TEST_P(MessageTableTest, AnEarlierBuildsTableIsConvertedWithNothingLost) {
   EnsureMessageTable(db);
   EXPECT_TRUE(db.HasTable("sort_entries"));
   EXPECT_EQ(Column(db, rows), before);
+  EXPECT_EQ(Column(db, "SELECT sum(ENTRIES) FROM sort_ranking"), "2\n");
+  EXPECT_EQ(Column(db, std::string(SchemaFor(GetParam()).count_ranking_faults)), "0\n")
+      << "the ranking's groups as the rows give them";
   EXPECT_EQ(Column(db, "SELECT count(*) FROM sort WHERE ADDDATE IS NULL AND EXPER IS NULL"), "1\n");
   run("INSERT INTO sort (NAME, ORDER1) VALUES ('cid', '999997')");
   EXPECT_EQ(Column(db, "SELECT ID FROM sort WHERE NAME = 'cid'"), "4\n");
