@@ -327,10 +327,25 @@ bool ResetPeakMemory() {
   return static_cast<bool>(clear);
 }
 
+// AddressSanitizer keeps freed blocks aside (its quarantine, 256 MiB) and
+// adds its shadow, so a process's peak memory says nothing of what it holds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakMemoryTellsWhatIsHeld = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPeakMemoryTellsWhatIsHeld = false;
+#else
+constexpr bool kPeakMemoryTellsWhatIsHeld = true;
+#endif
+#else
+constexpr bool kPeakMemoryTellsWhatIsHeld = true;
+#endif
+
 // A pass over a table far larger than a batch holds about a batch: the
 // process's peak memory grows by a small part of the rows' size, not by
 // all of them.
 TEST_P(PostgresDriverTest, AForwardOnlyReadOfAGreatManyRowsHoldsABatchAtATime) {
+  if (!kPeakMemoryTellsWhatIsHeld) GTEST_SKIP() << "peak memory under AddressSanitizer";
   constexpr int kRows = 200000;
   constexpr int kPadBytes = 2048;
   constexpr std::int64_t kResultKib = std::int64_t{kRows} * kPadBytes / 1024;  // 400 MiB
