@@ -33,9 +33,9 @@ std::optional<EarlierEntry> FindAlikeSince(db::Connection& db, const EntryLikene
                                            std::int64_t since) {
   db::Recordset rs;
   OpenForReading(rs, kSelectSameEntrySince, db,
-                 {Value(std::string(entry.address)), Value(since), ParentValue(entry.parent),
-                  Value(std::string(entry.name)), Value(std::string(entry.mail)),
-                  Value(std::string(entry.topic)), Value(std::string(entry.stored_message))});
+                 {Value(std::string(entry.name)), Value(std::string(entry.mail)),
+                  Value(std::string(entry.topic)), Value(std::string(entry.stored_message)),
+                  Value(std::string(entry.address)), Value(since), ParentValue(entry.parent)});
   if (rs.Eof()) return std::nullopt;
   EarlierEntry earlier;
   earlier.id = rs.Fields(0).value().ToInteger().value_or(0);
