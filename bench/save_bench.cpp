@@ -5,8 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "bench/board_generator.h"
@@ -19,10 +21,12 @@ namespace vorel::bench {
 namespace {
 
 // One generated board per size, made on first use, kept for the run and
-// removed at its end.
+// removed at its end. Thread-safe.
 const std::string& ConnectStringFor(std::int64_t entries) {
   static vorel::testing::TempFolder folder;
   static std::map<std::int64_t, std::string> boards;
+  static std::mutex mu;  // a benchmark's threads start together
+  std::lock_guard lock(mu);
   auto it = boards.find(entries);
   if (it != boards.end()) return it->second;
   const std::filesystem::path file = folder.path() / ("board" + std::to_string(entries) + ".db");
@@ -68,6 +72,38 @@ BENCHMARK(BM_SaveNewThread)
     ->Args({1000000, 10000})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+
+// Posters of their first entry saving at once, as the server's write pool
+// runs them: each thread saves one new thread after another, from one
+// address (the board's checks on), and saves that meet share a commit.
+void BM_SaveFirstEntriesTogether(benchmark::State& state) {
+  const std::string& connect = ConnectStringFor(1000);
+  store::SaveGuard guard;
+  guard.address = "127.0.0.1";
+  guard.rate_limit = {};
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    store::PostedEntry entry;
+    entry.name = "together" + std::to_string(state.thread_index()) + "x" + std::to_string(++n);
+    entry.mail = entry.name + "@example.com";
+    entry.topic = "benchmark";
+    entry.message = "one save of the benchmark";
+    entry.quest = "ASP";
+    entry.pro = "SQL";
+    guard.now = static_cast<std::int64_t>(std::time(nullptr));
+    const store::SaveOutcome outcome = store::SaveEntry(connect, entry, guard);
+    if (!outcome.saved) state.SkipWithError("the save failed");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_SaveFirstEntriesTogether)
+    ->Threads(1)
+    ->Threads(16)
+    ->Threads(64)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(3.0);
 
 }  // namespace
 }  // namespace vorel::bench

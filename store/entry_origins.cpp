@@ -32,17 +32,25 @@ SavesInSpan CountSavesSince(db::Connection& db, std::string_view address, std::i
 std::optional<EarlierEntry> FindAlikeSince(db::Connection& db, const EntryLikeness& entry,
                                            std::int64_t since) {
   db::Recordset rs;
-  OpenForReading(rs, kSelectSameEntrySince, db,
+  OpenForReading(rs, kSelectSameEntriesSince, db,
                  {Value(std::string(entry.name)), Value(std::string(entry.mail)),
                   Value(std::string(entry.topic)), Value(std::string(entry.stored_message)),
                   Value(std::string(entry.address)), Value(since), ParentValue(entry.parent)});
-  if (rs.Eof()) return std::nullopt;
-  EarlierEntry earlier;
-  earlier.id = rs.Fields(0).value().ToInteger().value_or(0);
-  earlier.order1 = rs.Fields(1).value().ToText();
-  earlier.order2 = rs.Fields(2).value().ToInteger().value_or(0);
-  earlier.exper = rs.Fields(3).value().ToInteger().value_or(0);
-  return earlier;
+  // The newest: the latest POSTED, and of those the largest ID.
+  std::optional<EarlierEntry> newest;
+  std::int64_t newest_posted = 0;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const std::int64_t id = rs.Fields(0).value().ToInteger().value_or(0);
+    const std::int64_t posted = rs.Fields(4).value().ToInteger().value_or(0);
+    if (newest && (posted < newest_posted || (posted == newest_posted && id < newest->id))) {
+      continue;
+    }
+    newest = EarlierEntry{id, rs.Fields(1).value().ToText(),
+                          rs.Fields(2).value().ToInteger().value_or(0),
+                          rs.Fields(3).value().ToInteger().value_or(0)};
+    newest_posted = posted;
+  }
+  return newest;
 }
 
 void EraseOriginsBefore(db::Connection& db, std::int64_t before) {

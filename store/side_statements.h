@@ -30,19 +30,20 @@ inline constexpr std::string_view kInsertOrigin =
 inline constexpr std::string_view kSelectSavesSince =
     "SELECT count(*), min(POSTED) FROM sort_origin WHERE ADDRESS = ? AND POSTED >= ?";
 inline constexpr std::string_view kDeleteOriginsBefore = "DELETE FROM sort_origin WHERE POSTED < ?";
-// The newest entry with the same name, mail, topic, stored message, address
-// and parent, saved since a moment: NAME, MAIL, TOPIC, MESSAGE, ADDRESS,
-// POSTED, PARENT bound. Its ID, ORDER1, ORDER2 and EXPER. The poster's rows
-// (by the poster's index) are the outer loop, so the check costs what the
-// poster has posted (rows the save's raise visits anyway), not every save
-// from the address in the span: a flood from one address would otherwise
-// make each save slower than the last. (The embedded engine keeps the
-// order of a CROSS JOIN; a database server plans it as an inner join.)
-inline constexpr std::string_view kSelectSameEntrySince =
-    "SELECT s.ID, s.ORDER1, s.ORDER2, s.EXPER FROM sort s CROSS JOIN sort_origin o "
+// The entries with the same name, mail, topic, stored message, address and
+// parent saved since a moment: NAME, MAIL, TOPIC, MESSAGE, ADDRESS, POSTED,
+// PARENT bound. Their ID, ORDER1, ORDER2, EXPER and POSTED, in no order (the
+// caller takes the newest: seldom more than one, and no sort to set up for
+// the none a new entry finds). The poster's rows (by the poster's index) are
+// the outer loop, so the check costs what the poster has posted (rows the
+// save's raise visits anyway), not every save from the address in the span:
+// a flood from one address would otherwise make each save slower than the
+// last. (The embedded engine keeps the order of a CROSS JOIN; a database
+// server plans it as an inner join.)
+inline constexpr std::string_view kSelectSameEntriesSince =
+    "SELECT s.ID, s.ORDER1, s.ORDER2, s.EXPER, o.POSTED FROM sort s CROSS JOIN sort_origin o "
     "WHERE s.NAME = ? AND s.MAIL = ? AND s.TOPIC = ? AND s.MESSAGE = ? AND o.ID = s.ID "
-    "AND o.ADDRESS = ? AND o.POSTED >= ? AND o.PARENT IS NOT DISTINCT FROM ? "
-    "ORDER BY o.POSTED DESC, s.ID DESC LIMIT 1";
+    "AND o.ADDRESS = ? AND o.POSTED >= ? AND o.PARENT IS NOT DISTINCT FROM ?";
 
 // The bans: KIND is "address", "name", "mail" or "word"; EXPIRES (seconds
 // since 1970 UTC) NULL for a ban that holds until removed.

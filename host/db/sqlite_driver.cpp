@@ -16,6 +16,16 @@ namespace {
 // Prepared statements a connection keeps idle; beyond this they are finalized.
 constexpr std::size_t kMaxIdleStatements = 64;
 
+// How much of a write transaction's statement journal (the pages a
+// savepoint changed, kept to roll it back alone) stays in memory before it
+// goes to a temporary file. Each save of a shared commit runs in a
+// savepoint of its own and changes some ten pages; at the engine's default
+// (64 KiB) a commit of a few saves already writes and syncs nothing more
+// durable, only a temporary file, opened afresh for every commit. A raise
+// of a poster's thousands of rows still goes to the file beyond this; one
+// write transaction per database is under way at a time.
+constexpr int kStatementJournalInMemoryBytes = 4 << 20;
+
 std::string EngineMessage(sqlite3* db, int rc) {
   std::string detail = "sqlite: ";
   detail += sqlite3_errstr(rc);
@@ -164,6 +174,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::filesystem::
   // engine was started before this.
   static const bool configured = [] {
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kStatementJournalInMemoryBytes);
     return true;
   }();
   (void)configured;

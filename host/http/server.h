@@ -41,7 +41,9 @@ struct ServerOptions {
   // Pages that may write (every POST) run on threads of their own, so a
   // save waiting for its commit holds up no other connection; beyond this
   // many waiting for a thread, a post is answered 503 with Retry-After.
-  int write_threads = 16;
+  // Saves under way at once share one commit, so the threads bound how
+  // many a commit holds; a thread waiting for its commit costs little.
+  int write_threads = 64;
   std::size_t max_waiting_writes = 256;
   PageRunner runner = RunPageScript;
   // Where access lines and reports go; empty: LogFiles on standard error.
