@@ -70,7 +70,8 @@ class Connection {
   // The SQL the engine speaks, for statements that differ; REQUIRES: open.
   Dialect dialect() const;
 
-  // The driver's connection; REQUIRES: open. For Recordset and drivers only.
+  // The driver's connection; REQUIRES: open. For Recordset, drivers and the
+  // shared write transaction only.
   DriverConnection& driver();
 
  private:

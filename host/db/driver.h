@@ -75,6 +75,16 @@ class DriverConnection {
 
   // False once the engine connection is lost; such a one is not pooled.
   virtual bool IsUsable() { return true; }
+
+  // Upkeep an engine may do at the end of a commit (the embedded engine
+  // copies its write-ahead log into the database once the log has grown).
+  // Held, a commit only notes that it is due, so a writer whose callers
+  // wait for the commit can answer them first and then RunDueUpkeep, off
+  // the commit's path. Not held by default.
+  virtual void HoldUpkeep(bool /*hold*/) {}
+  virtual bool UpkeepDue() const { return false; }
+  // Does the upkeep noted as due; failures are left for the next time.
+  virtual void RunDueUpkeep() {}
 };
 
 }  // namespace vorel::db

@@ -58,8 +58,8 @@ struct WriterGroup {
   bool leading = false;    // guarded by mu
   // The last batch's connection, handed to the next leader while writes
   // follow each other: its cache of pages and statements stays warm, since
-  // nothing else wrote meanwhile. Back to the pool once no write waits.
-  // Used by the thread that leads.
+  // nothing else wrote meanwhile. Back to the pool once no write waits, or
+  // when its upkeep is due. Used by the thread that leads.
   std::unique_ptr<Connection> connection;
 };
 
@@ -132,6 +132,8 @@ bool RunBatch(std::string_view connect_string, WriterGroup& group,
     if (!connection) {
       connection = std::make_unique<Connection>();
       connection->Open(connect_string);
+      // The engine's upkeep waits until the batch's callers have their answer.
+      connection->driver().HoldUpkeep(true);
     }
     connection->BeginTrans();
   } catch (...) {
@@ -165,6 +167,18 @@ bool RunBatch(std::string_view connect_string, WriterGroup& group,
   return committed;
 }
 
+// Does the writer's upkeep that its commits held back and gives the
+// connection back to the pool. Never throws.
+void LetGoOfWriter(std::unique_ptr<Connection>& connection) {
+  if (!connection) return;
+  if (connection->IsOpen()) {
+    DriverConnection& engine = connection->driver();
+    engine.RunDueUpkeep();
+    engine.HoldUpkeep(false);
+  }
+  connection.reset();
+}
+
 }  // namespace
 
 void RunInSharedWriteTransaction(std::string_view connect_string,
@@ -188,13 +202,15 @@ void RunInSharedWriteTransaction(std::string_view connect_string,
     // The first that waits leads the next batch, and is woken first.
     Job* next = group.queue.empty() ? nullptr : group.queue.front();
     group.leading = next != nullptr;
-    if (next != nullptr && committed) group.connection = std::move(connection);
+    if (next != nullptr && committed && !connection->driver().UpkeepDue()) {
+      group.connection = std::move(connection);
+    }
     lock.unlock();
     if (next != nullptr) next->Tell(Job::State::kLeads);
     for (Job* done : batch) {
       if (done != &job) done->Tell(Job::State::kDone);
     }
-    connection.reset();  // back to the pool, unless the next batch took it
+    LetGoOfWriter(connection);  // unless the next batch took it
   }
   if (job.error) std::rethrow_exception(job.error);
 }

@@ -16,15 +16,19 @@ namespace {
 // Prepared statements a connection keeps idle; beyond this they are finalized.
 constexpr std::size_t kMaxIdleStatements = 64;
 
+// The log's length, in frames, that calls for a checkpoint (the engine's
+// own default).
+constexpr int kCheckpointFrames = 1000;
+
 // How much of a write transaction's statement journal (the pages a
-// savepoint changed, kept to roll it back alone) stays in memory before it
-// goes to a temporary file. Each save of a shared commit runs in a
-// savepoint of its own and changes some ten pages; at the engine's default
-// (64 KiB) a commit of a few saves already writes and syncs nothing more
-// durable, only a temporary file, opened afresh for every commit. A raise
-// of a poster's thousands of rows still goes to the file beyond this; one
-// write transaction per database is under way at a time.
-constexpr int kStatementJournalInMemoryBytes = 4 << 20;
+// savepoint or a statement changed, kept to undo it alone) stays in memory
+// before it goes to a temporary file. A save changes some ten pages, each
+// kept once for its savepoint and again for each statement that may fail
+// midway: past the engine's default of 64 KiB, so every shared commit
+// opened, wrote and dropped a temporary file. A raise of a poster's
+// thousands of rows still goes to the file beyond this. The engine takes
+// the journal's memory in pieces of this size, one per write transaction.
+constexpr int kStatementJournalInMemoryBytes = 256 << 10;
 
 std::string EngineMessage(sqlite3* db, int rc) {
   std::string detail = "sqlite: ";
@@ -191,6 +195,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::filesystem::
   std::unique_ptr<SqliteConnection> connection(new SqliteConnection(db, std::move(location)));
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kSqliteBusyTimeoutMs);
+  sqlite3_wal_hook(db, &SqliteConnection::OnCommitted, connection.get());
   try {
     connection->SwitchToWriteAheadLog();
     connection->Exec("PRAGMA synchronous=FULL");
@@ -205,6 +210,27 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::filesystem::
 // moment and, unlike other statements, may answer "locked" at once instead
 // of waiting in the busy handler while another connection opens the same new
 // file; so the switch is retried for as long as the busy timeout.
+// As the engine's own automatic checkpoint (a passive one once the log
+// holds this many frames, its failure ignored), but one that may be held.
+int SqliteConnection::OnCommitted(void* self, sqlite3* db, const char* schema, int frames) {
+  auto& connection = *static_cast<SqliteConnection*>(self);
+  if (frames < kCheckpointFrames) return SQLITE_OK;
+  if (connection.hold_upkeep_) {
+    connection.checkpoint_due_ = true;
+  } else {
+    sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  }
+  return SQLITE_OK;
+}
+
+void SqliteConnection::RunDueUpkeep() {
+  if (!checkpoint_due_) return;
+  checkpoint_due_ = false;
+  // Passive: copies what no reader still needs, waits for no one, and may
+  // run beside the next commit.
+  sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
 void SqliteConnection::SwitchToWriteAheadLog() {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kSqliteBusyTimeoutMs);
@@ -230,6 +256,15 @@ SqliteConnection::~SqliteConnection() {
 }
 
 std::unique_ptr<DriverStatement> SqliteConnection::Prepare(std::string_view sql) {
+  std::unique_ptr<DriverStatement> statement = PrepareOne(sql);
+  if (!statement) {
+    throw DatabaseError("The database could not prepare a statement.",
+                        "sqlite: the text must hold exactly one statement");
+  }
+  return statement;
+}
+
+std::unique_ptr<DriverStatement> SqliteConnection::PrepareOne(std::string_view sql) {
   if (auto it = idle_statements_.find(sql); it != idle_statements_.end()) {
     sqlite3_stmt* statement = it->second;
     idle_statements_.erase(it);
@@ -243,8 +278,7 @@ std::unique_ptr<DriverStatement> SqliteConnection::Prepare(std::string_view sql)
   const std::string_view rest(tail, static_cast<std::size_t>(sql.data() + sql.size() - tail));
   if (statement == nullptr || !OnlyBlanksAndSemicolons(std::string(rest).c_str())) {
     sqlite3_finalize(statement);
-    throw DatabaseError("The database could not prepare a statement.",
-                        "sqlite: the text must hold exactly one statement");
+    return nullptr;
   }
   return std::make_unique<SqliteStatement>(*this, db_, std::string(sql), statement);
 }
@@ -260,6 +294,13 @@ void SqliteConnection::GiveBack(std::string sql, sqlite3_stmt* statement) {
 }
 
 void SqliteConnection::Exec(std::string_view sql) {
+  // One statement runs prepared from the cache: a save's savepoints come
+  // again and again.
+  if (std::unique_ptr<DriverStatement> statement = PrepareOne(sql)) {
+    while (statement->Step()) {
+    }
+    return;
+  }
   const std::string text(sql);
   const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) Fail(db_, rc, "The database could not run a statement.");

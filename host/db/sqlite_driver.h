@@ -44,6 +44,9 @@ class SqliteConnection : public DriverConnection {
   std::int64_t ChangedRows() const override;
   bool HasTable(std::string_view table) override;
   std::vector<std::string> KeyColumns(std::string_view table) override;
+  void HoldUpkeep(bool hold) override { hold_upkeep_ = hold; }
+  bool UpkeepDue() const override { return checkpoint_due_; }
+  void RunDueUpkeep() override;
 
   // A statement let go: kept for the next Prepare of the same text.
   void GiveBack(std::string sql, sqlite3_stmt* statement);
@@ -51,10 +54,20 @@ class SqliteConnection : public DriverConnection {
  private:
   SqliteConnection(sqlite3* db, std::string location) : db_(db), location_(std::move(location)) {}
   void SwitchToWriteAheadLog();
+  // The statement, from the cache or newly prepared; null when the text
+  // holds more than one.
+  std::unique_ptr<DriverStatement> PrepareOne(std::string_view sql);
 
   // Constant after construction.
   sqlite3* const db_;
   const std::string location_;
+
+  // Called after each commit with the frames in the log: checkpoints, or
+  // notes that one is due while upkeep is held.
+  static int OnCommitted(void* self, sqlite3* db, const char* schema, int frames);
+
+  bool hold_upkeep_ = false;
+  bool checkpoint_due_ = false;
 
   // Idle prepared statements by their text.
   std::multimap<std::string, sqlite3_stmt*, std::less<>> idle_statements_;
