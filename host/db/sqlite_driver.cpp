@@ -17,8 +17,13 @@ namespace {
 constexpr std::size_t kMaxIdleStatements = 64;
 
 // The log's length, in frames, that calls for a checkpoint (the engine's
-// own default).
+// own default), and the length at which a held one is made in the commit
+// after all. A checkpoint beside the next commit copies the frames but
+// can't let the log start over, which takes a commit that begins with
+// every frame copied: with writers one after another that is only ever
+// one whose checkpoint ran before the next began.
 constexpr int kCheckpointFrames = 1000;
+constexpr int kHeldCheckpointFramesAtMost = 4 * kCheckpointFrames;
 
 // How much of a write transaction's statement journal (the pages a
 // savepoint or a statement changed, kept to undo it alone) stays in memory
@@ -214,11 +219,13 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::filesystem::
 // holds this many frames, its failure ignored), but one that may be held.
 int SqliteConnection::OnCommitted(void* self, sqlite3* db, const char* schema, int frames) {
   auto& connection = *static_cast<SqliteConnection*>(self);
-  if (frames < kCheckpointFrames) return SQLITE_OK;
-  if (connection.hold_upkeep_) {
-    connection.checkpoint_due_ = true;
-  } else {
+  if (frames < kCheckpointFrames) {
+    connection.next_held_checkpoint_ = kCheckpointFrames;
+  } else if (!connection.hold_upkeep_ || frames >= kHeldCheckpointFramesAtMost) {
     sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  } else if (frames >= connection.next_held_checkpoint_) {
+    connection.checkpoint_due_ = true;
+    connection.next_held_checkpoint_ = frames + kCheckpointFrames;
   }
   return SQLITE_OK;
 }

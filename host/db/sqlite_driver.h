@@ -63,11 +63,12 @@ class SqliteConnection : public DriverConnection {
   const std::string location_;
 
   // Called after each commit with the frames in the log: checkpoints, or
-  // notes that one is due while upkeep is held.
+  // notes that one is due while upkeep is held (once per so many frames).
   static int OnCommitted(void* self, sqlite3* db, const char* schema, int frames);
 
   bool hold_upkeep_ = false;
   bool checkpoint_due_ = false;
+  int next_held_checkpoint_ = 0;  // frames in the log; set by OnCommitted
 
   // Idle prepared statements by their text.
   std::multimap<std::string, sqlite3_stmt*, std::less<>> idle_statements_;
