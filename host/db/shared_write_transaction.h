@@ -1,9 +1,10 @@
 // Writes that arrive together share one write transaction and one commit,
-// so one flush to disk makes several of them durable (group commit). Each
-// caller's work runs inside a savepoint of its own: work that fails is
-// rolled back alone and its error goes back to its caller; a caller returns
-// only once the commit that holds its work has reached the disk. Thread-safe;
-// any number of threads may call at once.
+// so one flush to disk makes several of them durable (group commit): one
+// caller leads, runs the waiting works and those that arrive meanwhile (up
+// to 256), and commits. Each work runs inside a savepoint of its own: work
+// that fails is rolled back alone and its error goes back to its caller; a
+// caller returns only once the commit that holds its work has reached the
+// disk. Thread-safe; any number of threads may call at once.
 #pragma once
 
 #include <functional>
