@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/db/recordset.h"
+#include "operators/entry_batch.h"
 #include "operators/operator_error.h"
 #include "store/message_table.h"
 #include "store/table_version.h"
@@ -12,8 +13,6 @@ namespace vorel::operators {
 namespace {
 
 constexpr std::size_t kId = 0;
-constexpr std::size_t kName = 1;
-constexpr std::size_t kMail = 2;
 constexpr std::size_t kOrder1 = 5;
 constexpr std::size_t kOrder2 = 6;
 
@@ -23,12 +22,15 @@ bool Exists(db::Connection& db, std::string_view sql, const Value& value) {
   return !rs.Eof();
 }
 
-void CheckEntry(db::Connection& db, const Entry& entry, std::int64_t line) {
-  if (Exists(db, "SELECT 1 FROM sort WHERE ID = ?", entry[kId])) {
+// Against the board and the earlier lines not yet written (`batch`).
+void CheckEntry(db::Connection& db, const EntryBatch& batch, const Entry& entry,
+                std::int64_t line) {
+  if (batch.HasId(entry[kId]) || Exists(db, "SELECT 1 FROM sort WHERE ID = ?", entry[kId])) {
     throw ImportError(line, "the ID " + entry[kId].ToText() + " is already taken");
   }
   const std::string key = entry[kOrder1].ToText();
-  if (Exists(db, "SELECT 1 FROM sort WHERE ORDER1 = ?", entry[kOrder1])) {
+  if (batch.HasKey(entry[kOrder1]) ||
+      Exists(db, "SELECT 1 FROM sort WHERE ORDER1 = ?", entry[kOrder1])) {
     throw ImportError(line, "the ORDER1 " + key + " is already taken");
   }
   std::int64_t dashes = 0;
@@ -40,7 +42,8 @@ void CheckEntry(db::Connection& db, const Entry& entry, std::int64_t line) {
   const std::size_t last = key.rfind('-');
   if (last == std::string::npos) return;
   const std::string parent = key.substr(0, last);
-  if (!Exists(db, "SELECT 1 FROM sort WHERE ORDER1 = ?", Value(parent))) {
+  if (!batch.HasKey(Value(parent)) &&
+      !Exists(db, "SELECT 1 FROM sort WHERE ORDER1 = ?", Value(parent))) {
     throw ImportError(line, "the reply " + key + " answers " + parent +
                                 ", which is neither in the board nor on an earlier line");
   }
@@ -51,15 +54,11 @@ void CheckEntry(db::Connection& db, const Entry& entry, std::int64_t line) {
 std::int64_t ImportEntriesWithin(db::Connection& db, EntrySource& source, Progress& progress,
                                  const StopRequest& stop, std::int64_t input_bytes) {
   Entry entry;
+  EntryBatch batch;
   std::int64_t stored = 0;
   while (source.Next(entry)) {
-    CheckEntry(db, entry, source.line());
-    std::vector<Value> values(entry.begin(), entry.end());
-    values.push_back(entry[kName]);
-    values.push_back(entry[kMail]);
-    db::Recordset rs;
-    rs.Open(kInsertWholeEntry, db, db::CursorType::kStatic, db::LockType::kOptimistic, -1,
-            std::move(values));
+    CheckEntry(db, batch, entry, source.line());
+    batch.Add(db, entry);
     ++stored;
     if ((stored & 1023) == 0) {
       stop.Check();
@@ -69,6 +68,7 @@ std::int64_t ImportEntriesWithin(db::Connection& db, EntrySource& source, Progre
     }
     progress.Advance();
   }
+  batch.Write(db);
   stop.Check();
   return stored;
 }

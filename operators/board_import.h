@@ -5,8 +5,9 @@
 // an ORDER2 other than the number of "-" in ORDER1, a reply whose parent
 // (its ORDER1 less the last "-N") is neither in the board nor on an earlier
 // line, and whatever the source finds malformed. Into a board that already
-// has entries only with `append`. Rows go in with plain INSERTs, so the
-// version row's triggers count them and the next page view shows them.
+// has entries only with `append`. Rows go in with plain INSERTs, many to a
+// statement, so the version row's triggers count them and the next page
+// view shows them.
 // Runs on the caller's connection and thread.
 #pragma once
 

@@ -187,6 +187,34 @@ const Texts kConvertTable = Join({
     kDerived,
 });
 
+// The variables CountRows' statements need.
+constexpr std::string_view kEmptyGroups = "empty_ranks tid[]; empty_groups tid[];";
+
+// Statements of a trigger function that count `rows` (NAME, MAIL, EXPER,
+// RAISED and CHANGE: 1 for a row counted in, -1 out) into the ranking's
+// tables, each group once; a group left with no rows goes.
+std::string CountRows(std::string_view rows) {
+  const std::string shown =
+      "shown AS (SELECT r.NAME, r.MAIL, sort_shown(r.EXPER, r.RAISED, p.RAISES) AS EXPER, "
+      "coalesce(p.RAISES, 0) AS RAISES, r.CHANGE FROM (" +
+      std::string(rows) + ") r LEFT JOIN sort_posters p ON p.NAME = r.NAME AND p.MAIL = r.MAIL)";
+  return "WITH " + shown +
+         ", ranked AS (INSERT INTO sort_ranking AS k (EXPER, NAME, ENTRIES) "
+         "SELECT EXPER, NAME, sum(CHANGE) FROM shown GROUP BY EXPER, NAME HAVING sum(CHANGE) <> 0 "
+         "ON CONFLICT (EXPER, NAME) DO UPDATE SET ENTRIES = k.ENTRIES + EXCLUDED.ENTRIES "
+         "RETURNING k.ctid, k.ENTRIES), "
+         "grouped AS (INSERT INTO sort_poster_groups AS g (NAME, MAIL, BASE, ENTRIES) "
+         "SELECT NAME, MAIL, EXPER - RAISES, sum(CHANGE) FROM shown WHERE EXPER IS NOT NULL AND "
+         "NAME IS NOT NULL AND MAIL IS NOT NULL GROUP BY 1, 2, 3 HAVING sum(CHANGE) <> 0 "
+         "ON CONFLICT (NAME, MAIL, BASE) DO UPDATE SET ENTRIES = g.ENTRIES + EXCLUDED.ENTRIES "
+         "RETURNING g.ctid, g.ENTRIES) "
+         "SELECT (SELECT array_agg(ctid) FROM ranked WHERE ENTRIES <= 0), "
+         "(SELECT array_agg(ctid) FROM grouped WHERE ENTRIES <= 0) INTO empty_ranks, empty_groups; "
+         "IF empty_ranks IS NOT NULL THEN DELETE FROM sort_ranking WHERE ctid = ANY (empty_ranks); "
+         "END IF; IF empty_groups IS NOT NULL THEN "
+         "DELETE FROM sort_poster_groups WHERE ctid = ANY (empty_groups); END IF;";
+}
+
 const Texts kCreateVersionTriggers = {
     // Moves the numbering of new rows past `id`, a row's ID its writer gave.
     Function("sort_number_past(given bigint) RETURNS void",
@@ -194,25 +222,39 @@ const Texts kCreateVersionTriggers = {
              "ids := pg_get_serial_sequence('sort_entries', 'id'); "
              "IF ids IS NOT NULL AND given > coalesce(pg_sequence_last_value(ids), 0) THEN "
              "PERFORM setval(ids, given); END IF; END"),
+    // Each statement's rows at once, so a bulk write moves the version row
+    // and each group of the ranking once a statement, not once a row.
     Function("sort_version_insert() RETURNS trigger",
-             "BEGIN UPDATE sort_version SET VERSION = VERSION + 1, ENTRIES = ENTRIES + 1 "
-             "WHERE ID = 1; PERFORM sort_number_past(NEW.ID); "
-             "PERFORM sort_count_row(NEW.NAME, NEW.MAIL, NEW.EXPER, NEW.RAISED, 1); "
-             "RETURN NULL; END"),
+             "DECLARE counted bigint; top bigint; " + std::string(kEmptyGroups) +
+                 " BEGIN "
+                 "SELECT count(*), max(ID) INTO counted, top FROM added; "
+                 "IF counted = 0 THEN RETURN NULL; END IF; "
+                 "UPDATE sort_version SET VERSION = VERSION + counted, ENTRIES = ENTRIES + counted "
+                 "WHERE ID = 1; PERFORM sort_number_past(top); " +
+                 CountRows("SELECT NAME, MAIL, EXPER, RAISED, 1 AS CHANGE FROM added") +
+                 " RETURN NULL; END"),
     Function("sort_version_update() RETURNS trigger",
-             "BEGIN UPDATE sort_version SET VERSION = VERSION + 1 WHERE ID = 1; "
-             "PERFORM sort_number_past(NEW.ID); "
-             "PERFORM sort_count_row(OLD.NAME, OLD.MAIL, OLD.EXPER, OLD.RAISED, -1); "
-             "PERFORM sort_count_row(NEW.NAME, NEW.MAIL, NEW.EXPER, NEW.RAISED, 1); "
-             "RETURN NULL; END"),
+             "DECLARE counted bigint; top bigint; " + std::string(kEmptyGroups) +
+                 " BEGIN "
+                 "SELECT count(*), max(ID) INTO counted, top FROM added; "
+                 "IF counted = 0 THEN RETURN NULL; END IF; "
+                 "UPDATE sort_version SET VERSION = VERSION + counted WHERE ID = 1; "
+                 "PERFORM sort_number_past(top); " +
+                 CountRows("SELECT NAME, MAIL, EXPER, RAISED, -1 AS CHANGE FROM gone UNION ALL "
+                           "SELECT NAME, MAIL, EXPER, RAISED, 1 FROM added") +
+                 " RETURN NULL; END"),
     Function("sort_version_reorder() RETURNS trigger",
              "BEGIN UPDATE sort_version SET REORDERS = REORDERS + 1 WHERE ID = 1; RETURN NULL; "
              "END"),
-    Function("sort_version_delete() RETURNS trigger",
-             "BEGIN UPDATE sort_version SET VERSION = VERSION + 1, ENTRIES = ENTRIES - 1, "
-             "REORDERS = REORDERS + 1 WHERE ID = 1; "
-             "PERFORM sort_count_row(OLD.NAME, OLD.MAIL, OLD.EXPER, OLD.RAISED, -1); "
-             "RETURN NULL; END"),
+    Function(
+        "sort_version_delete() RETURNS trigger",
+        "DECLARE counted bigint; " + std::string(kEmptyGroups) +
+            " BEGIN SELECT count(*) INTO counted FROM gone; "
+            "IF counted = 0 THEN RETURN NULL; END IF; "
+            "UPDATE sort_version SET VERSION = VERSION + counted, ENTRIES = ENTRIES - counted, "
+            "REORDERS = REORDERS + counted WHERE ID = 1; " +
+            CountRows("SELECT NAME, MAIL, EXPER, RAISED, -1 AS CHANGE FROM gone") +
+            " RETURN NULL; END"),
     // The rows gone at once: so are their groups. (The posters' raises stay:
     // a new row is written with its poster's raises so far.)
     Function("sort_version_truncate() RETURNS trigger",
@@ -230,17 +272,22 @@ const Texts kCreateVersionTriggers = {
              "PERFORM sort_rank(g.BASE + raised_before, NEW.NAME, -g.ENTRIES); "
              "PERFORM sort_rank(g.BASE + NEW.RAISES, NEW.NAME, g.ENTRIES); END LOOP; "
              "UPDATE sort_version SET VERSION = VERSION + 1 WHERE ID = 1; RETURN NULL; END"),
-    "CREATE OR REPLACE TRIGGER sort_version_insert AFTER INSERT ON sort_entries "
-    "FOR EACH ROW EXECUTE FUNCTION sort_version_insert()",
-    "CREATE OR REPLACE TRIGGER sort_version_update AFTER UPDATE ON sort_entries "
-    "FOR EACH ROW EXECUTE FUNCTION sort_version_update()",
+    // (A trigger of each row before may stand under these names.)
+    "DROP TRIGGER IF EXISTS sort_version_insert ON sort_entries",
+    "DROP TRIGGER IF EXISTS sort_version_update ON sort_entries",
+    "DROP TRIGGER IF EXISTS sort_version_delete ON sort_entries",
+    "CREATE TRIGGER sort_version_insert AFTER INSERT ON sort_entries "
+    "REFERENCING NEW TABLE AS added FOR EACH STATEMENT EXECUTE FUNCTION sort_version_insert()",
+    "CREATE TRIGGER sort_version_update AFTER UPDATE ON sort_entries "
+    "REFERENCING OLD TABLE AS gone NEW TABLE AS added "
+    "FOR EACH STATEMENT EXECUTE FUNCTION sort_version_update()",
     // (Writes through `sort` set every column: only a changed ORDER1 or ID
     // can move an entry.)
     "CREATE OR REPLACE TRIGGER sort_version_reorder AFTER UPDATE OF ORDER1, ID ON sort_entries "
     "FOR EACH ROW WHEN (NEW.ORDER1 IS DISTINCT FROM OLD.ORDER1 OR NEW.ID IS DISTINCT FROM "
     "OLD.ID) EXECUTE FUNCTION sort_version_reorder()",
-    "CREATE OR REPLACE TRIGGER sort_version_delete AFTER DELETE ON sort_entries "
-    "FOR EACH ROW EXECUTE FUNCTION sort_version_delete()",
+    "CREATE TRIGGER sort_version_delete AFTER DELETE ON sort_entries "
+    "REFERENCING OLD TABLE AS gone FOR EACH STATEMENT EXECUTE FUNCTION sort_version_delete()",
     "CREATE OR REPLACE TRIGGER sort_version_truncate AFTER TRUNCATE ON sort_entries "
     "FOR EACH STATEMENT EXECUTE FUNCTION sort_version_truncate()",
     "CREATE OR REPLACE TRIGGER sort_version_raise_first AFTER INSERT ON sort_posters "
@@ -311,12 +358,14 @@ const TableSchema kPostgresSchema{
     .count_current_version_column =
         "SELECT count(*) FROM pg_catalog.pg_attribute WHERE attrelid = to_regclass('sort_version') "
         "AND attname = 'reorders' AND NOT attisdropped",
-    // A trigger disabled by another tool counts as missing.
+    // A trigger disabled by another tool counts as missing, and so does an
+    // earlier build's trigger of each row where one of each statement is due.
     .count_version_triggers =
         "SELECT count(*) FROM pg_catalog.pg_trigger WHERE tgrelid IN (to_regclass('sort_entries'), "
-        "to_regclass('sort_posters')) AND tgenabled = 'A' AND tgname IN ('sort_version_insert', "
-        "'sort_version_update', 'sort_version_reorder', 'sort_version_delete', "
-        "'sort_version_truncate', 'sort_version_raise_first', 'sort_version_raise')",
+        "to_regclass('sort_posters')) AND tgenabled = 'A' AND (tgname IN ('sort_version_reorder', "
+        "'sort_version_truncate', 'sort_version_raise_first', 'sort_version_raise') OR "
+        "(tgname IN ('sort_version_insert', 'sort_version_update', 'sort_version_delete') AND "
+        "tgtype & 1 = 0))",
     .drop_version_triggers = kDropVersionTriggers,
     .create_version_triggers = kCreateVersionTriggers,
     .version_triggers = static_cast<std::int64_t>(std::size(kDropVersionTriggers)),
