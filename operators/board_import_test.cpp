@@ -12,6 +12,7 @@
 #include "operators/operator_error.h"
 #include "operators/testing/sample_board.h"
 #include "store/save_entry.h"
+#include "store/transaction.h"
 
 namespace vorel::operators {
 namespace {
@@ -149,6 +150,39 @@ TEST_P(BoardImportTest, StopLeavesTheBoardAsItWas) {
   EXPECT_THROW(Import(board, lines, {}, StopRequest(&stop)), Stopped);
   EXPECT_EQ(board.Dump(), before);
   EXPECT_FALSE(board.connection().InTransaction());
+}
+
+// A long import into a server's board moves the version row once a batch
+// of entries, not once an entry (each update of that row in one
+// transaction is slower than the last); replies whose parents are on lines
+// of the same batch still find them (each root has one), and the board
+// passes the check.
+TEST(ServerBoardImportTest, ALongImportMovesTheVersionRowOnceABatch) {
+  constexpr int kEntries = 3000;
+  std::string lines;
+  for (int i = 0; i < kEntries; ++i) {
+    const std::string root = std::to_string(999999 - i / 2);
+    if (i % 2 == 1) {
+      lines += Line(i + 1, root + "-0", 1, "p" + std::to_string(i));
+      continue;
+    }
+    std::string parent = Line(i + 1, root, 0, "p" + std::to_string(i));
+    const std::string no_replies = R"("ORDER3":0)";
+    lines += parent.replace(parent.find(no_replies), no_replies.size(), R"("ORDER3":1)");
+  }
+  TestDatabase board(db::Dialect::kPostgres);
+  std::istringstream in(lines);
+  JsonLinesSource source(in);
+  Progress quiet = Progress::Silent();
+  store::Transaction transaction(board.connection());
+  EXPECT_EQ(ImportEntriesWithin(board.connection(), source, quiet, {}), kEntries);
+  const std::string updates =
+      board.Select("SELECT n_tup_upd FROM pg_stat_xact_user_tables WHERE relname = 'sort_version'");
+  EXPECT_LE(std::stoll(updates), kEntries / 256 + 1);
+  transaction.Commit();
+  EXPECT_EQ(board.Select("SELECT ENTRIES FROM sort_version"), std::to_string(kEntries) + "\n");
+  const CheckReport check = CheckBoard(board.connection(), quiet);
+  for (const Problem& problem : check.problems) ADD_FAILURE() << problem.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BoardImportTest, ::testing::ValuesIn(vorel::testing::kEngines),

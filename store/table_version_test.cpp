@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <array>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -279,6 +281,53 @@ TEST_P(EngineTableVersionTest, ChangesByAnotherToolKeepTheCountRight) {
           << label << ": the ranking's groups follow the rows";
     }
   }
+}
+
+// On the server a statement of many rows moves the version row once, and
+// each group of the ranking once: a bulk write in one transaction would
+// otherwise update the same rows once a row, each update slower than the
+// last. The counts stay those of the rows.
+TEST(ServerTableVersionTest, AStatementOfManyRowsMovesTheVersionRowOnce) {
+  testing::TestDatabase board(db::Dialect::kPostgres);
+  board.Place("ann", "a@x", "999999", 0, 0, 1);
+  const TableVersion before = ReadTableVersion(board.connection()).value();
+  // Updates of the ranking's two tables and of the version row so far in
+  // this process (the server may not yet have filed the last ones).
+  auto updates = [&board] {
+    std::istringstream counts(board.Select(
+        "SELECT n_tup_upd FROM pg_stat_xact_user_tables WHERE relname IN ('sort_version', "
+        "'sort_ranking', 'sort_poster_groups') ORDER BY relname"));
+    std::array<std::int64_t, 3> out{};
+    for (std::int64_t& count : out) counts >> count;
+    return out;
+  };
+  const struct Case {
+    const char* label;
+    std::string statement;
+  } cases[] = {
+      {"insert",
+       "INSERT INTO sort_entries (NAME, MAIL, ORDER1, EXPER) SELECT 'p' || (i % 3), 'p@x', "
+       "(100000 + i)::text, i % 2 FROM generate_series(1, 500) i"},
+      {"update", "UPDATE sort_entries SET EXPER = EXPER + 1 WHERE NAME <> 'ann'"},
+      {"delete", "DELETE FROM sort_entries WHERE NAME = 'p1'"},
+  };
+  for (const Case& c : cases) {
+    Transaction transaction(board.connection());
+    const auto earlier = updates();
+    RunSql(board.connection(), c.statement);
+    const auto now = updates();
+    // At most once each group of the three posters' rows by EXPER (of 0 to 2).
+    EXPECT_LE(now[0] - earlier[0], 9) << c.label << ": sort_poster_groups";
+    EXPECT_LE(now[1] - earlier[1], 9) << c.label << ": sort_ranking";
+    EXPECT_EQ(now[2] - earlier[2], 1) << c.label << ": sort_version";
+    transaction.Commit();
+    EXPECT_EQ(board.Select(std::string(SchemaFor(db::Dialect::kPostgres).count_ranking_faults)),
+              "0\n")
+        << c.label;
+  }
+  const TableVersion after = ReadTableVersion(board.connection()).value();
+  EXPECT_EQ(after.entries, 1 + 500 - 167);
+  EXPECT_EQ(after.version, before.version + 500 + 500 + 167);
 }
 
 // A version table made by an earlier build (before reorders were counted,
