@@ -8,6 +8,7 @@
 
 #include "operators/board_check.h"
 #include "operators/board_export.h"
+#include "operators/entry_batch.h"
 #include "operators/json_lines_source.h"
 #include "operators/operator_error.h"
 #include "operators/testing/sample_board.h"
@@ -174,11 +175,14 @@ TEST(ServerBoardImportTest, ALongImportMovesTheVersionRowOnceABatch) {
   std::istringstream in(lines);
   JsonLinesSource source(in);
   Progress quiet = Progress::Silent();
+  // (Updates in this process so far: the server may not yet have filed
+  // the last ones.)
+  const std::string kUpdates =
+      "SELECT n_tup_upd FROM pg_stat_xact_user_tables WHERE relname = 'sort_version'";
   store::Transaction transaction(board.connection());
+  const std::int64_t earlier = std::stoll(board.Select(kUpdates));
   EXPECT_EQ(ImportEntriesWithin(board.connection(), source, quiet, {}), kEntries);
-  const std::string updates =
-      board.Select("SELECT n_tup_upd FROM pg_stat_xact_user_tables WHERE relname = 'sort_version'");
-  EXPECT_LE(std::stoll(updates), kEntries / 256 + 1);
+  EXPECT_LE(std::stoll(board.Select(kUpdates)) - earlier, kEntries / EntryBatch::kEntries + 1);
   transaction.Commit();
   EXPECT_EQ(board.Select("SELECT ENTRIES FROM sort_version"), std::to_string(kEntries) + "\n");
   const CheckReport check = CheckBoard(board.connection(), quiet);
