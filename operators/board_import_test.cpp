@@ -91,6 +91,8 @@ TEST_P(BoardImportTest, BadLineRefusedByNumberAndNothingStored) {
        "line 3: ORDER2 is 1, but the ORDER1 999999-0-0 has 2 \"-\" parts"},
       {"blank lines still counted", good + "\n  \n" + Line(3, "999999-1", 2),
        "line 5: ORDER2 is 2, but the ORDER1 999999-1 has 1 \"-\" parts"},
+      {"a duplicate ID before a line that is not JSON",
+       good + Line(2, "999998", 0) + "{\"ID\": 4,\n", "line 3: the ID 2 is already taken"},
   };
   for (const Case& c : cases) {
     TestDatabase board(GetParam());

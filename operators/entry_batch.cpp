@@ -1,8 +1,11 @@
 #include "operators/entry_batch.h"
 
+#include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "host/db/recordset.h"
+#include "operators/operator_error.h"
 
 namespace vorel::operators {
 namespace {
@@ -11,10 +14,39 @@ constexpr std::size_t kId = 0;
 constexpr std::size_t kName = 1;
 constexpr std::size_t kMail = 2;
 constexpr std::size_t kOrder1 = 5;
+constexpr std::size_t kOrder2 = 6;
 
-// What an ID or key is known by; a null or empty one matches nothing.
-bool Known(const std::unordered_set<std::string>& known, const Value& value) {
-  return !value.is_null() && !value.is_empty() && known.contains(value.ToText());
+using Known = std::unordered_set<std::string>;
+
+// A null or missing ID or key matches nothing, as in a comparison of the
+// engines'.
+bool Given(const Value& value) { return !value.is_null() && !value.is_empty(); }
+bool Has(const Known& known, const Value& value) {
+  return Given(value) && known.contains(value.ToText());
+}
+
+std::string Placeholders(std::size_t count) {
+  std::string out = "?";
+  for (std::size_t i = 1; i < count; ++i) out += ", ?";
+  return out;
+}
+
+// Which of `values` the board holds in `column`, as text.
+Known InBoard(db::Connection& db, std::string_view column, std::vector<Value> values) {
+  Known found;
+  if (values.empty()) return found;
+  const std::string sql = "SELECT " + std::string(column) + " FROM sort WHERE " +
+                          std::string(column) + " IN (" + Placeholders(values.size()) + ")";
+  db::Recordset rs;
+  rs.Open(sql, db, db::CursorType::kForwardOnly, db::LockType::kReadOnly, -1, std::move(values));
+  for (; !rs.Eof(); rs.MoveNext()) found.insert(rs.Fields(0).value().ToText());
+  return found;
+}
+
+// The ORDER1 a reply answers (its own less the last "-N"); empty for a root.
+std::string ParentKey(const std::string& key) {
+  const std::size_t last = key.rfind('-');
+  return last == std::string::npos ? std::string() : key.substr(0, last);
 }
 
 // `entries` entries with every column given, their IDs too, each followed
@@ -37,32 +69,62 @@ std::string InsertEntries(std::size_t entries) {
 
 }  // namespace
 
-bool EntryBatch::HasId(const Value& id) const { return Known(ids_, id); }
-bool EntryBatch::HasKey(const Value& order1) const { return Known(keys_, order1); }
-
-void EntryBatch::Add(db::Connection& db, const Entry& entry) {
-  if (values_.empty()) values_.reserve(kEntries * (entry.size() + 2));
-  values_.insert(values_.end(), entry.begin(), entry.end());
-  values_.push_back(entry[kName]);
-  values_.push_back(entry[kMail]);
-  ++entries_;
-  if (!entry[kId].is_null() && !entry[kId].is_empty()) ids_.insert(entry[kId].ToText());
-  if (!entry[kOrder1].is_null() && !entry[kOrder1].is_empty()) {
-    keys_.insert(entry[kOrder1].ToText());
-  }
-  if (entries_ == kEntries) Write(db);
+void EntryBatch::Add(db::Connection& db, const Entry& entry, std::int64_t line) {
+  entries_.push_back(entry);
+  lines_.push_back(line);
+  if (entries_.size() == kEntries) Write(db);
 }
 
 void EntryBatch::Write(db::Connection& db) {
-  if (entries_ == 0) return;
+  if (entries_.empty()) return;
+  std::vector<Value> ids;
+  std::vector<Value> keys;  // each entry's ORDER1, and its parent's
+  for (const Entry& entry : entries_) {
+    if (Given(entry[kId])) ids.push_back(entry[kId]);
+    if (Given(entry[kOrder1])) keys.push_back(entry[kOrder1]);
+    const std::string parent = ParentKey(entry[kOrder1].ToText());
+    if (!parent.empty()) keys.push_back(Value(parent));
+  }
+  Known taken_ids = InBoard(db, "ID", std::move(ids));
+  Known taken_keys = InBoard(db, "ORDER1", std::move(keys));
+
+  std::vector<Value> values;
+  values.reserve(entries_.size() * (kEntryColumns.size() + 2));
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& entry = entries_[i];
+    const std::int64_t line = lines_[i];
+    if (Has(taken_ids, entry[kId])) {
+      throw ImportError(line, "the ID " + entry[kId].ToText() + " is already taken");
+    }
+    const std::string key = entry[kOrder1].ToText();
+    if (Has(taken_keys, entry[kOrder1])) {
+      throw ImportError(line, "the ORDER1 " + key + " is already taken");
+    }
+    std::int64_t dashes = 0;
+    for (char c : key) dashes += c == '-' ? 1 : 0;
+    if (entry[kOrder2].ToInteger() != dashes) {
+      throw ImportError(line, "ORDER2 is " + entry[kOrder2].ToText() + ", but the ORDER1 " + key +
+                                  " has " + std::to_string(dashes) + " \"-\" parts");
+    }
+    const std::string parent = ParentKey(key);
+    if (!parent.empty() && !taken_keys.contains(parent)) {
+      throw ImportError(line, "the reply " + key + " answers " + parent +
+                                  ", which is neither in the board nor on an earlier line");
+    }
+    // Later lines find this one taken, and may answer it.
+    if (Given(entry[kId])) taken_ids.insert(entry[kId].ToText());
+    if (Given(entry[kOrder1])) taken_keys.insert(key);
+    values.insert(values.end(), entry.begin(), entry.end());
+    values.push_back(entry[kName]);
+    values.push_back(entry[kMail]);
+  }
   static const std::string kFull = InsertEntries(kEntries);
+  const std::size_t count = entries_.size();
   db::Recordset rs;
-  rs.Open(entries_ == kEntries ? kFull : InsertEntries(entries_), db, db::CursorType::kStatic,
-          db::LockType::kOptimistic, -1, std::move(values_));
-  values_.clear();
-  entries_ = 0;
-  ids_.clear();
-  keys_.clear();
+  rs.Open(count == kEntries ? kFull : InsertEntries(count), db, db::CursorType::kStatic,
+          db::LockType::kOptimistic, -1, std::move(values));
+  entries_.clear();
+  lines_.clear();
 }
 
 }  // namespace vorel::operators

@@ -1,12 +1,12 @@
-// Entries checked for the board but not yet in it, put in many to a
-// statement so that a long import moves the version row and the ranking
-// once a batch rather than once an entry. Knows the IDs and ORDER1 keys it
-// holds, for the checks of later entries. One import's, on its thread.
+// Entries read for the board but not yet in it, checked and put in many at
+// a time: a few lookups and one insert a batch, so that a long import moves
+// the version row and the ranking once a batch rather than once an entry.
+// Each entry is checked against the board and the lines before it, in the
+// order read. One import's, on its thread.
 #pragma once
 
 #include <cstddef>
-#include <string>
-#include <unordered_set>
+#include <cstdint>
 #include <vector>
 
 #include "host/db/connection.h"
@@ -20,19 +20,16 @@ class EntryBatch {
   // statement's parameters.
   static constexpr std::size_t kEntries = 256;
 
-  bool HasId(const Value& id) const;
-  bool HasKey(const Value& order1) const;
-
-  // Holds `entry`; writes the batch when it is full. Throws DatabaseError.
-  void Add(db::Connection& db, const Entry& entry);
-  // Writes what it holds, in the order added. Throws DatabaseError.
+  // Holds `entry`, read from `line`; writes the batch when it is full.
+  // Throws as Write does.
+  void Add(db::Connection& db, const Entry& entry, std::int64_t line);
+  // Checks what it holds and writes it. Throws ImportError naming the
+  // first bad line (nothing written), DatabaseError.
   void Write(db::Connection& db);
 
  private:
-  std::vector<Value> values_;  // each entry's columns, then its NAME and MAIL again
-  std::size_t entries_ = 0;
-  std::unordered_set<std::string> ids_;
-  std::unordered_set<std::string> keys_;
+  std::vector<Entry> entries_;
+  std::vector<std::int64_t> lines_;
 };
 
 }  // namespace vorel::operators
