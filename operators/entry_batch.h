@@ -16,9 +16,12 @@ namespace vorel::operators {
 
 class EntryBatch {
  public:
-  // Entries a full batch holds: well within either engine's limit on a
-  // statement's parameters.
-  static constexpr std::size_t kEntries = 256;
+  // Entries a full batch holds: on the embedded engine as many as it
+  // takes parameters for (32,766; 15 an entry) with room to spare. The
+  // fewer the batches, the fewer times the ranking's busiest groups are
+  // updated in the import's one transaction, each such update on the
+  // server slower than the last.
+  static constexpr std::size_t kEntries = 2048;
 
   // Holds `entry`, read from `line`; writes the batch when it is full.
   // Throws as Write does.
