@@ -161,9 +161,10 @@ TEST_P(BoardImportTest, StopLeavesTheBoardAsItWas) {
 // of the same batch still find them (each root has one), and the board
 // passes the check.
 TEST(ServerBoardImportTest, ALongImportMovesTheVersionRowOnceABatch) {
-  constexpr int kEntries = 3000;
+  const std::size_t batch = EntryBatch::EntriesFor(db::Dialect::kPostgres);
+  const int entries = static_cast<int>(2 * batch + 1000);  // three batches, the last not full
   std::string lines;
-  for (int i = 0; i < kEntries; ++i) {
+  for (int i = 0; i < entries; ++i) {
     const std::string root = std::to_string(999999 - i / 2);
     if (i % 2 == 1) {
       lines += Line(i + 1, root + "-0", 1, "p" + std::to_string(i));
@@ -183,10 +184,10 @@ TEST(ServerBoardImportTest, ALongImportMovesTheVersionRowOnceABatch) {
       "SELECT n_tup_upd FROM pg_stat_xact_user_tables WHERE relname = 'sort_version'";
   store::Transaction transaction(board.connection());
   const std::int64_t earlier = std::stoll(board.Select(kUpdates));
-  EXPECT_EQ(ImportEntriesWithin(board.connection(), source, quiet, {}), kEntries);
-  EXPECT_LE(std::stoll(board.Select(kUpdates)) - earlier, kEntries / EntryBatch::kEntries + 1);
+  EXPECT_EQ(ImportEntriesWithin(board.connection(), source, quiet, {}), entries);
+  EXPECT_LE(std::stoll(board.Select(kUpdates)) - earlier, 3);
   transaction.Commit();
-  EXPECT_EQ(board.Select("SELECT ENTRIES FROM sort_version"), std::to_string(kEntries) + "\n");
+  EXPECT_EQ(board.Select("SELECT ENTRIES FROM sort_version"), std::to_string(entries) + "\n");
   const CheckReport check = CheckBoard(board.connection(), quiet);
   for (const Problem& problem : check.problems) ADD_FAILURE() << problem.text;
 }

@@ -106,8 +106,10 @@ void Insert(db::Connection& db, const std::vector<Entry>& entries) {
       values.push_back(Value(db::PostgresArray(column)));
     }
   } else {
-    static const std::string kFull = InsertEntries(EntryBatch::kEntries);
-    sql = entries.size() == EntryBatch::kEntries ? kFull : InsertEntries(entries.size());
+    static const std::string kFull = InsertEntries(EntryBatch::EntriesFor(db::Dialect::kSqlite));
+    sql = entries.size() == EntryBatch::EntriesFor(db::Dialect::kSqlite)
+              ? kFull
+              : InsertEntries(entries.size());
     values.reserve(entries.size() * (kEntryColumns.size() + 2));
     for (const Entry& entry : entries) {
       values.insert(values.end(), entry.begin(), entry.end());
@@ -124,7 +126,7 @@ void Insert(db::Connection& db, const std::vector<Entry>& entries) {
 void EntryBatch::Add(db::Connection& db, const Entry& entry, std::int64_t line) {
   entries_.push_back(entry);
   lines_.push_back(line);
-  if (entries_.size() == kEntries) Write(db);
+  if (entries_.size() == EntriesFor(db.dialect())) Write(db);
 }
 
 void EntryBatch::Write(db::Connection& db) {

@@ -16,12 +16,15 @@ namespace vorel::operators {
 
 class EntryBatch {
  public:
-  // Entries a full batch holds: on the embedded engine as many as it
-  // takes parameters for (32,766; 15 an entry) with room to spare. The
-  // fewer the batches, the fewer times the ranking's busiest groups are
-  // updated in the import's one transaction, each such update on the
-  // server slower than the last.
-  static constexpr std::size_t kEntries = 2048;
+  // Entries a full batch holds on `engine`: on the embedded engine as many
+  // as it takes parameters for (32,766; 15 an entry) with room to spare; on
+  // the server, which takes each column as one array, more. The fewer the
+  // batches, the fewer times the ranking's busiest groups are updated in
+  // the import's one transaction, each such update on the server slower
+  // than the last.
+  static std::size_t EntriesFor(db::Dialect engine) {
+    return engine == db::Dialect::kPostgres ? 16384 : 2048;
+  }
 
   // Holds `entry`, read from `line`; writes the batch when it is full.
   // Throws as Write does.
