@@ -110,6 +110,8 @@ void CopyWithin(db::Connection& from, db::Connection& to, CopyReport& report, Pr
 CopyReport CopyBoard(db::Connection& from, db::Connection& to, Progress& progress,
                      const StopRequest& stop) {
   store::EnsureMessageTable(to);
+  // (Each batch of entries' statement journal, as an import's.)
+  if (to.dialect() == db::Dialect::kSqlite) to.Execute("PRAGMA temp_store = MEMORY");
   CopyReport report;
   from.BeginReadTrans();
   try {

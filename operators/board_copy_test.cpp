@@ -132,6 +132,26 @@ TEST(BoardCopyTest, UsedTargetRefusedAndLeftAsItWas) {
   }
 }
 
+// A board of more entries than a batch, with long messages, goes into
+// either engine whole and passes the check (on SQLite a batch's statement
+// journal outgrows its first memory).
+TEST(BoardCopyTest, ALongBoardGoesIntoEitherEngineWhole) {
+  TestDatabase source;
+  constexpr int kEntries = 3000;
+  source.Run(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+      "INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, EXPER) SELECT "
+      "'p' || i, 'p@x', 't', printf('%.*c', 1024, 'm'), CAST(999999 - i AS TEXT), 0, 0, 1 FROM n",
+      {Value(kEntries)});
+  for (db::Dialect engine : vorel::testing::kEngines) {
+    TestDatabase target(engine);
+    const CopyReport report = Copy(source, target);
+    EXPECT_EQ(report.entries, kEntries) << ::testing::PrintToString(engine);
+    EXPECT_TRUE(report.check.ok()) << ::testing::PrintToString(engine);
+    EXPECT_EQ(Export(target), Export(source)) << ::testing::PrintToString(engine);
+  }
+}
+
 TEST(BoardCopyTest, StopLeavesTheTargetEmpty) {
   TestDatabase source;
   PlaceModeratedBoard(source);
