@@ -16,14 +16,15 @@ namespace vorel::operators {
 
 class EntryBatch {
  public:
-  // Entries a full batch holds on `engine`: on the embedded engine as many
-  // as it takes parameters for (32,766; 15 an entry) with room to spare; on
-  // the server, which takes each column as one array, more. The fewer the
-  // batches, the fewer times the ranking's busiest groups are updated in
-  // the import's one transaction, each such update on the server slower
-  // than the last.
+  // Entries a full batch holds on `engine`. On the server, which takes
+  // each column as one array, many: the fewer the batches, the fewer times
+  // the ranking's busiest groups are updated in the import's one
+  // transaction, each such update slower than the last. The embedded
+  // engine's statement of many rows of values grows dearer a row with its
+  // rows (2,048 a statement made an import of 10^4 seven times slower), and
+  // its triggers cost the same for each row however many a statement has.
   static std::size_t EntriesFor(db::Dialect engine) {
-    return engine == db::Dialect::kPostgres ? 16384 : 2048;
+    return engine == db::Dialect::kPostgres ? 16384 : 64;
   }
 
   // Holds `entry`, read from `line`; writes the batch when it is full.
