@@ -125,6 +125,22 @@ TEST_F(ConnectionTest, ADatabaseWithNoRoomLeftFailsAsFull) {
   }
 }
 
+// A statement in a transaction whose undo record outgrows what the engine
+// keeps of it in memory goes on in a temporary file. (Kept in pieces of
+// 160 KiB or more, SQLite 3.40 fails such a statement as "disk is full".)
+TEST_F(ConnectionTest, AStatementWhoseUndoOutgrowsMemoryGoesOnInAFile) {
+  Connection db;
+  db.Open("Provider=SQLite; Data Source=" + (temp_.path() / "large.db").string());
+  Run(db, "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT UNIQUE)");
+  db.BeginTrans();
+  const std::string pad(1000, 'x');
+  for (int i = 0; i < 1200; ++i)
+    Run(db, "INSERT INTO t (v) VALUES (?)", {Value(std::to_string(i) + pad)});
+  EXPECT_NO_THROW(Run(db, "UPDATE t SET v = v || 'y'"));
+  db.CommitTrans();
+  EXPECT_EQ(ScalarOf(db, "SELECT count(*) FROM t WHERE v LIKE '%y'").AsInteger(), 1200);
+}
+
 // What every engine does alike.
 class EngineConnectionTest : public ::testing::TestWithParam<Dialect> {
  protected:

@@ -33,7 +33,9 @@ constexpr int kHeldCheckpointFramesAtMost = 4 * kCheckpointFrames;
 // opened, wrote and dropped a temporary file. A raise of a poster's
 // thousands of rows still goes to the file beyond this. The engine takes
 // the journal's memory in pieces of this size, one per write transaction.
-constexpr int kStatementJournalInMemoryBytes = 256 << 10;
+// SQLite 3.40 fails the spill to the file as "disk is full" when the pieces
+// are 160 KiB or more (AStatementWhoseUndoOutgrowsMemoryGoesOnInAFile).
+constexpr int kStatementJournalInMemoryBytes = 128 << 10;
 
 std::string EngineMessage(sqlite3* db, int rc) {
   std::string detail = "sqlite: ";
