@@ -73,6 +73,30 @@ BENCHMARK(BM_SaveNewThread)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
+// The same with the board's checks on, as a visitor's save runs them (from
+// one address, the rate limit off): the same-entry check comes first.
+void BM_SaveNewThreadChecked(benchmark::State& state) {
+  const std::string& connect = ConnectStringFor(state.range(0));
+  std::int64_t rows = 0;
+  store::PostedEntry entry = PosterWith(connect, state.range(1), rows);
+  store::SaveGuard guard;
+  guard.address = "127.0.0.1";
+  guard.rate_limit = {};
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    entry.message = "checked save " + std::to_string(++n);  // never the same entry
+    guard.now = static_cast<std::int64_t>(std::time(nullptr));
+    const store::SaveOutcome outcome = store::SaveEntry(connect, entry, guard);
+    if (!outcome.saved) state.SkipWithError("the save failed");
+  }
+  state.counters["earlier_entries"] = static_cast<double>(rows);
+}
+
+BENCHMARK(BM_SaveNewThreadChecked)
+    ->Args({1000000, 10000})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
 // Posters of their first entry saving at once, as the server's write pool
 // runs them: each thread saves one new thread after another, from one
 // address (the board's checks on), and saves that meet share a commit.

@@ -8,6 +8,7 @@
 #include "operators/board_entry_source.h"
 #include "operators/board_import.h"
 #include "operators/operator_error.h"
+#include "store/entry_origins.h"
 #include "store/message_table.h"
 #include "store/transaction.h"
 
@@ -100,6 +101,9 @@ void CopyWithin(db::Connection& from, db::Connection& to, CopyReport& report, Pr
   for (const SideTable& table : kSideTables) {
     if (from.HasTable(table.name)) report.*table.copied = CopySideTable(from, to, table, stop);
   }
+  // The likeness hash is worked out anew from the copied entries (a source
+  // that kept none has the column missing; one that did gives the same).
+  store::FillMissingLikeness(to);
   MoveBanNumberingPast(to);
   stop.Check();
   transaction.Commit();

@@ -12,6 +12,7 @@
 #include "operators/board_export.h"
 #include "operators/operator_error.h"
 #include "operators/testing/sample_board.h"
+#include "store/entry_origins.h"
 #include "store/side_statements.h"
 
 namespace vorel::operators {
@@ -37,7 +38,7 @@ std::string SideRows(TestDatabase& board) {
   for (const char* sql :
        {"SELECT ID, REASON, HIDDEN_AT FROM sort_hidden ORDER BY ID",
         "SELECT ID, KIND, VALUE, REASON, ADDED, EXPIRES FROM sort_ban ORDER BY ID",
-        "SELECT ID, ADDRESS, POSTED, PARENT FROM sort_origin ORDER BY ID"}) {
+        "SELECT ID, ADDRESS, POSTED, PARENT, LIKENESS FROM sort_origin ORDER BY ID"}) {
     out += board.Select(sql) + "--\n";
   }
   return out;
@@ -61,9 +62,10 @@ void PlaceModeratedBoard(TestDatabase& board) {
     board.Run(store::kInsertBan, {"word", value, "理由", 1700000000, Value()});
   }
   board.Run("DELETE FROM sort_ban WHERE VALUE = '垃圾'");
-  board.Run(store::kInsertOrigin, {ids.at("999999"), "192.0.2.1", 1700000000, Value()});
+  board.Run(store::kInsertOrigin, {ids.at("999999"), "192.0.2.1", 1700000000, Value(), Value()});
   board.Run(store::kInsertOrigin,
-            {ids.at("999999-0"), "2001:db8::1", 1700000100, ids.at("999999")});
+            {ids.at("999999-0"), "2001:db8::1", 1700000100, ids.at("999999"), Value()});
+  store::FillMissingLikeness(board.connection());
 }
 
 TEST(BoardCopyTest, BoardGoesToTheServerAndBackUnchanged) {
@@ -88,6 +90,23 @@ TEST(BoardCopyTest, BoardGoesToTheServerAndBackUnchanged) {
   EXPECT_EQ(back.Dump(), source.Dump());  // every column with its kind, and the numbering
   EXPECT_EQ(SideRows(back), SideRows(source));
   EXPECT_EQ(Export(back), exported);
+}
+
+// A board from before origins kept a likeness hash has no such column: the
+// copy works each row's hash out from its entry.
+TEST(BoardCopyTest, OriginsOfABoardWithoutTheLikenessHashGainIt) {
+  TestDatabase source;
+  PlaceModeratedBoard(source);
+  const std::string side_rows = SideRows(source);
+  source.Run("DROP INDEX sort_origin_likeness");
+  source.Run("ALTER TABLE sort_origin DROP COLUMN LIKENESS");
+
+  TestDatabase server(db::Dialect::kPostgres);
+  const CopyReport there = Copy(source, server);
+  EXPECT_TRUE(there.ok());
+  EXPECT_EQ(there.origins, 2);
+  EXPECT_EQ(SideRows(server), side_rows);
+  EXPECT_EQ(server.Select("SELECT count(*) FROM sort_origin WHERE LIKENESS IS NULL"), "0\n");
 }
 
 TEST(BoardCopyTest, LaterSavesOnTheServerAreNumberedPastTheCopiedIds) {

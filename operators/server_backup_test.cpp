@@ -56,7 +56,7 @@ void PlaceModeratedBoard(TestDatabase& board) {
   const auto ids = testing::PlaceSampleBoard(board);
   board.Run(store::kInsertHidden, {ids.at("999999-1"), "廣告", 1700000000});
   board.Run(store::kInsertBan, {"word", "垃圾", "理由", 1700000000, Value()});
-  board.Run(store::kInsertOrigin, {ids.at("999999"), "192.0.2.1", 1700000000, Value()});
+  board.Run(store::kInsertOrigin, {ids.at("999999"), "192.0.2.1", 1700000000, Value(), Value()});
 }
 
 std::vector<std::string> FilesIn(const fs::path& folder) {

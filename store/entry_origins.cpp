@@ -1,6 +1,10 @@
 #include "store/entry_origins.h"
 
+#include <utility>
+#include <vector>
+
 #include "host/db/recordset.h"
+#include "store/likeness_hash.h"
 #include "store/side_statements.h"
 #include "store/statement_runs.h"
 
@@ -11,12 +15,17 @@ Value ParentValue(std::optional<std::int64_t> parent) {
   return parent ? Value(*parent) : Value::Null();
 }
 
+std::int64_t Likeness(const EntryLikeness& entry) {
+  return LikenessHash(entry.name, entry.mail, entry.topic, entry.stored_message, entry.parent);
+}
+
 }  // namespace
 
-void RecordOrigin(db::Connection& db, std::int64_t id, std::string_view address,
-                  std::int64_t posted, std::optional<std::int64_t> parent) {
+void RecordOrigin(db::Connection& db, std::int64_t id, const EntryLikeness& entry,
+                  std::int64_t posted) {
   RunStatement(db, kInsertOrigin,
-               {Value(id), Value(std::string(address)), Value(posted), ParentValue(parent)});
+               {Value(id), Value(std::string(entry.address)), Value(posted),
+                ParentValue(entry.parent), Value(Likeness(entry))});
 }
 
 SavesInSpan CountSavesSince(db::Connection& db, std::string_view address, std::int64_t since) {
@@ -32,10 +41,11 @@ SavesInSpan CountSavesSince(db::Connection& db, std::string_view address, std::i
 std::optional<EarlierEntry> FindAlikeSince(db::Connection& db, const EntryLikeness& entry,
                                            std::int64_t since) {
   db::Recordset rs;
-  OpenForReading(rs, kSelectSameEntriesSince, db,
-                 {Value(std::string(entry.name)), Value(std::string(entry.mail)),
-                  Value(std::string(entry.topic)), Value(std::string(entry.stored_message)),
-                  Value(std::string(entry.address)), Value(since), ParentValue(entry.parent)});
+  OpenForReading(
+      rs, kSelectSameEntriesSince, db,
+      {Value(std::string(entry.address)), Value(Likeness(entry)), Value(since),
+       ParentValue(entry.parent), Value(std::string(entry.name)), Value(std::string(entry.mail)),
+       Value(std::string(entry.topic)), Value(std::string(entry.stored_message))});
   // The newest: the latest POSTED, and of those the largest ID.
   std::optional<EarlierEntry> newest;
   std::int64_t newest_posted = 0;
@@ -55,6 +65,28 @@ std::optional<EarlierEntry> FindAlikeSince(db::Connection& db, const EntryLikene
 
 void EraseOriginsBefore(db::Connection& db, std::int64_t before) {
   RunStatement(db, kDeleteOriginsBefore, {Value(before)});
+}
+
+std::int64_t FillMissingLikeness(db::Connection& db) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> hashes;  // ID, LIKENESS
+  {
+    db::Recordset rs;
+    rs.Open(kSelectOriginsWithoutLikeness, db, db::CursorType::kForwardOnly,
+            db::LockType::kReadOnly);
+    for (; !rs.Eof(); rs.MoveNext()) {
+      const Value parent = rs.Fields(5).value();
+      const std::optional<std::int64_t> parent_id =
+          parent.is_null() ? std::nullopt : parent.ToInteger();
+      hashes.emplace_back(
+          rs.Fields(0).value().ToInteger().value_or(0),
+          LikenessHash(rs.Fields(1).value().ToText(), rs.Fields(2).value().ToText(),
+                       rs.Fields(3).value().ToText(), rs.Fields(4).value().ToText(), parent_id));
+    }
+  }
+  for (const auto& [id, likeness] : hashes) {
+    RunStatement(db, kSetOriginLikeness, {Value(likeness), Value(id)});
+  }
+  return static_cast<std::int64_t>(hashes.size());
 }
 
 }  // namespace vorel::store

@@ -38,8 +38,9 @@ struct EntryLikeness {
   std::string_view stored_message;  // as MESSAGE holds it
 };
 
-void RecordOrigin(db::Connection& db, std::int64_t id, std::string_view address,
-                  std::int64_t posted, std::optional<std::int64_t> parent);
+// Keeps the origin of entry `id` with the likeness hash of `entry`.
+void RecordOrigin(db::Connection& db, std::int64_t id, const EntryLikeness& entry,
+                  std::int64_t posted);
 
 // Saves from `address` at `since` or later.
 SavesInSpan CountSavesSince(db::Connection& db, std::string_view address, std::int64_t since);
@@ -51,5 +52,9 @@ std::optional<EarlierEntry> FindAlikeSince(db::Connection& db, const EntryLikene
 // Erases the rows of saves made before `before` (by the POSTED index: only
 // the rows that have grown old since the last erase are visited).
 void EraseOriginsBefore(db::Connection& db, std::int64_t before);
+
+// Gives every origin row without a likeness hash its entry's (rows copied
+// from a board that kept none); returns how many.
+std::int64_t FillMissingLikeness(db::Connection& db);
 
 }  // namespace vorel::store

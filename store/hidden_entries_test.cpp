@@ -84,10 +84,10 @@ TEST_P(HiddenEntriesTest, EntriesFromAnAddressSinceAMomentAreHidden) {
   const std::int64_t late = board.Place("ann", "a@x", "999997", 0, 0, 1);
   const std::int64_t elsewhere = board.Place("bob", "b@x", "999996", 0, 0, 1);
   const std::int64_t unknown = board.Place("cy", "c@x", "999995", 0, 0, 1);  // no origin kept
-  RecordOrigin(db, early, "192.0.2.1", kNow - 101, std::nullopt);
-  RecordOrigin(db, at_since, "192.0.2.1", kNow - 100, std::nullopt);
-  RecordOrigin(db, late, "192.0.2.1", kNow, std::nullopt);
-  RecordOrigin(db, elsewhere, "192.0.2.2", kNow, std::nullopt);
+  RecordOrigin(db, early, {"192.0.2.1", std::nullopt, "", "", "", ""}, kNow - 101);
+  RecordOrigin(db, at_since, {"192.0.2.1", std::nullopt, "", "", "", ""}, kNow - 100);
+  RecordOrigin(db, late, {"192.0.2.1", std::nullopt, "", "", "", ""}, kNow);
+  RecordOrigin(db, elsewhere, {"192.0.2.2", std::nullopt, "", "", "", ""}, kNow);
 
   EXPECT_EQ(HideEntriesFrom(db, "192.0.2.1", kNow - 100, "purge", kNow),
             (std::vector<std::int64_t>{at_since, late}));

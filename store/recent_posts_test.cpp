@@ -26,8 +26,8 @@ TEST_P(RecentPostsTest, NewestFirstFilteredByAddressOrName) {
   const std::int64_t a = board.Place("ann", "a@x", "999999", 0, 0, 1);
   const std::int64_t b = board.Place("bob", "b@x", "999998", 0, 0, 1);
   const std::int64_t c = board.Place("ann", "a@x", "999997", 0, 0, 2);
-  RecordOrigin(db, a, "192.0.2.1", 100, std::nullopt);
-  RecordOrigin(db, b, "2001:db8::2", 101, std::nullopt);
+  RecordOrigin(db, a, {"192.0.2.1", std::nullopt, "", "", "", ""}, 100);
+  RecordOrigin(db, b, {"2001:db8::2", std::nullopt, "", "", "", ""}, 101);
   HideEntries(db, {b}, "", 200);
   const std::string ra = std::to_string(a) + "|ann|a@x|192.0.2.1|topic|message\n";
   const std::string rb = std::to_string(b) + "|bob|b@x|2001:db8::2|topic|message|hidden\n";

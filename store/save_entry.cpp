@@ -164,7 +164,9 @@ SaveOutcome SaveEntry(std::string_view connect_string, const PostedEntry& entry,
       }
       if (guarded) {
         if (const auto parent = OriginParent(entry)) {
-          RecordOrigin(db, saved.id, guard.address, guard.now, *parent);
+          RecordOrigin(db, saved.id,
+                       {guard.address, *parent, entry.name, entry.mail, entry.topic, message},
+                       guard.now);
         }
       }
     });

@@ -9,7 +9,10 @@
 #include "store/bans.h"
 #include "store/entry_origins.h"
 #include "store/save_entry.h"
+#include "store/side_statements.h"
+#include "store/side_tables.h"
 #include "store/test_database.h"
+#include "store/transaction.h"
 
 namespace vorel::store {
 namespace {
@@ -151,6 +154,85 @@ TEST_P(SaveEntryGuardTest, TheSameEntryAgainFromTheSameAddressIsStoredOnce) {
   EXPECT_EQ(board.Select("SELECT count(*) FROM sort"), "5\n");
 }
 
+// A poster with many entries of their own from the address, saved in the
+// span: the check finds only the one alike, whatever else they posted.
+TEST_P(SaveEntryGuardTest, TheSameEntryIsFoundAmongAHeavyPostersOwn) {
+  testing::TestDatabase board(GetParam());
+  Transaction placing(board.connection());
+  for (int i = 0; i < 200; ++i) {
+    board.Run(
+        "INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, LINE, EXPER, PRO) "
+        "VALUES ('ann', 'a@x', ?, 'hi', ?, 0, 0, 'ASP', ?, 'novice')",
+        {"old " + std::to_string(i), std::to_string(900000 + i), i});
+  }
+  // Their origins as a board that kept no likeness hash left them.
+  board.Run(
+      "INSERT INTO sort_origin (ID, ADDRESS, POSTED, PARENT) "
+      "SELECT ID, '192.0.2.1', ?, NULL FROM sort",
+      {kNow});
+  placing.Commit();
+  EXPECT_EQ(FillMissingLikeness(board.connection()), 200);
+  const std::string old_five = board.Select("SELECT ID FROM sort WHERE TOPIC = 'old 5'");
+
+  const SaveOutcome first = SaveEntry(board.connect_string(), Entry(), Guard(kNow + 1));
+  ASSERT_TRUE(first.saved);
+  EXPECT_FALSE(first.repeated) << "no earlier entry has its topic";
+  const SaveOutcome again = SaveEntry(board.connect_string(), Entry(), Guard(kNow + 2));
+  ASSERT_TRUE(again.saved);
+  EXPECT_TRUE(again.repeated);
+  EXPECT_EQ(again.saved->id, first.saved->id);
+
+  PostedEntry old = Entry();
+  old.topic = "old 5";
+  const SaveOutcome old_again = SaveEntry(board.connect_string(), old, Guard(kNow + 3));
+  ASSERT_TRUE(old_again.saved);
+  EXPECT_TRUE(old_again.repeated) << "a filled-in hash matches as a saved one";
+  EXPECT_EQ(std::to_string(old_again.saved->id) + "\n", old_five);
+
+  PostedEntry other_topic = Entry();
+  other_topic.topic = "old 5 again";
+  struct Case {
+    const char* label;
+    PostedEntry entry;
+  } others[] = {
+      {"another parent", Entry("hi", std::to_string(first.saved->id))},
+      {"another topic", other_topic},
+  };
+  for (const Case& c : others) {
+    const SaveOutcome outcome = SaveEntry(board.connect_string(), c.entry, Guard(kNow + 4));
+    ASSERT_TRUE(outcome.saved) << c.label;
+    EXPECT_FALSE(outcome.repeated) << c.label;
+  }
+  EXPECT_EQ(board.Select("SELECT count(*) FROM sort"), "203\n");
+}
+
+// An origin table from before the likeness hash gains the column with the
+// board's set-up; rows without a hash never match (an upgraded board's are
+// older than the span by the time it serves again), the rows saved since do.
+TEST_P(SaveEntryGuardTest, AnOlderOriginTableGainsTheLikenessHash) {
+  testing::TestDatabase board(GetParam());
+  board.Run("DROP TABLE sort_origin");
+  board.Run(
+      "CREATE TABLE sort_origin (ID BIGINT PRIMARY KEY, ADDRESS TEXT NOT NULL, "
+      "POSTED BIGINT NOT NULL, PARENT BIGINT)");
+  {
+    Transaction setting_up(board.connection());
+    EnsureSideTables(board.connection());
+    setting_up.Commit();
+  }
+  const SaveOutcome first = SaveEntry(board.connect_string(), Entry(), Guard(kNow));
+  ASSERT_TRUE(first.saved);
+  const SaveOutcome again = SaveEntry(board.connect_string(), Entry(), Guard(kNow + 1));
+  EXPECT_TRUE(again.repeated);
+  EXPECT_EQ(again.saved->id, first.saved->id);
+
+  board.Run("UPDATE sort_origin SET LIKENESS = NULL");
+  const SaveOutcome unhashed = SaveEntry(board.connect_string(), Entry(), Guard(kNow + 2));
+  ASSERT_TRUE(unhashed.saved);
+  EXPECT_FALSE(unhashed.repeated) << "a row without a hash matches nothing";
+  EXPECT_NE(unhashed.saved->id, first.saved->id);
+}
+
 TEST_P(SaveEntryGuardTest, OriginsAreKeptForTheirDaysThenErasedBySaves) {
   testing::TestDatabase board(GetParam());
   SaveGuard guard = Guard(kNow);
@@ -180,6 +262,24 @@ TEST_P(SaveEntryGuardTest, ARefusedSaveKeepsNoOrigin) {
   const SaveOutcome outcome = SaveEntry(board.connect_string(), Entry("x", "12345"), Guard(kNow));
   EXPECT_EQ(outcome.refusal, SaveRefusal::kNoSuchParent);
   EXPECT_EQ(board.Select("SELECT count(*) FROM sort_origin"), "0\n");
+}
+
+// The check reads the origin rows of the address alike by hash (by their
+// index) and looks up each one's entry by its ID: never the poster's rows.
+TEST(SameEntryLookupTest, GoesByTheLikenessIndexNotThePostersRows) {
+  testing::TestDatabase board(db::Dialect::kSqlite);
+  const std::string plan =
+      board.Select("EXPLAIN QUERY PLAN " + std::string(kSelectSameEntriesSince),
+                   {"192.0.2.1", 1, kNow, Value::Null(), "ann", "a@x", "a topic", "hi"});
+  SCOPED_TRACE(plan);
+  const std::size_t origins = plan.find(
+      "SEARCH o USING INDEX sort_origin_likeness (ADDRESS=? AND LIKENESS=? AND POSTED>?)\n");
+  ASSERT_NE(origins, std::string::npos);
+  const std::size_t entries = plan.find("SEARCH e USING INTEGER PRIMARY KEY (rowid=?)\n");
+  ASSERT_NE(entries, std::string::npos) << "each entry by its ID";
+  EXPECT_LT(origins, entries) << "the origin rows are the outer loop";
+  EXPECT_EQ(plan.find("SCAN"), std::string::npos);
+  EXPECT_EQ(plan.find("sort_poster"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SaveEntryGuardTest, ::testing::ValuesIn(vorel::testing::kEngines),

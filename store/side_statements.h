@@ -10,7 +10,10 @@
 namespace vorel::store {
 
 // Where each entry came from: the client's address, the moment of the save
-// (seconds since 1970 UTC) and the entry it answers (NULL for a new thread).
+// (seconds since 1970 UTC), the entry it answers (NULL for a new thread) and
+// the likeness hash of its name, mail, topic, stored message and parent
+// (store/likeness_hash.h; NULL in rows saved before the board kept it, which
+// then never match: they are older than the span the check looks back).
 // A row goes with its entry's save and is erased once older than the board
 // keeps addresses; the save's rate limit counts these rows.
 inline constexpr std::string_view kCreateOriginTable =
@@ -18,32 +21,51 @@ inline constexpr std::string_view kCreateOriginTable =
     "ID BIGINT PRIMARY KEY, "
     "ADDRESS TEXT NOT NULL, "
     "POSTED BIGINT NOT NULL, "
-    "PARENT BIGINT)";
+    "PARENT BIGINT, "
+    "LIKENESS BIGINT)";
+// An older board's table gains the hash column (the embedded engine has no
+// IF NOT EXISTS here: the set-up asks for the column first).
+inline constexpr std::string_view kCountOriginLikenessColumns =
+    "SELECT count(*) FROM pragma_table_info('sort_origin') WHERE upper(name) = 'LIKENESS'";
+inline constexpr std::string_view kAddSqliteOriginLikeness =
+    "ALTER TABLE sort_origin ADD COLUMN LIKENESS BIGINT";
+inline constexpr std::string_view kAddPostgresOriginLikeness =
+    "ALTER TABLE sort_origin ADD COLUMN IF NOT EXISTS LIKENESS BIGINT";
 inline constexpr std::string_view kCreateOriginAddressIndex =
     "CREATE INDEX IF NOT EXISTS sort_origin_address ON sort_origin (ADDRESS, POSTED)";
+inline constexpr std::string_view kCreateOriginLikenessIndex =
+    "CREATE INDEX IF NOT EXISTS sort_origin_likeness ON sort_origin (ADDRESS, LIKENESS, POSTED)";
 inline constexpr std::string_view kCreateOriginPostedIndex =
     "CREATE INDEX IF NOT EXISTS sort_origin_posted ON sort_origin (POSTED)";
-// ID, ADDRESS, POSTED, PARENT.
+// ID, ADDRESS, POSTED, PARENT, LIKENESS.
 inline constexpr std::string_view kInsertOrigin =
-    "INSERT INTO sort_origin (ID, ADDRESS, POSTED, PARENT) VALUES (?, ?, ?, ?)";
+    "INSERT INTO sort_origin (ID, ADDRESS, POSTED, PARENT, LIKENESS) VALUES (?, ?, ?, ?, ?)";
 // Saves from an address (bound) since a moment (bound): how many, the oldest.
 inline constexpr std::string_view kSelectSavesSince =
     "SELECT count(*), min(POSTED) FROM sort_origin WHERE ADDRESS = ? AND POSTED >= ?";
 inline constexpr std::string_view kDeleteOriginsBefore = "DELETE FROM sort_origin WHERE POSTED < ?";
 // The entries with the same name, mail, topic, stored message, address and
-// parent saved since a moment: NAME, MAIL, TOPIC, MESSAGE, ADDRESS, POSTED,
-// PARENT bound. Their ID, ORDER1, ORDER2, EXPER and POSTED, in no order (the
-// caller takes the newest: seldom more than one, and no sort to set up for
-// the none a new entry finds). The poster's rows (by the poster's index) are
-// the outer loop, so the check costs what the poster has posted (rows the
-// save's raise visits anyway), not every save from the address in the span:
-// a flood from one address would otherwise make each save slower than the
-// last. (The embedded engine keeps the order of a CROSS JOIN; a database
-// server plans it as an inner join.)
+// parent saved since a moment: ADDRESS, LIKENESS, POSTED, PARENT, NAME,
+// MAIL, TOPIC, MESSAGE bound. Their ID, ORDER1, ORDER2, EXPER and POSTED, in
+// no order (the caller takes the newest: seldom more than one). The origin
+// rows of the address with the same hash in the span (by the likeness
+// index) are the outer loop, and each is looked up in `sort` by its ID and
+// compared in full (two different entries may share a hash): the check
+// costs the few alike saves, not what the poster has posted nor every save
+// from the address. (The embedded engine keeps the order of a CROSS JOIN; a
+// database server plans it as an inner join.)
 inline constexpr std::string_view kSelectSameEntriesSince =
-    "SELECT s.ID, s.ORDER1, s.ORDER2, s.EXPER, o.POSTED FROM sort s CROSS JOIN sort_origin o "
-    "WHERE s.NAME = ? AND s.MAIL = ? AND s.TOPIC = ? AND s.MESSAGE = ? AND o.ID = s.ID "
-    "AND o.ADDRESS = ? AND o.POSTED >= ? AND o.PARENT IS NOT DISTINCT FROM ?";
+    "SELECT s.ID, s.ORDER1, s.ORDER2, s.EXPER, o.POSTED FROM sort_origin o CROSS JOIN sort s "
+    "WHERE o.ADDRESS = ? AND o.LIKENESS = ? AND o.POSTED >= ? AND o.PARENT IS NOT DISTINCT FROM ? "
+    "AND s.ID = o.ID AND s.NAME = ? AND s.MAIL = ? AND s.TOPIC = ? AND s.MESSAGE = ?";
+// Origin rows without a hash (copied from a board that kept none), with
+// what the hash is made of: ID, NAME, MAIL, TOPIC, MESSAGE, PARENT.
+inline constexpr std::string_view kSelectOriginsWithoutLikeness =
+    "SELECT o.ID, s.NAME, s.MAIL, s.TOPIC, s.MESSAGE, o.PARENT FROM sort_origin o "
+    "JOIN sort s ON s.ID = o.ID WHERE o.LIKENESS IS NULL";
+// LIKENESS, ID.
+inline constexpr std::string_view kSetOriginLikeness =
+    "UPDATE sort_origin SET LIKENESS = ? WHERE ID = ?";
 
 // The bans: KIND is "address", "name", "mail" or "word"; EXPIRES (seconds
 // since 1970 UTC) NULL for a ban that holds until removed.
