@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "host/db/connection.h"
-#include "host/db/connection_pool.h"
-#include "host/db/driver.h"
-#include "host/db/recordset.h"
+#include "db/connection.h"
+#include "db/connection_pool.h"
+#include "db/driver.h"
+#include "db/recordset.h"
 #include "store/message_table.h"
 #include "store/transaction.h"
 

@@ -9,9 +9,9 @@
 #include <iostream>
 #include <string>
 
-#include "host/db/connection.h"
-#include "host/db/connection_pool.h"
-#include "host/value.h"
+#include "db/connection.h"
+#include "db/connection_pool.h"
+#include "base/value.h"
 #include "store/statement_runs.h"
 
 int main(int argc, char** argv) {

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "host/db/connection.h"
-#include "host/db/connection_pool.h"
-#include "host/db/recordset.h"
-#include "host/value.h"
+#include "db/connection.h"
+#include "db/connection_pool.h"
+#include "db/recordset.h"
+#include "base/value.h"
 #include "store/message_table.h"
 #include "store/statement_runs.h"
 #include "store/statements.h"

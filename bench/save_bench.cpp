@@ -12,9 +12,9 @@
 #include <string>
 
 #include "bench/board_generator.h"
-#include "host/db/connection.h"
-#include "host/db/recordset.h"
-#include "host/testing/temp_folder.h"
+#include "db/connection.h"
+#include "db/recordset.h"
+#include "base/testing/temp_folder.h"
 #include "store/save_entry.h"
 
 namespace vorel::bench {

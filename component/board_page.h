@@ -11,7 +11,7 @@
 #include <functional>
 #include <string_view>
 
-#include "host/page_objects.h"
+#include "pagehost/page_objects.h"
 #include "pages/message_card.h"
 
 namespace vorel::component {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "host/kept_memory.h"
-#include "host/shared_text.h"
+#include "base/kept_memory.h"
+#include "base/shared_text.h"
 #include "store/table_version.h"
 
 namespace vorel::component {

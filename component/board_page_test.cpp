@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/page_errors.h"
-#include "host/testing/fake_page.h"
+#include "pagehost/page_errors.h"
+#include "pagehost/testing/fake_page.h"
 #include "pages/board_head.h"
 #include "pages/testing/expected_board_text.h"
 #include "store/test_database.h"

@@ -6,8 +6,8 @@
 #include "component/book_settings.h"
 #include "component/failure_translation.h"
 #include "component/module_state.h"
-#include "host/ascii_case.h"
-#include "host/page_errors.h"
+#include "base/ascii_case.h"
+#include "pagehost/page_errors.h"
 
 namespace vorel::component {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "component/book_interface.h"
-#include "host/page_objects.h"
+#include "pagehost/page_objects.h"
 
 namespace vorel::component {
 

@@ -3,7 +3,7 @@
 // module; its reference count is the module's own business.
 #pragma once
 
-#include "host/com/class_factory.h"
+#include "com/class_factory.h"
 
 namespace vorel::component {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "component/identity.h"
-#include "host/com/dispatch.h"
+#include "com/dispatch.h"
 
 namespace vorel::component {
 

@@ -10,10 +10,10 @@
 #include <sstream>
 
 #include "component/identity.h"
-#include "host/com/object_factory.h"
-#include "host/com/registry.h"
-#include "host/settings.h"
-#include "host/testing/fake_page.h"
+#include "com/object_factory.h"
+#include "com/registry.h"
+#include "base/settings.h"
+#include "pagehost/testing/fake_page.h"
 
 namespace vorel {
 namespace {

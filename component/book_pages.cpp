@@ -7,7 +7,7 @@
 #include "component/health_check.h"
 #include "component/page_validators.h"
 #include "component/save_page.h"
-#include "host/settings.h"
+#include "base/settings.h"
 #include "pages/board_head.h"
 #include "pages/entry_form.h"
 

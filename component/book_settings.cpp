@@ -1,7 +1,7 @@
 #include "component/book_settings.h"
 
-#include "host/settings.h"
-#include "host/value.h"
+#include "base/settings.h"
+#include "base/value.h"
 
 namespace vorel::component {
 

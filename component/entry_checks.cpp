@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "host/ascii_case.h"
-#include "host/page_errors.h"
+#include "base/ascii_case.h"
+#include "pagehost/page_errors.h"
 
 namespace vorel::component {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <new>
 
-#include "host/com/result.h"
+#include "com/result.h"
 
 namespace vorel::component {
 

@@ -3,9 +3,9 @@
 #include <exception>
 
 #include "component/identity.h"
-#include "host/db/database_error.h"
-#include "host/page_errors.h"
-#include "host/page_objects.h"
+#include "db/database_error.h"
+#include "pagehost/page_errors.h"
+#include "pagehost/page_objects.h"
 
 namespace vorel::component {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "host/com/dispatch.h"
+#include "com/dispatch.h"
 
 namespace vorel::component {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/db/database_error.h"
-#include "host/page_errors.h"
+#include "db/database_error.h"
+#include "pagehost/page_errors.h"
 
 namespace vorel::component {
 namespace {

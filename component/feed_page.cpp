@@ -4,7 +4,7 @@
 #include <string>
 
 #include "component/page_validators.h"
-#include "host/db/connection.h"
+#include "db/connection.h"
 #include "pages/atom_feed.h"
 #include "store/message_table.h"
 #include "store/newest_entries.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/page_objects.h"
+#include "pagehost/page_objects.h"
 
 namespace vorel::component {
 

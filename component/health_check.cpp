@@ -8,9 +8,9 @@
 
 #include "component/module_state.h"
 #include "component/page_validators.h"
-#include "host/db/connection.h"
-#include "host/db/database_error.h"
-#include "host/page_errors.h"
+#include "db/connection.h"
+#include "db/database_error.h"
+#include "pagehost/page_errors.h"
 #include "store/message_table.h"
 #include "store/newest_entries.h"
 

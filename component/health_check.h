@@ -10,7 +10,7 @@
 #include <chrono>
 #include <string_view>
 
-#include "host/page_objects.h"
+#include "pagehost/page_objects.h"
 
 namespace vorel::component {
 

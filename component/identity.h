@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "host/com/guid.h"
+#include "com/guid.h"
 
 namespace vorel::component {
 

@@ -13,11 +13,11 @@
 #include <string>
 
 #include "component/export_guard.h"
-#include "host/com/object_factory.h"
-#include "host/com/registry.h"
-#include "host/settings.h"
-#include "host/testing/failing_allocations.h"
-#include "host/testing/temp_folder.h"
+#include "com/object_factory.h"
+#include "com/registry.h"
+#include "base/settings.h"
+#include "base/testing/failing_allocations.h"
+#include "base/testing/temp_folder.h"
 
 namespace vorel::component {
 namespace {

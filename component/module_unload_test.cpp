@@ -12,14 +12,14 @@
 #include <thread>
 #include <vector>
 
-#include "host/com/object_factory.h"
-#include "host/com/registry.h"
-#include "host/http/file_backed_texts.h"
-#include "host/http/request_handler.h"
-#include "host/kept_memory.h"
-#include "host/settings.h"
-#include "host/testing/gunzip.h"
-#include "host/testing/temp_folder.h"
+#include "com/object_factory.h"
+#include "com/registry.h"
+#include "http/file_backed_texts.h"
+#include "http/request_handler.h"
+#include "base/kept_memory.h"
+#include "base/settings.h"
+#include "base/testing/gunzip.h"
+#include "base/testing/temp_folder.h"
 #include "store/test_database.h"
 
 namespace vorel {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <random>
 
-#include "host/com/unknown.h"
+#include "com/unknown.h"
 
 namespace vorel::component {
 namespace {

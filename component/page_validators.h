@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/page_objects.h"
+#include "pagehost/page_objects.h"
 #include "pages/entry_form.h"
 #include "pages/message_card.h"
 #include "store/table_version.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "host/ascii_case.h"
+#include "base/ascii_case.h"
 
 namespace vorel::component {
 namespace {

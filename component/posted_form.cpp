@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/page_errors.h"
+#include "pagehost/page_errors.h"
 
 namespace vorel::component {
 namespace {

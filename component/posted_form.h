@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "host/page_objects.h"
+#include "pagehost/page_objects.h"
 #include "store/save_entry.h"
 
 namespace vorel::component {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "component/identity.h"
-#include "host/com/registry.h"
+#include "com/registry.h"
 
 namespace vorel::component {
 namespace {

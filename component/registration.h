@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "host/com/result.h"
+#include "com/result.h"
 
 namespace vorel::component {
 

@@ -6,8 +6,8 @@
 #include "component/entry_checks.h"
 #include "component/post_source.h"
 #include "component/posted_form.h"
-#include "host/clock.h"
-#include "host/page_errors.h"
+#include "base/clock.h"
+#include "pagehost/page_errors.h"
 #include "store/save_entry.h"
 
 namespace vorel::component {

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/page_objects.h"
-#include "host/value.h"
+#include "pagehost/page_objects.h"
+#include "base/value.h"
 #include "store/rate_limit.h"
 
 namespace vorel::component {

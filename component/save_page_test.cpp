@@ -5,10 +5,10 @@
 #include <map>
 #include <regex>
 
-#include "host/clock.h"
-#include "host/db/database_error.h"
-#include "host/page_errors.h"
-#include "host/testing/fake_page.h"
+#include "base/clock.h"
+#include "db/database_error.h"
+#include "pagehost/page_errors.h"
+#include "pagehost/testing/fake_page.h"
 #include "store/test_database.h"
 
 namespace vorel::component {

@@ -7,8 +7,8 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_target.h"
-#include "host/db/connection_string.h"
-#include "host/db/database_error.h"
+#include "db/connection_string.h"
+#include "db/database_error.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_target.h"
-#include "host/http/page_response.h"
-#include "host/http/request_decoding.h"
-#include "host/http/response_assembly.h"
-#include "host/http/utf8.h"
+#include "http/page_response.h"
+#include "http/request_decoding.h"
+#include "http/response_assembly.h"
+#include "base/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vorel::http;

@@ -8,7 +8,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_target.h"
-#include "host/http/percent_coding.h"
+#include "http/percent_coding.h"
 
 namespace vorel::http {
 namespace {

@@ -13,8 +13,8 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_target.h"
-#include "host/ascii_case.h"
-#include "host/http/request_framing.h"
+#include "base/ascii_case.h"
+#include "http/request_framing.h"
 
 namespace {
 

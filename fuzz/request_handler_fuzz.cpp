@@ -13,10 +13,10 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_site.h"
 #include "fuzz/fuzz_target.h"
-#include "host/http/request_decoding.h"
-#include "host/http/request_handler.h"
-#include "host/http/response_assembly.h"
-#include "host/http/utf8.h"
+#include "http/request_decoding.h"
+#include "http/request_handler.h"
+#include "http/response_assembly.h"
+#include "base/utf8.h"
 
 namespace vorel::http {
 namespace {

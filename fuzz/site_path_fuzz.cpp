@@ -5,7 +5,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_site.h"
 #include "fuzz/fuzz_target.h"
-#include "host/http/site_files.h"
+#include "http/site_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const vorel::fuzz::FuzzSite& site = vorel::fuzz::TheFuzzSite();

@@ -7,9 +7,9 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_target.h"
-#include "host/http/percent_coding.h"
-#include "host/http/request_decoding.h"
-#include "host/http/utf8.h"
+#include "http/percent_coding.h"
+#include "http/request_decoding.h"
+#include "base/utf8.h"
 
 namespace vorel::http {
 namespace {

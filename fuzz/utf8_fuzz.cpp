@@ -4,7 +4,7 @@
 // U+10FFFF. Every valid text stays valid cut at a sequence's start.
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_target.h"
-#include "host/http/utf8.h"
+#include "base/utf8.h"
 
 namespace {
 

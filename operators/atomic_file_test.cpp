@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "host/testing/temp_folder.h"
+#include "base/testing/temp_folder.h"
 #include "operators/operator_error.h"
 
 namespace vorel::operators {

@@ -5,8 +5,8 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "host/clock.h"
-#include "host/value.h"
+#include "base/clock.h"
+#include "base/value.h"
 #include "operators/command.h"
 #include "operators/operator_error.h"
 #include "operators/terminal_text.h"

@@ -2,9 +2,9 @@
 
 #include <system_error>
 
-#include "host/db/connection_string.h"
-#include "host/db/database_error.h"
-#include "host/settings.h"
+#include "db/connection_string.h"
+#include "db/database_error.h"
+#include "base/settings.h"
 #include "operators/operator_error.h"
 
 namespace vorel::operators {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/db/connection.h"
+#include "db/connection.h"
 
 namespace vorel::operators {
 

@@ -3,8 +3,8 @@
 #include <iterator>
 #include <string_view>
 
-#include "host/ascii_case.h"
-#include "host/db/recordset.h"
+#include "base/ascii_case.h"
+#include "db/recordset.h"
 #include "operators/entry_columns.h"
 #include "store/statements.h"
 #include "store/table_schema.h"

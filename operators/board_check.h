@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "host/db/connection.h"
+#include "db/connection.h"
 #include "operators/progress.h"
 #include "operators/stop_request.h"
 

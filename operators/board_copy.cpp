@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/db/recordset.h"
+#include "db/recordset.h"
 #include "operators/board_entry_source.h"
 #include "operators/board_import.h"
 #include "operators/operator_error.h"

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "host/db/connection.h"
+#include "db/connection.h"
 #include "operators/board_check.h"
 #include "operators/progress.h"
 #include "operators/stop_request.h"

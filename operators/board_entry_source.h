@@ -4,8 +4,8 @@
 // the caller's connection, in whatever transaction it has begun. One thread.
 #pragma once
 
-#include "host/db/connection.h"
-#include "host/db/recordset.h"
+#include "db/connection.h"
+#include "db/recordset.h"
 #include "operators/entry_source.h"
 
 namespace vorel::operators {

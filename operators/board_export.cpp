@@ -1,6 +1,6 @@
 #include "operators/board_export.h"
 
-#include "host/db/recordset.h"
+#include "db/recordset.h"
 #include "operators/entry_json.h"
 #include "operators/operator_error.h"
 #include "store/table_version.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <ostream>
 
-#include "host/db/connection.h"
+#include "db/connection.h"
 #include "operators/progress.h"
 #include "operators/stop_request.h"
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <sstream>
 
-#include "host/db/database_error.h"
-#include "host/db/recordset.h"
+#include "db/database_error.h"
+#include "db/recordset.h"
 #include "operators/operator_error.h"
 #include "operators/testing/sample_board.h"
 #include "store/transaction.h"

@@ -1,6 +1,6 @@
 #include "operators/board_file.h"
 
-#include "host/db/connection_pool.h"
+#include "db/connection_pool.h"
 #include "operators/operator_error.h"
 
 namespace vorel::operators {

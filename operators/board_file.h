@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "host/db/connection.h"
+#include "db/connection.h"
 
 namespace vorel::operators {
 

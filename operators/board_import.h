@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "host/db/connection.h"
+#include "db/connection.h"
 #include "operators/entry_source.h"
 #include "operators/progress.h"
 #include "operators/stop_request.h"

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "host/db/connection.h"
+#include "db/connection.h"
 #include "operators/board.h"
 #include "operators/stop_request.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/db/connection_pool.h"
-#include "host/db/database_error.h"
+#include "db/connection_pool.h"
+#include "db/database_error.h"
 #include "operators/command.h"
 #include "operators/operator_error.h"
 #include "store/message_table.h"

@@ -7,8 +7,8 @@
 #include <iostream>
 #include <memory>
 
-#include "host/db/connection_pool.h"
-#include "host/db/connection_string.h"
+#include "db/connection_pool.h"
+#include "db/connection_string.h"
 #include "operators/board_copy.h"
 #include "operators/command.h"
 #include "operators/operator_error.h"

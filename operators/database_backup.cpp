@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "host/db/sqlite_driver.h"
+#include "db/sqlite_driver.h"
 #include "operators/atomic_file.h"
 #include "operators/operator_error.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <system_error>
 
-#include "host/data_folder_lock.h"
-#include "host/db/connection.h"
-#include "host/db/connection_pool.h"
+#include "base/data_folder_lock.h"
+#include "db/connection.h"
+#include "db/connection_pool.h"
 #include "operators/atomic_file.h"
 
 namespace vorel::operators {

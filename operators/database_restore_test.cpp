@@ -7,8 +7,8 @@
 
 #include <fstream>
 
-#include "host/data_folder_lock.h"
-#include "host/db/database_error.h"
+#include "base/data_folder_lock.h"
+#include "db/database_error.h"
 #include "operators/database_backup.h"
 #include "operators/testing/sample_board.h"
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "host/db/postgres_array.h"
-#include "host/db/recordset.h"
+#include "db/postgres_array.h"
+#include "db/recordset.h"
 #include "operators/operator_error.h"
 
 namespace vorel::operators {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/db/connection.h"
+#include "db/connection.h"
 #include "operators/entry_columns.h"
 
 namespace vorel::operators {

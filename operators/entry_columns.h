@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-#include "host/value.h"
+#include "base/value.h"
 
 namespace vorel::operators {
 

@@ -4,7 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
-#include "host/clock.h"
+#include "base/clock.h"
 #include "operators/command.h"
 #include "store/hidden_entries.h"
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "host/ascii_case.h"
+#include "base/ascii_case.h"
 #include "operators/legacy_date.h"
 #include "operators/operator_error.h"
 

@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-#include "host/db/connection.h"
+#include "db/connection.h"
 #include "operators/database_backup.h"
 #include "operators/progress.h"
 #include "operators/stop_request.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/db/recordset.h"
+#include "db/recordset.h"
 #include "operators/board_export.h"
 #include "operators/board_file.h"
 #include "operators/database_restore.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/db/database_error.h"
+#include "db/database_error.h"
 #include "operators/board_export.h"
 #include "operators/database_backup.h"
 #include "operators/database_restore.h"

@@ -1,6 +1,6 @@
 #include "pages/author_link.h"
 
-#include "host/ascii_case.h"
+#include "base/ascii_case.h"
 #include "pages/html_text.h"
 
 namespace vorel::pages {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "host/value.h"
+#include "base/value.h"
 
 namespace vorel::pages {
 

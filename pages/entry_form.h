@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "host/value.h"
+#include "base/value.h"
 
 namespace vorel::pages {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "host/value.h"
+#include "base/value.h"
 
 namespace vorel::pages {
 

@@ -1,6 +1,6 @@
 #include "pages/html_text.h"
 
-#include "host/html_escape.h"
+#include "base/html_escape.h"
 
 namespace vorel::pages {
 

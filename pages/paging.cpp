@@ -1,6 +1,6 @@
 #include "pages/paging.h"
 
-#include "host/value.h"
+#include "base/value.h"
 
 namespace vorel::pages {
 

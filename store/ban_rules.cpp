@@ -4,8 +4,8 @@
 #include <boost/asio/ip/network_v4.hpp>
 #include <boost/asio/ip/network_v6.hpp>
 
-#include "host/ascii_case.h"
-#include "host/page_errors.h"
+#include "base/ascii_case.h"
+#include "pagehost/page_errors.h"
 
 namespace vorel::store {
 namespace {

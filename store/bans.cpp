@@ -1,6 +1,6 @@
 #include "store/bans.h"
 
-#include "host/db/recordset.h"
+#include "db/recordset.h"
 #include "store/side_statements.h"
 #include "store/statement_runs.h"
 #include "store/statements.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/db/connection.h"
+#include "db/connection.h"
 #include "store/ban_rules.h"
 
 namespace vorel::store {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/page_errors.h"
+#include "pagehost/page_errors.h"
 #include "store/test_database.h"
 
 namespace vorel::store {

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/db/recordset.h"
+#include "db/recordset.h"
 #include "store/likeness_hash.h"
 #include "store/side_statements.h"
 #include "store/statement_runs.h"

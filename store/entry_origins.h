@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/db/connection.h"
+#include "db/connection.h"
 
 namespace vorel::store {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/db/recordset.h"
+#include "db/recordset.h"
 #include "store/side_statements.h"
 #include "store/statement_runs.h"
 #include "store/transaction.h"

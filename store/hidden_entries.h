@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/db/connection.h"
+#include "db/connection.h"
 
 namespace vorel::store {
 

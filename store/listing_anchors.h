@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "host/db/connection.h"
-#include "host/db/recordset.h"
+#include "db/connection.h"
+#include "db/recordset.h"
 #include "store/table_version.h"
 
 namespace vorel::store {

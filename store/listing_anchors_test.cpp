@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/db/database_error.h"
+#include "db/database_error.h"
 #include "store/statement_runs.h"
 #include "store/statements.h"
 #include "store/test_database.h"

@@ -4,8 +4,8 @@
 // ReadMessageRow runs on the recordset's thread.
 #pragma once
 
-#include "host/db/recordset.h"
-#include "host/value.h"
+#include "db/recordset.h"
+#include "base/value.h"
 
 namespace vorel::store {
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "host/db/database_error.h"
+#include "db/database_error.h"
 #include "store/side_tables.h"
 #include "store/statement_runs.h"
 #include "store/statements.h"

@@ -13,7 +13,7 @@
 // nothing in this process. Thread-safe.
 #pragma once
 
-#include "host/db/connection.h"
+#include "db/connection.h"
 
 namespace vorel::store {
 

@@ -4,8 +4,8 @@
 
 #include <regex>
 
-#include "host/db/database_error.h"
-#include "host/db/recordset.h"
+#include "db/database_error.h"
+#include "db/recordset.h"
 #include "store/save_entry.h"
 #include "store/table_schema.h"
 #include "store/test_database.h"

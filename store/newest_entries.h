@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/db/connection.h"
+#include "db/connection.h"
 #include "store/message_row.h"
 
 namespace vorel::store {

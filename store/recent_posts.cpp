@@ -1,6 +1,6 @@
 #include "store/recent_posts.h"
 
-#include "host/db/recordset.h"
+#include "db/recordset.h"
 #include "store/side_statements.h"
 #include "store/statement_runs.h"
 

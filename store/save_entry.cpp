@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "host/db/connection.h"
-#include "host/db/recordset.h"
-#include "host/db/shared_write_transaction.h"
-#include "host/value.h"
+#include "db/connection.h"
+#include "db/recordset.h"
+#include "db/shared_write_transaction.h"
+#include "base/value.h"
 #include "store/bans.h"
 #include "store/decimal_digits.h"
 #include "store/entry_origins.h"

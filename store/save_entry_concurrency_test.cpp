@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "host/db/database_error.h"
-#include "host/db/recordset.h"
+#include "db/database_error.h"
+#include "db/recordset.h"
 #include "store/save_entry.h"
 #include "store/test_database.h"
 

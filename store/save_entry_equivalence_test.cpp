@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "host/db/connection.h"
-#include "host/db/recordset.h"
-#include "host/testing/temp_folder.h"
+#include "db/connection.h"
+#include "db/recordset.h"
+#include "base/testing/temp_folder.h"
 #include "store/decimal_digits.h"
 #include "store/message_markup.h"
 #include "store/save_entry.h"

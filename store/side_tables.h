@@ -4,7 +4,7 @@
 // for new and older databases alike. Runs on the caller's connection.
 #pragma once
 
-#include "host/db/connection.h"
+#include "db/connection.h"
 
 namespace vorel::store {
 

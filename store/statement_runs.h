@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/db/connection.h"
-#include "host/db/recordset.h"
-#include "host/value.h"
+#include "db/connection.h"
+#include "db/recordset.h"
+#include "base/value.h"
 
 namespace vorel::store {
 

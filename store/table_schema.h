@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/db/dialect.h"
+#include "db/dialect.h"
 
 namespace vorel::store {
 

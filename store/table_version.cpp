@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "host/request_arrival.h"
+#include "base/request_arrival.h"
 #include "store/statement_runs.h"
 #include "store/statements.h"
 #include "store/table_schema.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/db/connection.h"
+#include "db/connection.h"
 
 namespace vorel::store {
 

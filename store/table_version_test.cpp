@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/db/recordset.h"
-#include "host/request_arrival.h"
-#include "host/testing/other_process.h"
+#include "db/recordset.h"
+#include "base/request_arrival.h"
+#include "db/testing/other_process.h"
 #include "store/message_table.h"
 #include "store/table_schema.h"
 #include "store/test_database.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "host/db/connection.h"
-#include "host/db/connection_pool.h"
-#include "host/db/recordset.h"
-#include "host/testing/test_databases.h"
+#include "db/connection.h"
+#include "db/connection_pool.h"
+#include "db/recordset.h"
+#include "db/testing/test_databases.h"
 #include "store/message_table.h"
 
 namespace vorel::store::testing {

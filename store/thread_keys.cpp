@@ -1,6 +1,6 @@
 #include "store/thread_keys.h"
 
-#include "host/page_errors.h"
+#include "pagehost/page_errors.h"
 #include "store/decimal_digits.h"
 
 namespace vorel::store {

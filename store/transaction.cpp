@@ -1,6 +1,6 @@
 #include "store/transaction.h"
 
-#include "host/db/database_error.h"
+#include "db/database_error.h"
 
 namespace vorel::store {
 

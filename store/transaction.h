@@ -3,7 +3,7 @@
 // never throws. Used by the thread that owns the connection.
 #pragma once
 
-#include "host/db/connection.h"
+#include "db/connection.h"
 
 namespace vorel::store {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/db/database_error.h"
-#include "host/db/recordset.h"
+#include "db/database_error.h"
+#include "db/recordset.h"
 #include "store/test_database.h"
 
 namespace vorel::store {

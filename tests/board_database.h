@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/db/connection.h"
-#include "host/db/recordset.h"
+#include "db/connection.h"
+#include "db/recordset.h"
 
 namespace vorel::testing {
 

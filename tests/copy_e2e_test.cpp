@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "host/db/connection_pool.h"
-#include "host/testing/temp_folder.h"
-#include "host/testing/test_databases.h"
+#include "db/connection_pool.h"
+#include "base/testing/temp_folder.h"
+#include "db/testing/test_databases.h"
 #include "tests/board_database.h"
 #include "tests/close_page.h"
 #include "tests/http_client.h"

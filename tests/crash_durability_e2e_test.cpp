@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/testing/temp_folder.h"
+#include "base/testing/temp_folder.h"
 #include "tests/close_page.h"
 #include "tests/http_client.h"
 #include "tests/server_process.h"

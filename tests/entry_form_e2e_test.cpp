@@ -2,7 +2,7 @@
 // reply, with and without the poster's cookie, byte for byte.
 #include <gtest/gtest.h>
 
-#include "host/testing/temp_folder.h"
+#include "base/testing/temp_folder.h"
 #include "tests/http_client.h"
 #include "tests/server_process.h"
 

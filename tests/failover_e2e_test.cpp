@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "host/db/dialect.h"
-#include "host/testing/postgres_standby_pair.h"
-#include "host/testing/temp_folder.h"
-#include "host/testing/test_databases.h"
+#include "db/dialect.h"
+#include "db/testing/postgres_standby_pair.h"
+#include "base/testing/temp_folder.h"
+#include "db/testing/test_databases.h"
 #include "tests/board_database.h"
 #include "tests/http_client.h"
 #include "tests/server_process.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/testing/other_process.h"
-#include "host/testing/temp_folder.h"
+#include "db/testing/other_process.h"
+#include "base/testing/temp_folder.h"
 #include "tests/http_client.h"
 #include "tests/server_process.h"
 

@@ -5,7 +5,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
-#include "host/ascii_case.h"
+#include "base/ascii_case.h"
 
 namespace vorel::testing {
 

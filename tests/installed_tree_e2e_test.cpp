@@ -12,7 +12,7 @@
 #include <set>
 #include <sstream>
 
-#include "host/testing/temp_folder.h"
+#include "base/testing/temp_folder.h"
 #include "tests/http_client.h"
 #include "tests/server_process.h"
 

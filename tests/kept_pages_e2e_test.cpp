@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "host/db/connection.h"
-#include "host/db/recordset.h"
-#include "host/testing/temp_folder.h"
+#include "db/connection.h"
+#include "db/recordset.h"
+#include "base/testing/temp_folder.h"
 #include "tests/http_client.h"
 #include "tests/server_process.h"
 

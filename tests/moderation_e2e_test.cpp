@@ -12,8 +12,8 @@
 #include <sstream>
 #include <thread>
 
-#include "host/testing/temp_folder.h"
-#include "host/testing/test_databases.h"
+#include "base/testing/temp_folder.h"
+#include "db/testing/test_databases.h"
 #include "tests/board_database.h"
 #include "tests/close_page.h"
 #include "tests/http_client.h"

@@ -15,11 +15,11 @@
 #include <sstream>
 #include <thread>
 
-#include "host/db/connection.h"
-#include "host/db/connection_pool.h"
-#include "host/db/recordset.h"
-#include "host/testing/temp_folder.h"
-#include "host/testing/test_databases.h"
+#include "db/connection.h"
+#include "db/connection_pool.h"
+#include "db/recordset.h"
+#include "base/testing/temp_folder.h"
+#include "db/testing/test_databases.h"
 #include "tests/board_database.h"
 #include "tests/close_page.h"
 #include "tests/http_client.h"

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/testing/temp_folder.h"
+#include "base/testing/temp_folder.h"
 #include "tests/nginx_process.h"
 #include "tests/server_process.h"
 

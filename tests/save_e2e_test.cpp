@@ -11,9 +11,9 @@
 #include <set>
 #include <thread>
 
-#include "host/testing/other_process.h"
-#include "host/testing/temp_folder.h"
-#include "host/testing/test_databases.h"
+#include "db/testing/other_process.h"
+#include "base/testing/temp_folder.h"
+#include "db/testing/test_databases.h"
 #include "tests/board_database.h"
 #include "tests/close_page.h"
 #include "tests/http_client.h"

@@ -8,7 +8,7 @@
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/write.hpp>
 
-#include "host/testing/temp_folder.h"
+#include "base/testing/temp_folder.h"
 #include "tests/board_database.h"
 #include "tests/http_client.h"
 #include "tests/server_process.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/testing/temp_folder.h"
+#include "base/testing/temp_folder.h"
 #include "tests/http_client.h"
 #include "tests/server_process.h"
 

@@ -5,7 +5,7 @@
 // was left behind.
 #include <gtest/gtest.h>
 
-#include "host/testing/temp_folder.h"
+#include "base/testing/temp_folder.h"
 #include "tests/http_client.h"
 #include "tests/server_process.h"
 

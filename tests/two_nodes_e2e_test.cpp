@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "host/testing/temp_folder.h"
-#include "host/testing/test_databases.h"
+#include "base/testing/temp_folder.h"
+#include "db/testing/test_databases.h"
 #include "tests/http_client.h"
 #include "tests/nginx_process.h"
 #include "tests/server_process.h"

@@ -1,0 +1,90 @@
+// The seam between Connection/Recordset and a database engine: one
+// DriverConnection per engine connection, DriverStatements borrowed from it.
+// A driver connection is used by one thread at a time (the pool hands it to
+// one Connection); its statements must be let go before it is. Errors throw
+// DatabaseError with a plain what() and the engine's message as detail().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/dialect.h"
+#include "base/value.h"
+
+namespace vorel::db {
+
+// Where a result column comes from; both empty for a computed column.
+struct ColumnOrigin {
+  std::string table;
+  std::string column;
+};
+
+// A prepared statement. Bind, then Step until it returns false; a statement
+// without result columns runs to its end on the first Step.
+class DriverStatement {
+ public:
+  virtual ~DriverStatement() = default;
+
+  virtual int ParameterCount() const = 0;
+  // `position` counts the "?" placeholders from 1.
+  virtual void Bind(int position, const Value& value) = 0;
+  // Asks for a select's rows a batch at a time rather than all held at
+  // once: for one pass over a great many. REQUIRES: before the first Step.
+  // A driver whose rows come one at a time anyway need do nothing.
+  virtual void FetchInBatches() {}
+  // True when a row is current, false when the statement has finished.
+  virtual bool Step() = 0;
+
+  virtual int ColumnCount() const = 0;
+  virtual std::string ColumnName(int index) const = 0;
+  virtual ColumnOrigin Origin(int index) const = 0;
+  // REQUIRES: the last Step returned true.
+  virtual Value ColumnValue(int index) const = 0;
+};
+
+class DriverConnection {
+ public:
+  virtual ~DriverConnection() = default;
+
+  // What the pool files this connection under (engine and database).
+  virtual const std::string& location() const = 0;
+  virtual Dialect dialect() const = 0;
+
+  // A statement from this connection's cache, or newly prepared; it goes
+  // back to the cache, reset, when let go.
+  virtual std::unique_ptr<DriverStatement> Prepare(std::string_view sql) = 0;
+  // Runs statement text that takes no parameters and yields no rows.
+  virtual void Exec(std::string_view sql) = 0;
+
+  virtual void BeginImmediate() = 0;
+  // A read transaction: its reads see one state of the database.
+  virtual void BeginDeferred() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() = 0;
+  virtual bool InTransaction() const = 0;
+
+  // Rows changed by the last insert, update or delete.
+  virtual std::int64_t ChangedRows() const = 0;
+  // A table or a view of that name.
+  virtual bool HasTable(std::string_view table) = 0;
+  // The columns of `table`'s primary key, in key order; empty when it has none.
+  virtual std::vector<std::string> KeyColumns(std::string_view table) = 0;
+
+  // False once the engine connection is lost; such a one is not pooled.
+  virtual bool IsUsable() { return true; }
+
+  // Upkeep an engine may do at the end of a commit (the embedded engine
+  // copies its write-ahead log into the database once the log has grown).
+  // Held, a commit only notes that it is due, so a writer whose callers
+  // wait for the commit can answer them first and then RunDueUpkeep, off
+  // the commit's path. Not held by default.
+  virtual void HoldUpkeep(bool /*hold*/) {}
+  virtual bool UpkeepDue() const { return false; }
+  // Does the upkeep noted as due; failures are left for the next time.
+  virtual void RunDueUpkeep() {}
+};
+
+}  // namespace vorel::db

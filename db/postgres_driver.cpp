@@ -1,0 +1,712 @@
+#include "db/postgres_driver.h"
+
+#include <libpq-fe.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+#include "db/database_error.h"
+#include "db/numbered_placeholders.h"
+#include "base/settings.h"
+
+namespace vorel::db {
+namespace {
+
+// Prepared statements a connection keeps for reuse; beyond this a statement
+// is dropped from the server when let go.
+constexpr std::size_t kMaxPreparedStatements = 256;
+
+// Built-in types whose values come back as numbers.
+constexpr Oid kBoolType = 16;
+constexpr Oid kInt8Type = 20;
+constexpr Oid kInt2Type = 21;
+constexpr Oid kInt4Type = 23;
+constexpr Oid kOidType = 26;
+constexpr Oid kFloat4Type = 700;
+constexpr Oid kFloat8Type = 701;
+constexpr Oid kNumericType = 1700;
+
+constexpr const char* kCouldNotOpen = "The database could not be opened.";
+constexpr const char* kNotValid = "The database connection string is not valid.";
+constexpr const char* kNotConfirmed = "The database did not confirm that the changes are stored.";
+constexpr const char* kCouldNotRead = "The database could not read a statement's rows.";
+
+struct ResultFree {
+  void operator()(PGresult* result) const { PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, ResultFree>;
+
+struct ConnInfoFree {
+  void operator()(PQconninfoOption* options) const { PQconninfoFree(options); }
+};
+
+// The data source's parameters as libpq reads them; throws for text it
+// can't read. libpq's own words are left out: they may quote the text.
+std::unique_ptr<PQconninfoOption, ConnInfoFree> ParseDataSource(std::string_view data_source) {
+  const std::string text(data_source);
+  char* error = nullptr;
+  PQconninfoOption* options = PQconninfoParse(text.c_str(), &error);
+  if (options == nullptr) {
+    PQfreemem(error);
+    throw DatabaseError(kNotValid,
+                        "postgresql: the data source is not a libpq connection string "
+                        "or URI");
+  }
+  return std::unique_ptr<PQconninfoOption, ConnInfoFree>(options);
+}
+
+std::string PasswordOf(std::string_view data_source) {
+  const auto options = ParseDataSource(data_source);
+  for (const PQconninfoOption* o = options.get(); o->keyword != nullptr; ++o) {
+    if (std::strcmp(o->keyword, "password") == 0 && o->val != nullptr) return o->val;
+  }
+  return {};
+}
+
+// `text` without its trailing line ends, and with `secret` blotted out.
+std::string Scrubbed(std::string text, const std::string& secret) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (secret.empty()) return text;
+  for (std::size_t at = text.find(secret); at != std::string::npos;
+       at = text.find(secret, at + 3)) {
+    text.replace(at, secret.size(), "***");
+  }
+  return text;
+}
+
+// How long past the statement timeout an answer may take to arrive (the
+// server ends a statement at the timeout and says so at once).
+constexpr int kAnswerGraceMs = 2000;
+
+// SQLSTATEs of a statement that gave up waiting or lost a race: the save
+// may be tried again.
+bool IsBusy(std::string_view sqlstate) {
+  return sqlstate == "40001" || sqlstate == "40P01" || sqlstate == "55P03" || sqlstate == "57014";
+}
+
+// SQLSTATEs of a server that went away or ended the session: the
+// connection's class 08, an administrator's or a crash's shutdown.
+bool IsConnectionGone(std::string_view sqlstate) {
+  return sqlstate.starts_with("08") || sqlstate == "57P01" || sqlstate == "57P02" ||
+         sqlstate == "57P03";
+}
+
+// SQLSTATEs of a database that can't do it for now but may soon: gone,
+// a server that takes no writes (a standby, also while it is promoted), a
+// statement canceled or timed out.
+bool IsUnavailable(std::string_view sqlstate) {
+  return IsConnectionGone(sqlstate) || sqlstate == "25006" || sqlstate == "57014";
+}
+
+Value ValueOf(const PGresult* result, int row, int column, Oid type) {
+  if (PQgetisnull(result, row, column)) return Value::Null();
+  const char* text = PQgetvalue(result, row, column);
+  const std::size_t length = static_cast<std::size_t>(PQgetlength(result, row, column));
+  switch (type) {
+    case kInt8Type:
+    case kInt4Type:
+    case kInt2Type:
+    case kOidType: {
+      std::int64_t number = 0;
+      const auto [end, error] = std::from_chars(text, text + length, number);
+      if (error == std::errc() && end == text + length) return Value(number);
+      break;
+    }
+    case kBoolType:
+      return Value(std::int64_t{text[0] == 't' ? 1 : 0});
+    case kFloat4Type:
+    case kFloat8Type:
+    case kNumericType:
+      return Value::Real(std::strtod(text, nullptr));
+    default:
+      break;
+  }
+  return Value(std::string(text, length));
+}
+
+// A batched read's first FETCH, and the bounds of the later ones: each is
+// sized from the last to come to about kBatchBytes.
+constexpr int kFirstBatchRows = 256;
+constexpr int kMinBatchRows = 16;
+constexpr int kMaxBatchRows = 16384;
+constexpr std::size_t kBatchBytes = std::size_t{4} << 20;
+
+// The rows the next FETCH asks for, after one of `rows` rows took `bytes`.
+int NextBatchRows(int rows, std::size_t bytes) {
+  if (bytes == 0) return kFirstBatchRows;
+  const std::size_t fit = kBatchBytes * static_cast<std::size_t>(rows) / bytes;
+  return static_cast<int>(std::clamp<std::size_t>(fit, kMinBatchRows, kMaxBatchRows));
+}
+
+}  // namespace
+
+// A statement prepared on the server, with what its description told.
+struct PostgresConnection::Prepared {
+  std::string name;
+  std::string text;  // as sent to the server, placeholders numbered
+  bool cached = false;
+  int parameters = 0;
+  std::vector<std::string> column_names;
+  std::vector<Oid> column_types;
+  std::vector<ColumnOrigin> origins;
+};
+
+// A cursor declared in the transaction with that number.
+struct PostgresConnection::Cursor {
+  std::string name;
+  std::int64_t transaction = 0;
+};
+
+// A FETCH sent ahead, and once it came, its answer (nullptr: none came).
+struct PostgresConnection::Ahead {
+  bool sent = false;
+  Result answer;
+};
+
+// A prepared statement with its values; its rows are the result of its run.
+class PostgresConnection::Statement : public DriverStatement {
+ public:
+  Statement(PostgresConnection& owner, std::shared_ptr<const Prepared> prepared)
+      : owner_(owner),
+        prepared_(std::move(prepared)),
+        values_(static_cast<std::size_t>(prepared_->parameters)),
+        bound_(values_.size(), false) {}
+  ~Statement() override {
+    result_.reset();
+    owner_.DropFetch(ahead_);
+    if (cursor_) owner_.CloseCursor(*cursor_);
+    owner_.Forget(*prepared_);
+  }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  int ParameterCount() const override { return prepared_->parameters; }
+
+  void Bind(int position, const Value& value) override {
+    if (position < 1 || position > prepared_->parameters) {
+      throw DatabaseError("The database could not take a statement's value.",
+                          "postgresql: no placeholder " + std::to_string(position));
+    }
+    const auto index = static_cast<std::size_t>(position - 1);
+    bound_[index] = !value.is_empty() && !value.is_null();
+    // Every value goes as text with its length; the server reads it as the
+    // type the statement gives that place. A real goes in its shortest
+    // form that reads back as the same double.
+    if (!bound_[index]) {
+      values_[index].clear();
+    } else if (value.kind() == ValueKind::kReal) {
+      char digits[32];
+      const auto end = std::to_chars(digits, digits + sizeof digits, *value.ToReal()).ptr;
+      values_[index].assign(digits, end);
+    } else {
+      values_[index] = value.ToText();
+    }
+  }
+
+  void FetchInBatches() override { batched_ = true; }
+
+  bool Step() override {
+    if (failure_) throw *failure_;  // the rows were cut short
+    if (!result_) {
+      std::vector<const char*> values;
+      std::vector<int> lengths;
+      for (std::size_t i = 0; i < values_.size(); ++i) {
+        values.push_back(bound_[i] ? values_[i].c_str() : nullptr);
+        lengths.push_back(static_cast<int>(values_[i].size()));
+      }
+      if (batched_ && !prepared_->column_names.empty() && owner_.CanDeclareCursor()) {
+        cursor_ = owner_.DeclareCursor(*prepared_, values, lengths);
+        NextBatch();
+      } else {
+        result_.reset(owner_.Run(*prepared_, values, lengths));
+      }
+      row_ = 0;
+    } else if (row_ < PQntuples(result_.get())) {
+      ++row_;
+      if (row_ == PQntuples(result_.get()) && cursor_) NextBatch();
+    }
+    return row_ < PQntuples(result_.get());
+  }
+
+  int ColumnCount() const override { return static_cast<int>(prepared_->column_names.size()); }
+  std::string ColumnName(int index) const override {
+    return prepared_->column_names.at(static_cast<std::size_t>(index));
+  }
+  ColumnOrigin Origin(int index) const override {
+    return prepared_->origins.at(static_cast<std::size_t>(index));
+  }
+  Value ColumnValue(int index) const override {
+    return ValueOf(result_.get(), row_, index,
+                   prepared_->column_types.at(static_cast<std::size_t>(index)));
+  }
+
+ private:
+  // Replaces the batch read with the cursor's next; a batch short of what
+  // was asked for is the last, and the cursor is closed. The FETCH after it
+  // goes out at once: the server makes that batch while this one is read.
+  void NextBatch() {
+    result_.reset();  // one batch held here at a time
+    try {
+      if (asked_ == 0) {
+        asked_ = kFirstBatchRows;
+        owner_.SendFetch(*cursor_, asked_, ahead_);
+      }
+      result_.reset(owner_.TakeFetch(ahead_));
+      row_ = 0;
+      const int got = PQntuples(result_.get());
+      if (got < asked_) {
+        owner_.CloseCursor(*cursor_);
+        cursor_.reset();
+        return;
+      }
+      asked_ = NextBatchRows(got, PQresultMemorySize(result_.get()));
+      owner_.SendFetch(*cursor_, asked_, ahead_);
+    } catch (const DatabaseError& e) {
+      failure_ = e;
+      cursor_.reset();
+      throw;
+    }
+  }
+
+  PostgresConnection& owner_;
+  const std::shared_ptr<const Prepared> prepared_;
+  std::vector<std::string> values_;
+  std::vector<bool> bound_;
+  bool batched_ = false;
+  std::optional<Cursor> cursor_;          // while a batched read has rows left
+  Ahead ahead_;                           // the FETCH of the batch after this one
+  int asked_ = 0;                         // rows that FETCH asks for
+  std::optional<DatabaseError> failure_;  // a FETCH's, told by every later Step
+  Result result_;
+  int row_ = 0;
+};
+
+std::string PostgresLocation(std::string_view data_source) {
+  const auto options = ParseDataSource(data_source);
+  std::string location = "postgresql:";
+  bool first = true;
+  for (const PQconninfoOption* o = options.get(); o->keyword != nullptr; ++o) {
+    if (o->val == nullptr || std::strcmp(o->keyword, "password") == 0) continue;
+    if (!first) location += ' ';
+    first = false;
+    location += o->keyword;
+    location += '=';
+    location += o->val;
+  }
+  return location;
+}
+
+std::unique_ptr<PostgresConnection> PostgresConnection::Open(std::string_view data_source,
+                                                             std::string location) {
+  const std::string password = PasswordOf(data_source);
+  const std::string conninfo(data_source);
+  // libpq reads these in order, a later one over an earlier: the data
+  // source may set its own connect timeout, never the client encoding.
+  const char* keys[] = {"connect_timeout", "fallback_application_name", "dbname", "client_encoding",
+                        nullptr};
+  const char* values[] = {"10", "vorel", conninfo.c_str(), "UTF8", nullptr};
+  PGconn* conn = PQconnectdbParams(keys, values, /*expand_dbname=*/1);
+  if (conn == nullptr) throw DatabaseError(kCouldNotOpen, "postgresql: out of memory");
+  // Whatever kept it from connecting (no server there, none that takes
+  // writes, a refused login), the board can only wait for its operator or
+  // for the server; the log has libpq's words.
+  if (PQstatus(conn) != CONNECTION_OK) {
+    std::string detail = "postgresql: " + Scrubbed(PQerrorMessage(conn), password);
+    PQfinish(conn);
+    throw DatabaseError(kCouldNotOpen, std::move(detail), DatabaseError::Kind::kUnavailable);
+  }
+  std::unique_ptr<PostgresConnection> connection(
+      new PostgresConnection(conn, std::move(location), password));
+  // The server's notices ("already exists, skipping") are no errors, and
+  // go nowhere rather than to standard error; a commit's warning is kept.
+  PQsetNoticeReceiver(conn, &PostgresConnection::Notice, connection.get());
+  const std::string timeout =
+      settings::Get(kStatementTimeoutSetting, std::to_string(kDefaultStatementTimeoutMs));
+  char* end = nullptr;
+  const long ms = std::strtol(timeout.c_str(), &end, 10);
+  if (end == timeout.c_str() || *end != '\0' || ms < 0) {
+    throw DatabaseError(kCouldNotOpen,
+                        "postgresql: the statement timeout setting is not a number "
+                        "of milliseconds");
+  }
+  connection->statement_timeout_ms_ = static_cast<int>(ms);
+  try {
+    connection->Command(("SET statement_timeout = " + std::to_string(ms)).c_str(), kCouldNotOpen);
+  } catch (const DatabaseError& e) {
+    throw DatabaseError(kCouldNotOpen, e.detail(), e.kind());
+  }
+  return connection;
+}
+
+PostgresConnection::~PostgresConnection() { PQfinish(conn_); }
+
+void PostgresConnection::Notice(void* self, const PGresult* notice) {
+  // The one warning a COMMIT gives that its outcome hangs on: the wait for
+  // the synchronous standby was canceled after the transaction was stored
+  // here ("canceling wait for synchronous replication", SQLSTATE 01000).
+  const char* severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
+  const char* sqlstate = PQresultErrorField(notice, PG_DIAG_SQLSTATE);
+  if (severity != nullptr && sqlstate != nullptr && std::strcmp(severity, "WARNING") == 0 &&
+      std::strcmp(sqlstate, "01000") == 0) {
+    static_cast<PostgresConnection*>(self)->warned_ = true;
+  }
+}
+
+PGresult* PostgresConnection::Answer(const std::function<int()>& send, bool cancel_when_late) {
+  Settle();
+  return Await(send() == 1, cancel_when_late);
+}
+
+PGresult* PostgresConnection::Await(bool sent, bool cancel_when_late) {
+  if (!sent) return nullptr;
+  using Clock = std::chrono::steady_clock;
+  const int limit_ms = statement_timeout_ms_ + (cancel_when_late ? 0 : kAnswerGraceMs);
+  auto deadline = Clock::now() + std::chrono::milliseconds(limit_ms);
+  bool canceled = false;
+  PGresult* last = nullptr;
+  for (;;) {
+    while (!PQisBusy(conn_)) {
+      PGresult* next = PQgetResult(conn_);
+      if (next == nullptr) return last;
+      // The first error is the one to tell (as PQexec keeps it).
+      if (last != nullptr && PQresultStatus(last) == PGRES_FATAL_ERROR) {
+        PQclear(next);
+      } else {
+        PQclear(last);
+        last = next;
+      }
+      if (PQstatus(conn_) == CONNECTION_BAD) return last;
+    }
+    int wait_ms = -1;
+    if (statement_timeout_ms_ > 0) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) {
+        // A commit waiting for its standby ends only when asked to; a
+        // server that does not answer at all is given up.
+        if (cancel_when_late && !canceled) {
+          canceled = true;
+          if (PGcancel* cancel = PQgetCancel(conn_)) {
+            char error[256];
+            PQcancel(cancel, error, sizeof error);
+            PQfreeCancel(cancel);
+          }
+          deadline = Clock::now() + std::chrono::milliseconds(kAnswerGraceMs);
+          continue;
+        }
+        PQclear(last);
+        broken_ = true;
+        late_ = true;
+        return nullptr;
+      }
+      wait_ms = static_cast<int>(left);
+    }
+    pollfd socket{PQsocket(conn_), POLLIN, 0};
+    if (::poll(&socket, 1, wait_ms) < 0 && errno != EINTR) {
+      PQclear(last);
+      broken_ = true;
+      return nullptr;
+    }
+    if (PQconsumeInput(conn_) == 0) {
+      PQclear(last);
+      broken_ = true;
+      return nullptr;
+    }
+  }
+}
+
+void PostgresConnection::Fail(PGresult* result, const char* message) {
+  std::string detail = "postgresql: ";
+  const char* sqlstate = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+  DatabaseError::Kind kind = DatabaseError::Kind::kFailure;
+  if (result == nullptr || broken_ || PQstatus(conn_) != CONNECTION_OK) {
+    kind = DatabaseError::Kind::kUnavailable;
+  }
+  if (sqlstate != nullptr && primary != nullptr) {
+    detail += sqlstate;
+    detail += ": ";
+    detail += primary;
+    if (const char* more = PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL)) {
+      detail += " (";
+      detail += more;
+      detail += ")";
+    }
+    if (IsBusy(sqlstate)) message = "The database is busy; please try again.";
+    if (IsUnavailable(sqlstate)) kind = DatabaseError::Kind::kUnavailable;
+  } else if (late_) {
+    detail += "no answer from the server within " +
+              std::to_string(statement_timeout_ms_ + kAnswerGraceMs) + " ms";
+  } else {
+    detail += PQerrorMessage(conn_);
+  }
+  PQclear(result);
+  throw DatabaseError(message, Scrubbed(std::move(detail), password_), kind);
+}
+
+void PostgresConnection::Command(const char* sql, const char* failure) {
+  PGresult* result = Answer([&] { return PQsendQuery(conn_, sql); });
+  const ExecStatusType status = PQresultStatus(result);
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(result, failure);
+  const char* changed = PQcmdTuples(result);
+  changed_rows_ = *changed != '\0' ? std::atoll(changed) : 0;
+  PQclear(result);
+}
+
+std::unique_ptr<DriverStatement> PostgresConnection::Prepare(std::string_view sql) {
+  if (auto it = prepared_.find(sql); it != prepared_.end()) {
+    return std::make_unique<Statement>(*this, it->second);
+  }
+  const NumberedStatement numbered = NumberPlaceholders(sql);
+  auto prepared = std::make_shared<Prepared>();
+  prepared->name = "vorel_" + std::to_string(++next_statement_);
+  prepared->cached = prepared_.size() < kMaxPreparedStatements;
+  prepared->text = numbered.text;
+  prepared->parameters = numbered.parameters;
+  constexpr const char* kCouldNotPrepare = "The database could not prepare a statement.";
+  PGresult* made = Answer([&] {
+    return PQsendPrepare(conn_, prepared->name.c_str(), numbered.text.c_str(), numbered.parameters,
+                         nullptr);
+  });
+  if (PQresultStatus(made) != PGRES_COMMAND_OK) Fail(made, kCouldNotPrepare);
+  PQclear(made);
+  Result described(Answer([&] { return PQsendDescribePrepared(conn_, prepared->name.c_str()); }));
+  if (PQresultStatus(described.get()) != PGRES_COMMAND_OK)
+    Fail(described.release(), kCouldNotPrepare);
+  for (int i = 0; i < PQnfields(described.get()); ++i) {
+    prepared->column_names.push_back(PQfname(described.get(), i));
+    prepared->column_types.push_back(PQftype(described.get(), i));
+    ColumnOrigin origin;
+    const Oid table = PQftable(described.get(), i);
+    const int column = PQftablecol(described.get(), i);
+    if (table != InvalidOid && column > 0) {
+      const auto& columns = TableColumns(table, &origin.table);
+      if (auto found = columns.find(column); found != columns.end()) {
+        origin.column = found->second;
+      } else {
+        origin.table.clear();
+      }
+    }
+    prepared->origins.push_back(std::move(origin));
+  }
+  if (prepared->cached) prepared_.emplace(std::string(sql), prepared);
+  return std::make_unique<Statement>(*this, std::move(prepared));
+}
+
+const std::map<int, std::string>& PostgresConnection::TableColumns(unsigned table_oid,
+                                                                   std::string* table_name) {
+  auto it = tables_.find(table_oid);
+  if (it == tables_.end()) {
+    const std::string oid = std::to_string(table_oid);
+    const char* values[] = {oid.c_str()};
+    Result result(Answer([&] {
+      return PQsendQueryParams(conn_,
+                               "SELECT c.relname, a.attnum, a.attname FROM pg_catalog.pg_class c "
+                               "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
+                               "WHERE c.oid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped",
+                               1, nullptr, values, nullptr, nullptr, 0);
+    }));
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+      Fail(result.release(), "The database could not prepare a statement.");
+    }
+    std::pair<std::string, std::map<int, std::string>> table;
+    for (int row = 0; row < PQntuples(result.get()); ++row) {
+      table.first = PQgetvalue(result.get(), row, 0);
+      table.second.emplace(std::atoi(PQgetvalue(result.get(), row, 1)),
+                           PQgetvalue(result.get(), row, 2));
+    }
+    it = tables_.emplace(table_oid, std::move(table)).first;
+  }
+  *table_name = it->second.first;
+  return it->second.second;
+}
+
+PGresult* PostgresConnection::Run(const Prepared& prepared, const std::vector<const char*>& values,
+                                  const std::vector<int>& lengths) {
+  PGresult* result = Answer([&] {
+    return PQsendQueryPrepared(conn_, prepared.name.c_str(), prepared.parameters, values.data(),
+                               lengths.data(), nullptr, 0);
+  });
+  const ExecStatusType status = PQresultStatus(result);
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+    Fail(result, "The database could not run a statement.");
+  }
+  const char* changed = PQcmdTuples(result);
+  changed_rows_ = *changed != '\0' ? std::atoll(changed) : 0;
+  return result;
+}
+
+bool PostgresConnection::CanDeclareCursor() const {
+  return PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+}
+
+PostgresConnection::Cursor PostgresConnection::DeclareCursor(const Prepared& prepared,
+                                                             const std::vector<const char*>& values,
+                                                             const std::vector<int>& lengths) {
+  Cursor cursor{"vorel_cursor_" + std::to_string(++next_cursor_), transactions_};
+  const std::string declare = "DECLARE " + cursor.name + " NO SCROLL CURSOR FOR " + prepared.text;
+  PGresult* result = Answer([&] {
+    return PQsendQueryParams(conn_, declare.c_str(), prepared.parameters, nullptr, values.data(),
+                             lengths.data(), nullptr, 0);
+  });
+  if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+    Fail(result, "The database could not run a statement.");
+  }
+  PQclear(result);
+  return cursor;
+}
+
+void PostgresConnection::SendFetch(const Cursor& cursor, int rows, Ahead& ahead) {
+  // Its transaction's end took the cursor: asking for it by name in a later
+  // transaction would fail that one as well.
+  if (cursor.transaction != transactions_ || !CanDeclareCursor()) {
+    throw DatabaseError(kCouldNotRead,
+                        "postgresql: the rows were read on after their transaction ended");
+  }
+  Settle();
+  const std::string fetch = "FETCH FORWARD " + std::to_string(rows) + " FROM " + cursor.name;
+  ahead.answer.reset();
+  ahead.sent = PQsendQuery(conn_, fetch.c_str()) == 1;
+  ahead_ = &ahead;
+}
+
+PGresult* PostgresConnection::TakeFetch(Ahead& ahead) {
+  if (ahead_ == &ahead) Settle();
+  PGresult* result = ahead.answer.release();
+  if (PQresultStatus(result) != PGRES_TUPLES_OK) Fail(result, kCouldNotRead);
+  return result;
+}
+
+void PostgresConnection::DropFetch(Ahead& ahead) {
+  if (ahead_ == &ahead) Settle();
+  ahead.answer.reset();
+}
+
+void PostgresConnection::Settle() {
+  if (ahead_ == nullptr) return;
+  Ahead& ahead = *ahead_;
+  ahead_ = nullptr;
+  ahead.answer.reset(Await(ahead.sent));
+}
+
+void PostgresConnection::CloseCursor(const Cursor& cursor) {
+  if (cursor.transaction != transactions_ || !CanDeclareCursor() || broken_) return;
+  PQclear(Answer([&] { return PQsendQuery(conn_, ("CLOSE " + cursor.name).c_str()); }));
+}
+
+void PostgresConnection::Forget(const Prepared& prepared) {
+  if (prepared.cached || broken_ || PQstatus(conn_) != CONNECTION_OK) return;
+  PQclear(Answer([&] { return PQsendQuery(conn_, ("DEALLOCATE " + prepared.name).c_str()); }));
+}
+
+void PostgresConnection::Exec(std::string_view sql) {
+  Command(std::string(sql).c_str(), "The database could not run a statement.");
+}
+
+void PostgresConnection::BeginImmediate() {
+  constexpr const char* kCouldNotStart = "The database could not start a transaction.";
+  ++transactions_;
+  Command("BEGIN", kCouldNotStart);
+  try {
+    Command(("SELECT pg_advisory_xact_lock(" + std::to_string(kBoardWriterLock) + ")").c_str(),
+            kCouldNotStart);
+  } catch (const DatabaseError&) {
+    if (!broken_) PQclear(Answer([&] { return PQsendQuery(conn_, "ROLLBACK"); }));
+    throw;
+  }
+}
+
+void PostgresConnection::BeginDeferred() {
+  ++transactions_;
+  Command("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY",
+          "The database could not start a transaction.");
+}
+
+void PostgresConnection::Commit() {
+  constexpr const char* kCouldNotStore = "The database could not store the changes.";
+  warned_ = false;
+  PGresult* result =
+      Answer([&] { return PQsendQuery(conn_, "COMMIT"); }, /*cancel_when_late=*/true);
+  if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+    // Lost on the way: the server may have stored it, and told no one.
+    const char* sqlstate = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    if (result == nullptr || PQstatus(conn_) != CONNECTION_OK ||
+        (sqlstate != nullptr && IsConnectionGone(sqlstate))) {
+      try {
+        Fail(result, kCouldNotStore);
+      } catch (const DatabaseError& e) {
+        throw DatabaseError(kNotConfirmed, e.detail() + " (while committing)",
+                            DatabaseError::Kind::kUnconfirmed);
+      }
+    }
+    Fail(result, kCouldNotStore);
+  }
+  // A transaction that failed earlier ends with ROLLBACK, whatever was asked.
+  const bool rolled_back = std::strcmp(PQcmdStatus(result), "ROLLBACK") == 0;
+  PQclear(result);
+  if (rolled_back) {
+    throw DatabaseError(kCouldNotStore, "postgresql: the transaction had failed and was undone");
+  }
+  if (warned_) {
+    throw DatabaseError(kNotConfirmed,
+                        "postgresql: committed on this server, but the wait for its synchronous "
+                        "standby was canceled after " +
+                            std::to_string(statement_timeout_ms_) + " ms",
+                        DatabaseError::Kind::kUnconfirmed);
+  }
+}
+
+void PostgresConnection::Rollback() {
+  if (!InTransaction()) return;
+  Command("ROLLBACK", "The database could not undo the changes.");
+}
+
+bool PostgresConnection::InTransaction() const {
+  const PGTransactionStatusType status = PQtransactionStatus(conn_);
+  return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+bool PostgresConnection::HasTable(std::string_view table) {
+  auto query = Prepare(
+      "SELECT 1 FROM pg_catalog.pg_class WHERE oid = to_regclass(?) AND relkind IN ('r', 'p', "
+      "'v')");
+  query->Bind(1, Value(table));
+  return query->Step();
+}
+
+std::vector<std::string> PostgresConnection::KeyColumns(std::string_view table) {
+  if (auto it = key_columns_.find(table); it != key_columns_.end()) return it->second;
+  std::vector<std::string> columns;
+  {
+    auto query = Prepare(
+        "SELECT a.attname FROM pg_catalog.pg_index i JOIN pg_catalog.pg_attribute a "
+        "ON a.attrelid = i.indrelid AND a.attnum = ANY (i.indkey) "
+        "WHERE i.indrelid = to_regclass(quote_ident(?)) AND i.indisprimary "
+        "ORDER BY array_position(i.indkey::int2[], a.attnum)");
+    query->Bind(1, Value(table));
+    while (query->Step()) columns.push_back(query->ColumnValue(0).ToText());
+  }
+  key_columns_.emplace(std::string(table), columns);
+  return columns;
+}
+
+bool PostgresConnection::IsUsable() {
+  if (broken_ || PQstatus(conn_) != CONNECTION_OK) return false;
+  // An idle connection has nothing to read; a server that ended it has sent
+  // its last words and closed its end, which reading finds.
+  for (int reads = 0; reads < 4; ++reads) {
+    pollfd socket{PQsocket(conn_), POLLIN, 0};
+    if (::poll(&socket, 1, 0) <= 0) break;
+    if (PQconsumeInput(conn_) == 0) return false;
+  }
+  return PQstatus(conn_) == CONNECTION_OK;
+}
+
+}  // namespace vorel::db
