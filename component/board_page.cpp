@@ -19,7 +19,7 @@
 #include "store/decimal_digits.h"
 #include "store/hidden_entries.h"
 #include "store/listing_anchors.h"
-#include "store/message_row.h"
+#include "store/message_row_reading.h"
 #include "store/message_table.h"
 #include "store/ranking_groups.h"
 #include "store/statements.h"
