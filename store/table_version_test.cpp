@@ -77,7 +77,7 @@ TEST_P(EngineTableVersionTest, AReadForARequestServesOnlyRequestsThatArrivedBefo
   };
   const auto entries_for = [&](ArrivalTicket ticket) {
     const AnsweringRequest answering(ticket);
-    return ReadTableVersionForRequest(db).value().entries;
+    return ReadTableVersionForRequest(db, ReadReuseNow()).value().entries;
   };
   const ArrivalTicket first = DrawArrivalTicket();
   const ArrivalTicket second = DrawArrivalTicket();
@@ -90,7 +90,7 @@ TEST_P(EngineTableVersionTest, AReadForARequestServesOnlyRequestsThatArrivedBefo
   EXPECT_EQ(entries_for(third), 2);
   commit_elsewhere();
   // No request answered: read afresh.
-  EXPECT_EQ(ReadTableVersionForRequest(db).value().entries, 3);
+  EXPECT_EQ(ReadTableVersionForRequest(db, ReadReuse{}).value().entries, 3);
   EXPECT_EQ(entries_for(DrawArrivalTicket()), 3);
 }
 
