@@ -84,8 +84,9 @@ void InsertEntries(db::Connection& db, std::span<const EntryValues> entries) {
     values.push_back(entry[sort_column::kMail]);
   }
   RunStatement(db,
-               entries.size() == statements.entries_per_batch ? kFull
-                                                              : InsertRows(statements, entries.size()),
+               entries.size() == statements.entries_per_batch
+                   ? kFull
+                   : InsertRows(statements, entries.size()),
                std::move(values));
 }
 

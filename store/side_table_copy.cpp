@@ -38,14 +38,14 @@ std::int64_t CopySideRows(db::Connection& from, db::Connection& to, SideTable ta
                           const std::function<void()>& every_1024_rows) {
   const Columns side = ColumnsOf(table);
   if (!from.HasTable(side.table)) return 0;
-  std::string insert = "INSERT INTO " + std::string(side.table) + " (" +
-                       std::string(side.columns) + ") VALUES (?";
+  std::string insert =
+      "INSERT INTO " + std::string(side.table) + " (" + std::string(side.columns) + ") VALUES (?";
   for (std::size_t i = 1; i < side.count; ++i) insert += ", ?";
   insert += ")";
   db::Recordset rs;
-  rs.Open("SELECT " + std::string(side.columns) + " FROM " + std::string(side.table) +
-              " ORDER BY ID",
-          from, db::CursorType::kForwardOnly, db::LockType::kReadOnly);
+  rs.Open(
+      "SELECT " + std::string(side.columns) + " FROM " + std::string(side.table) + " ORDER BY ID",
+      from, db::CursorType::kForwardOnly, db::LockType::kReadOnly);
   std::int64_t copied = 0;
   std::vector<Value> row(side.count);
   for (; !rs.Eof(); rs.MoveNext()) {
