@@ -75,19 +75,20 @@ void InsertEntries(db::Connection& db, std::span<const EntryValues> entries) {
     RunStatement(db, statements.insert_entries, std::move(values));
     return;
   }
-  // A full batch's statement is made once.
-  static const std::string kFull = InsertRows(statements, statements.entries_per_batch);
+  // A full batch's statement is made once (the embedded engine's: the one
+  // engine that takes a "?" a value).
+  static const std::string kFull =
+      InsertRows(kSqliteStatements, kSqliteStatements.entries_per_batch);
+  const bool full =
+      &statements == &kSqliteStatements && entries.size() == statements.entries_per_batch;
+  const std::string part = full ? std::string() : InsertRows(statements, entries.size());
   values.reserve(entries.size() * (sort_column::kCount + 2));
   for (const EntryValues& entry : entries) {
     values.insert(values.end(), entry.begin(), entry.end());
     values.push_back(entry[sort_column::kName]);
     values.push_back(entry[sort_column::kMail]);
   }
-  RunStatement(db,
-               entries.size() == statements.entries_per_batch
-                   ? kFull
-                   : InsertRows(statements, entries.size()),
-               std::move(values));
+  RunStatement(db, full ? kFull : part, std::move(values));
 }
 
 }  // namespace vorel::store
