@@ -1,0 +1,3 @@
+ALTER TABLE sort_origin ADD COLUMN LIKENESS BIGINT;
+
+CREATE INDEX IF NOT EXISTS sort_origin_likeness ON sort_origin (ADDRESS, LIKENESS, POSTED);
