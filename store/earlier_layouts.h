@@ -1,5 +1,5 @@
-// Boards made before their schema version was kept (version 0) come in the
-// layouts earlier builds made; each is the layout of one schema version, so
+// Boards made before their schema version was kept (version 0) come in
+// four layouts; each is the layout of one schema version, so
 // once a board is stamped with it the numbered files from there on convert
 // it. Asked once for a board, by UpdateSchema (store/schema_version.h), and
 // never again once it is stamped. Reads only; runs on the caller's connection.
@@ -13,12 +13,12 @@ namespace vorel::store {
 
 // The schema version whose layout the tables of an unversioned board have:
 //   0  none (no table `sort`): a new board;
-//   1  the plain table `sort` alone (a version row kept beside it by the
-//      first builds is made afresh by file 002);
+//   1  the plain table `sort` alone (a version row of a first kind kept
+//      beside it is made afresh by file 002);
 //   2  the plain table with the version row and the side tables;
 //   3  `sort` a view over `sort_entries` and `sort_posters`, before the
 //      origin rows kept the likeness hash;
-//   4  the layout of the last build that kept no version.
+//   4  the layout of version 4, the last one made without a version kept.
 // Throws DatabaseError for a table `sort` without the thirteen columns of a
 // board (another tool's, not to be converted).
 std::int64_t EarlierLayoutVersion(db::Connection& db);

@@ -2,7 +2,7 @@
 // version (store/schema_version.h): made when a database is first opened
 // (store/table_schema.h: the rows, the posters' counts and the view `sort`
 // over them, the version row and the side tables), and a board of an
-// earlier build converted in the same set-up, rows kept as they are (a
+// earlier schema version converted in the same set-up, rows kept as they are (a
 // plain `sort` without the thirteen columns is no board: DatabaseError,
 // nothing changed). The set-up is a transaction of its own, committed
 // before the call returns, so it never shares the fate of a write that

@@ -1,3 +1,24 @@
+-- Version 3, each poster's count of raises in a row of its own: the rows move to
+-- `sort_entries`, each with the raise count its poster had when its EXPER
+-- was written (RAISED); a poster's raises are one row of `sort_posters`, and
+-- `sort` becomes a view that adds the raises since to every row, so a save
+-- raises a poster's entries by changing one row. The view is writable (its
+-- triggers write `sort_entries`); the version triggers move to the rows'
+-- table and the posters' and also keep the ranking's groups: `sort_ranking`
+-- (the rows by EXPER and NAME as readers of `sort` see them) and
+-- `sort_poster_groups` (a poster's rows by EXPER less the raises, so a
+-- raise shifts the ranking a group at a time). The plain table keeps its
+-- rows, IDs, numbering and thread index under its new name; its ranking
+-- index gives way to the ranking's tables, which are filled from the rows.
+--
+-- The view's own triggers fire only in the server's usual
+-- session_replication_role (a view's triggers cannot fire always), so a
+-- writer in the replica role writes `sort_entries`, as one that truncates,
+-- upserts or merges must. The version triggers take each statement's rows
+-- at once, so a bulk write moves the version row and each group of the
+-- ranking once a statement, not once a row.
+
+-- The plain table's version triggers go; they are made afresh below.
 DROP TRIGGER IF EXISTS sort_version_insert ON sort;
 
 DROP TRIGGER IF EXISTS sort_version_update ON sort;
@@ -21,12 +42,15 @@ CREATE TABLE IF NOT EXISTS sort_posters (NAME text COLLATE "C" NOT NULL,
     RAISES bigint NOT NULL,
     PRIMARY KEY (NAME, MAIL));
 
+-- A poster's rows by EXPER less the poster's raises.
 CREATE TABLE IF NOT EXISTS sort_poster_groups (NAME text COLLATE "C" NOT NULL,
     MAIL text COLLATE "C" NOT NULL,
     BASE bigint NOT NULL,
     ENTRIES bigint NOT NULL,
     PRIMARY KEY (NAME, MAIL, BASE));
 
+-- The rows by (EXPER, NAME) as readers of `sort` see them, in the
+-- ranking's order; a null is one group as any value is.
 CREATE TABLE IF NOT EXISTS sort_ranking (EXPER bigint,
     NAME text COLLATE "C",
     ENTRIES bigint NOT NULL);
@@ -34,6 +58,7 @@ CREATE TABLE IF NOT EXISTS sort_ranking (EXPER bigint,
 CREATE UNIQUE INDEX IF NOT EXISTS sort_ranking_order ON sort_ranking (EXPER DESC NULLS LAST, NAME
     NULLS FIRST) NULLS NOT DISTINCT;
 
+-- What a row's EXPER shows: its poster's raises since it was written added.
 CREATE OR REPLACE FUNCTION sort_shown(exper bigint, raised bigint, raises bigint) RETURNS bigint
     IMMUTABLE LANGUAGE plpgsql SET search_path FROM CURRENT AS $$
     BEGIN RETURN CASE WHEN raises IS NULL OR raises = raised THEN exper ELSE exper + (raises -
@@ -47,6 +72,7 @@ CREATE OR REPLACE FUNCTION sort_raises(of_name text, of_mail text) RETURNS bigin
     END
 $$;
 
+-- `change` more (or fewer) rows in one group of the ranking.
 CREATE OR REPLACE FUNCTION sort_rank(group_exper bigint, group_name text, change bigint) RETURNS
     void LANGUAGE plpgsql SET search_path FROM CURRENT AS $$
     DECLARE at tid;
@@ -71,6 +97,7 @@ CREATE OR REPLACE FUNCTION sort_group(group_name text, group_mail text, group_ba
     END
 $$;
 
+-- One row counted in (sign 1) or out (-1) of the ranking's tables.
 CREATE OR REPLACE FUNCTION sort_count_row(poster text, address text, exper bigint, raised bigint,
     sign bigint) RETURNS void LANGUAGE plpgsql SET search_path FROM CURRENT AS $$
     DECLARE raises bigint;
@@ -90,6 +117,8 @@ CREATE OR REPLACE VIEW sort AS SELECT e.ID AS ID, e.NAME AS NAME, e.MAIL AS MAIL
     e.EXPER + (p.RAISES - e.RAISED) END AS EXPER, e.PRO AS PRO, e.ICQ AS ICQ FROM sort_entries e
     LEFT JOIN sort_posters p ON p.NAME = e.NAME AND p.MAIL = e.MAIL;
 
+-- A column another tool's insert leaves out takes the rows' default; a
+-- null given stays null.
 ALTER VIEW sort ALTER COLUMN ORDER2 SET DEFAULT 0;
 
 ALTER VIEW sort ALTER COLUMN ORDER3 SET DEFAULT 0;
@@ -138,6 +167,7 @@ CREATE OR REPLACE TRIGGER sort_write_update INSTEAD OF UPDATE ON sort FOR EACH R
 CREATE OR REPLACE TRIGGER sort_write_delete INSTEAD OF DELETE ON sort FOR EACH ROW EXECUTE FUNCTION
     sort_write_delete();
 
+-- The version row made afresh, the rows counted.
 DELETE FROM sort_version;
 
 INSERT INTO sort_version (ID, STAMP, VERSION, ENTRIES, REORDERS) SELECT 1, floor((random() - 0.5) *
@@ -154,6 +184,8 @@ CREATE OR REPLACE FUNCTION sort_number_past(given bigint) RETURNS void LANGUAGE 
     END
 $$;
 
+-- Each statement's rows counted at once into the ranking's tables, each
+-- group once; a group left with no rows goes.
 CREATE OR REPLACE FUNCTION sort_version_insert() RETURNS trigger LANGUAGE plpgsql SET search_path
     FROM CURRENT AS $$
     DECLARE counted bigint;
@@ -254,6 +286,8 @@ CREATE OR REPLACE FUNCTION sort_version_delete() RETURNS trigger LANGUAGE plpgsq
     END
 $$;
 
+-- The rows gone at once: so are their groups. (The posters' raises stay:
+-- a new row is written with its poster's raises so far.)
 CREATE OR REPLACE FUNCTION sort_version_truncate() RETURNS trigger LANGUAGE plpgsql SET search_path
     FROM CURRENT AS $$
     BEGIN UPDATE sort_version SET VERSION = VERSION + 1, ENTRIES = 0, REORDERS = REORDERS + 1 WHERE
@@ -264,6 +298,8 @@ CREATE OR REPLACE FUNCTION sort_version_truncate() RETURNS trigger LANGUAGE plpg
     END
 $$;
 
+-- A poster's raises went from OLD.RAISES (0 for the first) to
+-- NEW.RAISES: each group of their rows moves in the ranking by as much.
 CREATE OR REPLACE FUNCTION sort_version_raise() RETURNS trigger LANGUAGE plpgsql SET search_path
     FROM CURRENT AS $$
     DECLARE raised_before bigint;
@@ -280,6 +316,7 @@ CREATE OR REPLACE FUNCTION sort_version_raise() RETURNS trigger LANGUAGE plpgsql
     END
 $$;
 
+-- (A trigger of each row before may stand under these names.)
 DROP TRIGGER IF EXISTS sort_version_insert ON sort_entries;
 
 DROP TRIGGER IF EXISTS sort_version_update ON sort_entries;
@@ -292,6 +329,8 @@ CREATE TRIGGER sort_version_insert AFTER INSERT ON sort_entries REFERENCING NEW 
 CREATE TRIGGER sort_version_update AFTER UPDATE ON sort_entries REFERENCING OLD TABLE AS gone NEW
     TABLE AS added FOR EACH STATEMENT EXECUTE FUNCTION sort_version_update();
 
+-- (Writes through `sort` set every column: only a changed ORDER1 or ID
+-- can move an entry.)
 CREATE OR REPLACE TRIGGER sort_version_reorder AFTER UPDATE OF ORDER1, ID ON sort_entries FOR EACH
     ROW WHEN (NEW.ORDER1 IS DISTINCT FROM OLD.ORDER1 OR NEW.ID IS DISTINCT FROM OLD.ID) EXECUTE
     FUNCTION sort_version_reorder();
@@ -322,6 +361,7 @@ ALTER TABLE sort_posters ENABLE ALWAYS TRIGGER sort_version_raise_first;
 
 ALTER TABLE sort_posters ENABLE ALWAYS TRIGGER sort_version_raise;
 
+-- The ranking's tables filled from the rows.
 DELETE FROM sort_ranking;
 
 INSERT INTO sort_ranking (EXPER, NAME, ENTRIES) SELECT EXPER, NAME, count(*) FROM sort GROUP BY

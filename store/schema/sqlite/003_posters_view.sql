@@ -1,3 +1,26 @@
+-- Version 3, each poster's count of raises in a row of its own: the rows move to
+-- `sort_entries`, each with the raise count its poster had when its EXPER
+-- was written (RAISED); a poster's raises are one row of `sort_posters`, and
+-- `sort` becomes a view that adds the raises since to every row, so a save
+-- raises a poster's entries by changing one row. The view is writable (its
+-- triggers write `sort_entries`); the version triggers move to the rows'
+-- table and the posters' and also keep the ranking's groups: `sort_ranking`
+-- (the rows by EXPER and NAME as readers of `sort` see them) and
+-- `sort_poster_groups` (a poster's rows by EXPER less the raises, so a
+-- raise shifts the ranking a group at a time). The plain table keeps its
+-- rows, IDs, numbering and thread index under its new name; its ranking
+-- index gives way to the ranking's tables, which are filled from the rows.
+--
+-- What a reader sees as a row's EXPER: the stored value while its poster
+-- has not been raised since it was written, else the stored value plus the
+-- raises since. Rows raised later than written hold whole numbers: a raise
+-- first writes the poster's rows that hold anything else (or a number so
+-- large that adding could leave the whole numbers) as their whole number.
+-- The triggers count the row a REPLACE drops (noted in `sort_replacing`
+-- before the write, which may yet be ignored) out of the ranking when the
+-- write is done, unless the delete trigger has counted it already.
+
+-- The plain table's version triggers go; they are made afresh below.
 DROP TRIGGER IF EXISTS sort_version_insert_over;
 
 DROP TRIGGER IF EXISTS sort_version_insert;
@@ -18,6 +41,8 @@ ALTER TABLE sort RENAME TO sort_entries;
 
 ALTER TABLE sort_entries ADD COLUMN RAISED INTEGER NOT NULL DEFAULT 0;
 
+-- The rows a raise writes before it counts: no whole number, or one near
+-- the ends of the whole numbers (where adding turns it into a real).
 CREATE INDEX IF NOT EXISTS sort_uneven ON sort_entries (NAME, MAIL) WHERE (typeof(EXPER) <>
     'integer' OR EXPER > 4611686018427387904 OR EXPER < -4611686018427387904);
 
@@ -26,18 +51,21 @@ CREATE TABLE IF NOT EXISTS sort_posters (NAME TEXT COLLATE BINARY NOT NULL,
     RAISES INTEGER NOT NULL,
     PRIMARY KEY (NAME, MAIL)) WITHOUT ROWID;
 
+-- A poster's rows by EXPER less the poster's raises (whole numbers only).
 CREATE TABLE IF NOT EXISTS sort_poster_groups (NAME TEXT COLLATE BINARY NOT NULL,
     MAIL TEXT COLLATE BINARY NOT NULL,
     BASE INTEGER NOT NULL,
     ENTRIES INTEGER NOT NULL,
     PRIMARY KEY (NAME, MAIL, BASE)) WITHOUT ROWID;
 
+-- The rows by (EXPER, NAME) as readers of `sort` see them.
 CREATE TABLE IF NOT EXISTS sort_ranking (EXPER INTEGER,
     NAME TEXT COLLATE BINARY,
     ENTRIES INTEGER NOT NULL);
 
 CREATE INDEX IF NOT EXISTS sort_ranking_order ON sort_ranking (EXPER DESC, NAME);
 
+-- The row a REPLACE drops, while its write is under way.
 CREATE TABLE IF NOT EXISTS sort_replacing (ID INTEGER PRIMARY KEY,
     NAME TEXT,
     MAIL TEXT,
@@ -50,6 +78,10 @@ CREATE VIEW IF NOT EXISTS sort AS SELECT e.ID AS ID, e.NAME AS NAME, e.MAIL AS M
     e.EXPER ELSE e.EXPER + (p.RAISES - e.RAISED) END AS EXPER, e.PRO AS PRO, e.ICQ AS ICQ FROM
     sort_entries e LEFT JOIN sort_posters p ON p.NAME = e.NAME AND p.MAIL = e.MAIL;
 
+-- Another tool's writes to `sort`. An insert's conflict clause (INSERT OR
+-- REPLACE) carries over to the entries' table. A column left out of an
+-- insert reads as NULL here, so ORDER2, ORDER3 and ADDDATE take their
+-- defaults when NULL.
 CREATE TRIGGER IF NOT EXISTS sort_write_insert INSTEAD OF INSERT ON sort BEGIN
     INSERT INTO sort_entries (ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE,
         EXPER, PRO, ICQ, RAISED) VALUES (NEW.ID, NEW.NAME, NEW.MAIL, NEW.TOPIC, NEW.MESSAGE,
@@ -72,6 +104,7 @@ END;
 
 DROP INDEX IF EXISTS sort_exper_name;
 
+-- The version row made afresh, the rows counted.
 DELETE FROM sort_version;
 
 INSERT INTO sort_version (ID, STAMP, VERSION, ENTRIES, REORDERS) SELECT 1, random(), 1, (SELECT
@@ -293,6 +326,8 @@ CREATE TRIGGER IF NOT EXISTS sort_version_update AFTER UPDATE ON sort_entries BE
         IS NOT NULL AND x.MAIL IS NOT NULL);
 END;
 
+-- (Writes through `sort` set every column: only a changed ORDER1 or ID
+-- can move an entry.)
 CREATE TRIGGER IF NOT EXISTS sort_version_reorder AFTER UPDATE OF ORDER1, ID ON sort_entries WHEN
     NEW.ORDER1 IS NOT OLD.ORDER1 OR NEW.ID IS NOT OLD.ID BEGIN
     UPDATE sort_version SET REORDERS = REORDERS + 1 WHERE ID = 1;
@@ -338,6 +373,7 @@ CREATE TRIGGER IF NOT EXISTS sort_version_delete AFTER DELETE ON sort_entries BE
         REPLACING = CASE WHEN REPLACING IS OLD.ID THEN NULL ELSE REPLACING END WHERE ID = 1;
 END;
 
+-- A raise changes what every row of the poster shows.
 CREATE TRIGGER IF NOT EXISTS sort_version_raise_first AFTER INSERT ON sort_posters BEGIN
     UPDATE sort_ranking SET ENTRIES = ENTRIES - (SELECT g.ENTRIES FROM sort_poster_groups g WHERE
         g.NAME = NEW.NAME AND g.MAIL = NEW.MAIL AND g.BASE + 0 = sort_ranking.EXPER) WHERE NAME =
@@ -372,6 +408,7 @@ CREATE TRIGGER IF NOT EXISTS sort_version_raise AFTER UPDATE ON sort_posters BEG
     UPDATE sort_version SET VERSION = VERSION + 1 WHERE ID = 1;
 END;
 
+-- The ranking's tables filled from the rows.
 DELETE FROM sort_ranking;
 
 INSERT INTO sort_ranking (EXPER, NAME, ENTRIES) SELECT EXPER, NAME, count(*) FROM sort GROUP BY

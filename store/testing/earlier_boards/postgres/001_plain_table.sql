@@ -1,5 +1,5 @@
--- A board of the first builds: the plain table `sort` (made by schema
--- file 001) and these rows. A large and a negative EXPER, a NULL ADDDATE
+-- A board of layout 1: the plain table `sort` (made by schema file 001)
+-- and these rows. A large and a negative EXPER, a NULL ADDDATE
 -- and a root without replies; the highest number given (5) was deleted,
 -- so the next row is numbered 6.
 INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO,

@@ -1,5 +1,5 @@
--- A board of the builds that kept the version row and the side tables
--- beside the plain table `sort` (made by schema files 001 and 002): the
+-- A board of layout 2: the version row and the side tables beside the
+-- plain table `sort` (made by schema files 001 and 002): the
 -- rows of 001_plain_table.sql, counted by the version triggers as they go
 -- in, and rows of each side table.
 INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO,

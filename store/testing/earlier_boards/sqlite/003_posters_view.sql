@@ -1,5 +1,5 @@
--- A board of the builds that kept each poster's raises in `sort_posters`,
--- `sort` a view over them and `sort_entries` (made by schema files 001 to
+-- A board of layout 3: each poster's raises in `sort_posters`, `sort` a
+-- view over them and `sort_entries` (made by schema files 001 to
 -- 003), before the origin rows kept the likeness hash: the rows of
 -- 001_plain_table.sql written to the rows' table, ann raised twice since
 -- (her rows show EXPER 2 more than they hold), and rows of each side table.
