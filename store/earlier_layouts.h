@@ -1,8 +1,7 @@
-// Boards made before their schema version was kept (version 0) come in
-// four layouts; each is the layout of one schema version, so
-// once a board is stamped with it the numbered files from there on convert
-// it. Asked once for a board, by UpdateSchema (store/schema_version.h), and
-// never again once it is stamped. Reads only; runs on the caller's connection.
+// Boards made before their schema version was kept (version 0) have the
+// layout of one version each: stamped with it by UpdateSchema (once; never
+// asked again), they are converted by the files from there on. Reads only;
+// runs on the caller's connection.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,7 @@
-// How a schema file is cut into the statements it sends: statements are
-// parted by blank lines, a line that begins with "--" is a comment, and a
-// statement's lines are joined with one space, its indentation and the
-// closing ";" left out. So a trigger or a function keeps the semicolons of
-// its body, and a statement can be laid out over lines as reads best.
+// A schema file cut into its statements: parted by blank lines, a line
+// beginning with "--" a comment, a statement's lines joined with one space
+// (indentation and the closing ";" left out), so a trigger or function keeps
+// the semicolons of its body. Pure; safe from any thread.
 #pragma once
 
 #include <string>

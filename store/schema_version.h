@@ -1,7 +1,6 @@
 // The schema version of a board, kept in its database: how many of the
-// numbered schema files (store/schema_files.h) it has had. A board is
-// brought to this build's newest version inside the table's set-up
-// transaction; an older one is converted by the files it lacks, in order.
+// numbered schema files (store/schema_files.h) it has had; an older board
+// is converted by the files it lacks, in order, in the set-up transaction.
 // Runs on the caller's connection and thread; throws DatabaseError.
 #pragma once
 
