@@ -221,7 +221,12 @@ int main(int argc, char** argv) {
   {
     db::Connection c;
     c.Open(Connect(copy));
-    for (std::string_view drop : store::kSqliteSchema.drop_version_triggers) c.Execute(drop);
+    for (std::string_view trigger :
+         {"sort_version_insert_over", "sort_version_insert", "sort_version_update_over",
+          "sort_version_update", "sort_version_reorder", "sort_version_delete",
+          "sort_version_raise_first", "sort_version_raise"}) {
+      c.Execute("DROP TRIGGER " + std::string(trigger));
+    }
     c.Close();
     db::ConnectionPool::Instance().CloseIdle();
   }

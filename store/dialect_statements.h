@@ -1,7 +1,8 @@
 // The statements on the board's tables whose text differs between the
-// embedded engine and the database server, one object per engine: the side
-// tables' set-up, the check's catalogue reads, the bulk insert of an import
-// or copy and the copy's renumbering. Every other statement is written in
+// embedded engine and the database server, one object per engine (the
+// tables themselves are made by each engine's schema files, schema_version.h):
+// the check's catalogue reads, the bulk insert of an import or copy and the
+// copy's renumbering. Every other statement is written in
 // the SQL both take (statements.h, side_statements.h). Where an engine has
 // nothing to send for a step its statement is empty. Constants; safe from
 // any thread.
@@ -16,16 +17,6 @@
 namespace vorel::store {
 
 struct DialectStatements {
-  // An origin table made before the board kept the likeness hash gains the
-  // column: with `count_origin_likeness_columns` asked first (0: missing)
-  // where the engine has no IF NOT EXISTS for a column; empty, it is not.
-  std::string_view count_origin_likeness_columns;
-  std::string_view add_origin_likeness;
-  // The bans' table, numbered by the engine; the hidden entries' triggers
-  // that count every change of them in the version row.
-  std::string_view create_ban_table;
-  std::span<const std::string_view> create_hidden_triggers;
-
   // The check: the engine's own integrity check, one line a fault and "ok"
   // when there is none (empty: the server keeps its pages whole itself);
   // the names of the columns of `sort`, in the table's order.

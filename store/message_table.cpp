@@ -5,18 +5,11 @@
 #include <string>
 
 #include "db/database_error.h"
-#include "store/side_tables.h"
-#include "store/statement_runs.h"
-#include "store/statements.h"
-#include "store/table_schema.h"
-#include "store/table_version.h"
+#include "store/schema_version.h"
 #include "store/transaction.h"
 
 namespace vorel::store {
 namespace {
-
-// The columns ID to ICQ of a board's table.
-constexpr std::int64_t kBoardColumns = 13;
 
 // Databases whose table is known to exist, by location.
 std::mutex ready_mu;
@@ -39,20 +32,7 @@ void EnsureMessageTable(db::Connection& db) {
   // Several processes may open a new database at once: the write lock
   // makes one of them create the table while the others wait and find it.
   Transaction transaction(db);
-  const TableSchema& schema = SchemaFor(db.dialect());
-  if (!db.HasTable("sort_entries")) {
-    // A board of an earlier build holds its rows in the plain table `sort`.
-    const bool plain = db.HasTable("sort");
-    if (plain && ReadWholeNumber(db, schema.count_earlier_columns) != kBoardColumns) {
-      throw db::DatabaseError("The message table could not be made.",
-                              "the table sort lacks columns of a board");
-    }
-    for (const std::string& statement : plain ? schema.convert_table : schema.create_table) {
-      RunStatement(db, statement);
-    }
-  }
-  EnsureVersionRow(db);
-  EnsureSideTables(db);
+  UpdateSchema(db);
   transaction.Commit();
   std::lock_guard lock(ready_mu);
   ready.insert(location);

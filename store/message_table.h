@@ -1,16 +1,13 @@
-// Making sure the message table `sort` exists: created with its indexes
-// when a database is first opened (store/table_schema.h: the rows, the
-// posters' counts and the view `sort` over them); a board of an earlier
-// build, whose `sort` is a plain table, is converted in the same set-up,
-// rows kept as they are (a plain `sort` without the thirteen columns is no
-// board: DatabaseError, nothing changed); a board that exists is not
-// touched otherwise, but
-// gets its version row (store/table_version.h) when it has none, and the
-// side tables (store/side_tables.h) where they are missing. The set-up
-// is a transaction of its own, committed before the call returns, so it
-// never shares the fate of a write that follows. Page methods call it right
-// after Connection::Open; after the first call for a database it costs
-// nothing in this process. Thread-safe.
+// Making sure the board's tables are there and of this build's schema
+// version (store/schema_version.h): made when a database is first opened
+// (store/table_schema.h: the rows, the posters' counts and the view `sort`
+// over them, the version row and the side tables), and a board of an
+// earlier schema version converted in the same set-up, rows kept as they are (a
+// plain `sort` without the thirteen columns is no board: DatabaseError,
+// nothing changed). The set-up is a transaction of its own, committed
+// before the call returns, so it never shares the fate of a write that
+// follows. Page methods call it right after Connection::Open; after the
+// first call for a database it costs nothing in this process. Thread-safe.
 #pragma once
 
 #include "db/connection.h"

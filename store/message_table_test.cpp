@@ -4,10 +4,8 @@
 
 #include <regex>
 
-#include "db/database_error.h"
 #include "db/recordset.h"
 #include "store/save_entry.h"
-#include "store/table_schema.h"
 #include "store/test_database.h"
 
 namespace vorel::store {
@@ -122,65 +120,6 @@ TEST_P(MessageTableTest, ThreadOrderIsTheKeysCharacterOrder) {
   EXPECT_EQ(board.Lines("ORDER1"),
             "999998\n999998-0\n999999\n999999-0\n999999-0-0\n999999-1\n999999-10\n999999-11\n"
             "999999-2\n");
-}
-
-// A board an earlier build made keeps every row, value and kind as it
-// was, and its numbering: the next new row takes the number after the
-// highest ever given.
-TEST_P(MessageTableTest, AnEarlierBuildsTableIsConvertedWithNothingLost) {
-  vorel::testing::FreshDatabase old(GetParam(), "old");
-  db::Connection db;
-  db.Open(old.connect_string());
-  auto run = [&db](std::string_view sql) {
-    db::Recordset rs;
-    rs.Open(sql, db, db::CursorType::kStatic, db::LockType::kOptimistic);
-  };
-  for (const std::string& statement : testing::EarlierBuildTable(GetParam())) run(statement);
-  run("INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, "
-      "EXPER, PRO, ICQ) VALUES ('ann', 'a@x', 't', 'm', '999999', 0, 1, '2001-02-03 04:05:06', "
-      "'ASP', 3, 'novice', 12345)");
-  run("INSERT INTO sort (NAME, MAIL, ORDER1, ORDER2, ORDER3, ADDDATE, EXPER) VALUES ('ann', "
-      "'a@x', '999999-0', 1, 0, NULL, NULL)");
-  run("INSERT INTO sort (NAME, ORDER1, EXPER) VALUES ('bob', '999998', 1)");
-  run("DELETE FROM sort WHERE ID = 3");
-  const std::string rows = "SELECT * FROM sort ORDER BY ID";
-  const std::string before = Column(db, rows);
-  EnsureMessageTable(db);
-  EnsureMessageTable(db);
-  EXPECT_TRUE(db.HasTable("sort_entries"));
-  EXPECT_EQ(Column(db, rows), before);
-  EXPECT_EQ(Column(db, "SELECT sum(ENTRIES) FROM sort_ranking"), "2\n");
-  EXPECT_EQ(Column(db, std::string(SchemaFor(GetParam()).count_ranking_faults)), "0\n")
-      << "the ranking's groups as the rows give them";
-  EXPECT_EQ(Column(db, "SELECT count(*) FROM sort WHERE ADDDATE IS NULL AND EXPER IS NULL"), "1\n");
-  run("INSERT INTO sort (NAME, ORDER1) VALUES ('cid', '999997')");
-  EXPECT_EQ(Column(db, "SELECT ID FROM sort WHERE NAME = 'cid'"), "4\n");
-  db.Close();
-  db::ConnectionPool::Instance().CloseIdle();
-}
-
-// A table `sort` another tool made with other columns is no board: opening
-// it fails and leaves it as it was.
-TEST_P(MessageTableTest, AnotherToolsTableIsLeftAsItIs) {
-  vorel::testing::FreshDatabase old(GetParam(), "old");
-  db::Connection db;
-  db.Open(old.connect_string());
-  {
-    db::Recordset rs;
-    rs.Open("CREATE TABLE sort (ID " + std::string(vorel::testing::AutoNumberedKey(GetParam())) +
-                ", NAME TEXT)",
-            db, db::CursorType::kStatic, db::LockType::kOptimistic);
-  }
-  {
-    db::Recordset rs;
-    rs.Open("INSERT INTO sort (NAME) VALUES ('kept')", db, db::CursorType::kStatic,
-            db::LockType::kOptimistic);
-  }
-  EXPECT_THROW(EnsureMessageTable(db), db::DatabaseError);
-  EXPECT_FALSE(db.HasTable("sort_entries"));
-  EXPECT_EQ(Column(db, "SELECT * FROM sort"), "1|kept\n") << "two columns, as made";
-  db.Close();
-  db::ConnectionPool::Instance().CloseIdle();
 }
 
 // The first save on a fresh board makes the table; a save refused after

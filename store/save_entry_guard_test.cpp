@@ -10,7 +10,6 @@
 #include "store/entry_origins.h"
 #include "store/save_entry.h"
 #include "store/side_statements.h"
-#include "store/side_tables.h"
 #include "store/test_database.h"
 #include "store/transaction.h"
 
@@ -210,16 +209,7 @@ TEST_P(SaveEntryGuardTest, TheSameEntryIsFoundAmongAHeavyPostersOwn) {
 // board's set-up; rows without a hash never match (an upgraded board's are
 // older than the span by the time it serves again), the rows saved since do.
 TEST_P(SaveEntryGuardTest, AnOlderOriginTableGainsTheLikenessHash) {
-  testing::TestDatabase board(GetParam());
-  board.Run("DROP TABLE sort_origin");
-  board.Run(
-      "CREATE TABLE sort_origin (ID BIGINT PRIMARY KEY, ADDRESS TEXT NOT NULL, "
-      "POSTED BIGINT NOT NULL, PARENT BIGINT)");
-  {
-    Transaction setting_up(board.connection());
-    EnsureSideTables(board.connection());
-    setting_up.Commit();
-  }
+  testing::TestDatabase board(GetParam(), /*earlier_layout=*/3);
   const SaveOutcome first = SaveEntry(board.connect_string(), Entry(), Guard(kNow));
   ASSERT_TRUE(first.saved);
   const SaveOutcome again = SaveEntry(board.connect_string(), Entry(), Guard(kNow + 1));

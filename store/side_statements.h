@@ -1,36 +1,22 @@
 // The statement texts of the board's side tables, beside `sort` and never
-// in it (an older database keeps opening): where and when each entry was
-// posted, the bans, the hidden entries. Every value goes to a "?"
-// placeholder. The statements are the same for both engines; those that
-// differ are each engine's (dialect_statements.h). Constants only; safe
-// from any thread.
+// in it: where and when each entry was posted, the bans, the hidden
+// entries (made by the schema files, store/schema_files.h). Every value
+// goes to a "?" placeholder; the statements are the same for both engines.
+// Constants only; safe from any thread.
 #pragma once
 
 #include <string_view>
 
 namespace vorel::store {
 
-// Where each entry came from: the client's address, the moment of the save
-// (seconds since 1970 UTC), the entry it answers (NULL for a new thread) and
-// the likeness hash of its name, mail, topic, stored message and parent
-// (store/likeness_hash.h; NULL in rows saved before the board kept it, which
-// then never match: they are older than the span the check looks back).
-// A row goes with its entry's save and is erased once older than the board
-// keeps addresses; the save's rate limit counts these rows.
-inline constexpr std::string_view kCreateOriginTable =
-    "CREATE TABLE IF NOT EXISTS sort_origin ("
-    "ID BIGINT PRIMARY KEY, "
-    "ADDRESS TEXT NOT NULL, "
-    "POSTED BIGINT NOT NULL, "
-    "PARENT BIGINT, "
-    "LIKENESS BIGINT)";
-// (An older board's table gains the hash column: dialect_statements.h.)
-inline constexpr std::string_view kCreateOriginAddressIndex =
-    "CREATE INDEX IF NOT EXISTS sort_origin_address ON sort_origin (ADDRESS, POSTED)";
-inline constexpr std::string_view kCreateOriginLikenessIndex =
-    "CREATE INDEX IF NOT EXISTS sort_origin_likeness ON sort_origin (ADDRESS, LIKENESS, POSTED)";
-inline constexpr std::string_view kCreateOriginPostedIndex =
-    "CREATE INDEX IF NOT EXISTS sort_origin_posted ON sort_origin (POSTED)";
+// Where each entry came from (sort_origin): the client's address, the
+// moment of the save (seconds since 1970 UTC), the entry it answers (NULL
+// for a new thread) and the likeness hash of its name, mail, topic, stored
+// message and parent (store/likeness_hash.h; NULL in rows saved before the
+// board kept it, which then never match: they are older than the span the
+// check looks back). A row goes with its entry's save and is erased once
+// older than the board keeps addresses; the save's rate limit counts these
+// rows.
 // ID, ADDRESS, POSTED, PARENT, LIKENESS.
 inline constexpr std::string_view kInsertOrigin =
     "INSERT INTO sort_origin (ID, ADDRESS, POSTED, PARENT, LIKENESS) VALUES (?, ?, ?, ?, ?)";
@@ -61,9 +47,8 @@ inline constexpr std::string_view kSelectOriginsWithoutLikeness =
 inline constexpr std::string_view kSetOriginLikeness =
     "UPDATE sort_origin SET LIKENESS = ? WHERE ID = ?";
 
-// The bans: KIND is "address", "name", "mail" or "word"; EXPIRES (seconds
-// since 1970 UTC) NULL for a ban that holds until removed (the table is
-// each engine's: dialect_statements.h).
+// The bans (sort_ban): KIND is "address", "name", "mail" or "word";
+// EXPIRES (seconds since 1970 UTC) NULL for a ban that holds until removed.
 // KIND, VALUE, REASON, ADDED, EXPIRES.
 inline constexpr std::string_view kInsertBan =
     "INSERT INTO sort_ban (KIND, VALUE, REASON, ADDED, EXPIRES) VALUES (?, ?, ?, ?, ?) "
@@ -78,15 +63,9 @@ inline constexpr std::string_view kSelectBansInForce =
     "SELECT ID, KIND, VALUE, REASON, ADDED, EXPIRES FROM sort_ban "
     "WHERE EXPIRES IS NULL OR EXPIRES > ? ORDER BY ID";
 
-// The hidden entries: their rows stay in `sort`, their cards show a
-// placeholder. Every change here counts as a change of the board in its
-// version row, whoever makes it, so kept pages are made afresh (by each
-// engine's triggers: dialect_statements.h).
-inline constexpr std::string_view kCreateHiddenTable =
-    "CREATE TABLE IF NOT EXISTS sort_hidden ("
-    "ID BIGINT PRIMARY KEY, "
-    "REASON TEXT NOT NULL DEFAULT '', "
-    "HIDDEN_AT BIGINT NOT NULL)";
+// The hidden entries (sort_hidden): their rows stay in `sort`, their cards
+// show a placeholder. Every change here counts as a change of the board in
+// its version row, whoever makes it, so kept pages are made afresh.
 // ID, REASON, HIDDEN_AT; an entry hidden again keeps its first reason and time.
 inline constexpr std::string_view kInsertHidden =
     "INSERT INTO sort_hidden (ID, REASON, HIDDEN_AT) VALUES (?, ?, ?) ON CONFLICT (ID) DO NOTHING";

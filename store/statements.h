@@ -29,15 +29,13 @@ inline constexpr int kCount = 13;
 }  // namespace sort_column
 
 // The table's version row (the table and its triggers are each engine's:
-// store/table_schema.h): `stamp` tells this database from one made afresh at
+// store/schema_files.h): `stamp` tells this database from one made afresh at
 // the same place, `version` grows with every change to `sort`, `entries` is
 // its number of rows and `reorders` grows with every change that can move
 // an entry in the listing other than a new row (a delete, a new ORDER1 or
 // ID). Triggers keep them right for every insert, update and delete, also
 // those made with other tools.
 inline constexpr std::string_view kVersionTable = "sort_version";
-inline constexpr std::string_view kDropVersionRow = "DELETE FROM sort_version";
-inline constexpr std::string_view kDropVersionTable = "DROP TABLE sort_version";
 inline constexpr std::string_view kSelectVersion =
     "SELECT STAMP, VERSION, ENTRIES, REORDERS FROM sort_version WHERE ID = 1";
 inline constexpr std::string_view kCountEntries = "SELECT count(*) FROM sort";

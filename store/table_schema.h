@@ -5,8 +5,10 @@
 // row, so a save raises a poster's entries by changing one row. The view is
 // writable (its triggers write `sort_entries`), and triggers keep the
 // version row and the ranking's groups (`sort_ranking`) for every change,
-// whichever tool makes it. This header: the statements that make, convert
-// and check that layout, and the save's raise. Constants; safe from any thread.
+// whichever tool makes it. The tables are made by the numbered schema files
+// (store/schema_files.h); this header: where each engine keeps the schema
+// version, the save's raise, and the checks of the triggers and the
+// ranking. Constants; safe from any thread.
 #pragma once
 
 #include <cstdint>
@@ -15,36 +17,31 @@
 #include <string_view>
 
 #include "db/dialect.h"
+#include "store/schema_files.h"
 
 namespace vorel::store {
 
 struct TableSchema {
-  // A new board: the entries' table, its indexes, the posters' and the
-  // ranking's tables, the view `sort` and its triggers. Text compares byte
-  // by byte, so ORDER1's text order is the board's order.
-  std::span<const std::string> create_table;
-  // A board made before the posters' counts were kept, whose `sort` is a
-  // plain table: made into the layout above, its rows kept as they are.
-  std::span<const std::string> convert_table;
-  std::span<const std::string_view> create_version_table;
-  // Inserts the version row, rows counted, where there is none.
-  std::string_view fill_version_row;
-  // 1 when the version table has this build's columns, 0 for an earlier one.
-  std::string_view count_current_version_column;
-  // How many of create_version_triggers' triggers are there, and working.
-  std::string_view count_version_triggers;
-  std::span<const std::string_view> drop_version_triggers;
-  std::span<const std::string> create_version_triggers;
-  std::int64_t version_triggers = 0;
+  // The files that make a new board and convert an older one, by number.
+  std::span<const SchemaFile> files;
+  // The schema version: in the database file's header on the embedded
+  // engine, in the one-row table `version_table` on the server (a board
+  // without that table keeps none). Read by read_version; kept by the
+  // clear_version statements, then write_version followed by the number.
+  std::string_view version_table;
+  std::string_view read_version;
+  std::span<const std::string_view> clear_version;
+  std::string_view write_version;
   // A save (NAME, MAIL bound twice over, compared exactly): every row of the
   // poster gets its EXPER read as a whole number, plus 1, as readers of
   // `sort` see it; only rows that hold no whole number are written.
   std::span<const std::string> raise_poster_entries;
-  // How many of the thirteen columns an earlier build's plain `sort` has
-  // (a table with fewer is none of this system's, and is not converted).
-  std::string_view count_earlier_columns;
+  // How many of the version row's triggers are there, and working, of
+  // version_triggers.
+  std::string_view count_version_triggers;
+  std::int64_t version_triggers = 0;
   // How many of the view's write triggers (another tool's inserts, updates
-  // and deletes through `sort`) are there, and working.
+  // and deletes through `sort`) are there, and working, of write_triggers.
   std::string_view count_write_triggers;
   std::int64_t write_triggers = 0;
   // The ranking's groups counted afresh from the rows; how many groups they

@@ -7,32 +7,8 @@
 
 #include "store/statement_runs.h"
 #include "store/statements.h"
-#include "store/table_schema.h"
 
 namespace vorel::store {
-
-void EnsureVersionRow(db::Connection& db) {
-  const TableSchema& schema = SchemaFor(db.dialect());
-  bool had_table = db.HasTable(kVersionTable);
-  if (had_table && ReadWholeNumber(db, schema.count_current_version_column) == 0) {
-    // Made by an earlier build, whose triggers miss some changes: made afresh.
-    for (std::string_view drop : schema.drop_version_triggers) RunStatement(db, drop);
-    RunStatement(db, kDropVersionTable);
-    had_table = false;
-  }
-  for (std::string_view create : schema.create_version_table) RunStatement(db, create);
-  const bool triggers_whole =
-      ReadWholeNumber(db, schema.count_version_triggers) == schema.version_triggers;
-  if (had_table && !triggers_whole) {
-    RunStatement(db, kDropVersionRow);  // changes went uncounted; count afresh
-  }
-  RunStatement(db, schema.fill_version_row);
-  if (!triggers_whole) {
-    for (std::string_view trigger : schema.create_version_triggers) RunStatement(db, trigger);
-    // Changes made while they were missing left the ranking's groups behind.
-    for (std::string_view recount : schema.recount_ranking) RunStatement(db, recount);
-  }
-}
 
 std::optional<TableVersion> ReadTableVersion(db::Connection& db) {
   db::Recordset rs;

@@ -1,8 +1,8 @@
 // The message table's version row: which state of `sort` a reader sees, so
 // that what was worked out from the table (a rendered board page) can be
 // kept until the table changes, also across processes sharing the file.
-// EnsureVersionRow runs inside the table's set-up transaction; the reads
-// run on the caller's connection and thread.
+// The row and its triggers are made with the tables (store/schema_files.h);
+// the reads run on the caller's connection and thread.
 #pragma once
 
 #include <cstdint>
@@ -21,12 +21,6 @@ struct TableVersion {
 
   bool operator==(const TableVersion&) const = default;
 };
-
-// Creates the version row and its triggers where they are missing; a row
-// whose triggers were missing is made afresh (new stamp, rows counted), and
-// the ranking's groups the triggers keep are counted again from the rows.
-// REQUIRES: a write transaction under way on `db`. Throws DatabaseError.
-void EnsureVersionRow(db::Connection& db);
 
 // The version row, or nullopt when it has been removed: inside a read
 // transaction, the one that transaction sees; outside one, the one last

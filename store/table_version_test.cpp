@@ -14,6 +14,7 @@
 #include "store/message_table.h"
 #include "store/table_schema.h"
 #include "store/test_database.h"
+#include "store/testing/earlier_boards.h"
 #include "store/transaction.h"
 
 namespace vorel::store {
@@ -353,9 +354,7 @@ TEST(TableVersionTest, AnEarlierVersionTableIsMadeAfresh) {
     vorel::testing::TempFolder folder;
     db::Connection db;
     db.Open("Provider=SQLite; Data Source=" + (folder.path() / "earlier.db").string());
-    for (const std::string& statement : testing::EarlierBuildTable(db::Dialect::kSqlite)) {
-      RunSql(db, statement);
-    }
+    testing::MakeEarlierTables(db, 1);
     RunSql(db, "INSERT INTO sort (NAME, ORDER1) VALUES ('one', '999999'), ('two', '999998')");
     RunSql(db, layout.table);
     RunSql(db, layout.row);
@@ -374,38 +373,20 @@ TEST(TableVersionTest, AnEarlierVersionTableIsMadeAfresh) {
   }
 }
 
-// A board made before the version row existed, or one whose triggers were
-// dropped, gets the row with its rows counted when it is next opened.
+// A board made before the version row existed gets the row with its rows
+// counted when it is next opened.
 TEST_P(EngineTableVersionTest, AnOlderBoardGetsItsVersionRowWhenOpened) {
   vorel::testing::FreshDatabase old(GetParam(), "old");
   db::Connection db;
   db.Open(old.connect_string());
-  for (const std::string& statement : testing::EarlierBuildTable(GetParam())) {
-    RunSql(db, statement);
-  }
+  testing::MakeEarlierTables(db, 1);
   RunSql(db, "INSERT INTO sort (NAME) VALUES ('one'), ('two'), ('three')");
   EXPECT_FALSE(db.HasTable("sort_version"));
   EnsureMessageTable(db);
-  const TableVersion first = ReadTableVersion(db).value();
-  EXPECT_EQ(first.entries, 3);
-
-  // (A trigger another tool disabled counts as missing.)
-  RunSql(db, GetParam() == db::Dialect::kPostgres
-                 ? "ALTER TABLE sort_entries DISABLE TRIGGER sort_version_delete"
-                 : "DROP TRIGGER sort_version_delete");
+  EXPECT_EQ(ReadTableVersion(db).value().entries, 3);
+  EXPECT_EQ(Ranking(db), "two|1\nthree|1\none|1\n");
   RunSql(db, "DELETE FROM sort WHERE NAME = 'one'");
-  {
-    Transaction transaction(db);
-    EnsureVersionRow(db);
-    transaction.Commit();
-  }
-  const TableVersion again = ReadTableVersion(db).value();
-  EXPECT_EQ(again.entries, 2);
-  // The ranking's groups, left behind by the uncounted delete, are counted
-  // again with the triggers remade.
-  EXPECT_EQ(Ranking(db), "two|1\nthree|1\n");
-  RunSql(db, "DELETE FROM sort WHERE NAME = 'two'");
-  EXPECT_EQ(ReadTableVersion(db).value().entries, 1);
+  EXPECT_EQ(ReadTableVersion(db).value().entries, 2);
   db.Close();
   db::ConnectionPool::Instance().CloseIdle();
 }

@@ -29,6 +29,9 @@
 namespace vorel::testing {
 namespace {
 
+// What `vorel check` says first of a board of this build.
+const std::string kSchemaLine = "schema: version 4\n";
+
 namespace fs = std::filesystem;
 
 // A save from the pop-up form; true when the server acknowledged it.
@@ -142,7 +145,7 @@ TEST(OperatorsE2eTest, BackupUnderConcurrentPostersHoldsEveryAcknowledgedSave) {
       folder.path(), {"check", "--connect-string",
                       "Provider=SQLite; Data Source=" + (folder.path() / "copy.db").string()});
   EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
-  EXPECT_EQ(check.out, "ok: " + std::to_string(copied.size()) + " entries\n");
+  EXPECT_EQ(check.out, kSchemaLine + "ok: " + std::to_string(copied.size()) + " entries\n");
 }
 
 TEST(OperatorsE2eTest, RestoreRefusesWhileServedAndReplacesTheBoardWhenStopped) {
@@ -198,17 +201,18 @@ TEST(OperatorsE2eTest, CheckPrintsEachProblemAndExitsOneElseOk) {
 
   const CommandResult clean = RunVorel(folder.path(), {"check", "--data", "clean"});
   EXPECT_EQ(clean.exit_code, 0);
-  EXPECT_EQ(clean.out, "ok: 2 entries\n");
+  EXPECT_EQ(clean.out, kSchemaLine + "ok: 2 entries\n");
 
   const CommandResult broken = RunVorel(folder.path(), {"check", "--data", "broken"});
   EXPECT_EQ(broken.exit_code, 1);
-  EXPECT_EQ(broken.out, "poster a <a@x>: EXPER differs among their 2 entries (1 to 2)\n");
+  EXPECT_EQ(broken.out,
+            kSchemaLine + "poster a <a@x>: EXPER differs among their 2 entries (1 to 2)\n");
   EXPECT_EQ(broken.err, "vorel check: 1 problems in 2 entries\n");
 
   const CommandResult json = RunVorel(folder.path(), {"check", "--json", "--data", "broken"});
   EXPECT_EQ(json.exit_code, 1);
   EXPECT_EQ(json.out,
-            R"j({"entries":2,"ok":false,"problems":[{"kind":"experience","id":null,)j"
+            R"j({"schema_version":4,"entries":2,"ok":false,"problems":[{"kind":"experience","id":null,)j"
             R"j("text":"poster a <a@x>: EXPER differs among their 2 entries (1 to 2)"}]})j"
             "\n");
 }
@@ -368,7 +372,7 @@ TEST_P(EachEngineOperatorsE2eTest, LegacyCsvImportsIntoTheBoard) {
   const std::string page = HttpClient(server.port()).Get("/sort.asp").body;
   EXPECT_NE(page, empty_board);
   EXPECT_NE(page.find("請問, &quot;ASP&quot;"), std::string::npos);
-  EXPECT_EQ(RunVorel(folder.path(), On(board, {"check"})).out, "ok: 2 entries\n");
+  EXPECT_EQ(RunVorel(folder.path(), On(board, {"check"})).out, kSchemaLine + "ok: 2 entries\n");
 }
 
 TEST_P(EachEngineOperatorsE2eTest, BackupWhileServedRestoresIntoAFreshBoardWithTheSamePages) {
@@ -393,7 +397,7 @@ TEST_P(EachEngineOperatorsE2eTest, BackupWhileServedRestoresIntoAFreshBoardWithT
   const CommandResult restored = RunVorel(folder.path(), On(fresh, {"restore", "backup.db"}));
   ASSERT_EQ(restored.exit_code, 0) << restored.err;
   EXPECT_EQ(restored.out.rfind("restored 40 entries", 0), 0u) << restored.out;
-  EXPECT_EQ(RunVorel(folder.path(), On(fresh, {"check"})).out, "ok: 40 entries\n");
+  EXPECT_EQ(RunVorel(folder.path(), On(fresh, {"check"})).out, kSchemaLine + "ok: 40 entries\n");
   ServerProcess server(folder.path(), On(fresh, {}));
   const auto got = BoardPages(server.port(), 40);
   ASSERT_EQ(got.size(), want.size());
