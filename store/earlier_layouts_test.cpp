@@ -118,6 +118,13 @@ TEST_P(EarlierLayoutsTest, EachEarlierBoardIsConvertedWithNothingLost) {
     }
     EXPECT_EQ(Read(db, "SELECT ID FROM sort WHERE NAME = 'eve'"), "3:6|\n") << label;
     EXPECT_EQ(ReadTableVersion(db)->entries, 5) << label << ": the triggers count on";
+    if (GetParam() == db::Dialect::kPostgres) {
+      // Numbered by a sequence of the name a board made afresh has, so a
+      // tool that names it finds it on either.
+      EXPECT_EQ(Read(db, "SELECT split_part(pg_get_serial_sequence('sort_entries', 'id'), '.', 2)"),
+                "2:sort_entries_id_seq|\n")
+          << label;
+    }
     db.Close();
     db::ConnectionPool::Instance().CloseIdle();
   }

@@ -53,6 +53,13 @@ TEST_P(SchemaVersionTest, ABoardAtTheNewestVersionIsLeftAsItIs) {
   EXPECT_EQ(SchemaVersion(board.connection()), newest);
 }
 
+TEST_P(SchemaVersionTest, ANewBoardOnTheServerNumbersItsEntriesWithTheRowsTablesSequence) {
+  if (GetParam() != db::Dialect::kPostgres) GTEST_SKIP() << "the server's sequences";
+  testing::TestDatabase board(GetParam());
+  EXPECT_EQ(board.Select("SELECT split_part(pg_get_serial_sequence('sort_entries', 'id'), '.', 2)"),
+            "sort_entries_id_seq\n");
+}
+
 TEST_P(SchemaVersionTest, ABoardOfANewerVersionIsRefusedUnchanged) {
   testing::TestDatabase board(GetParam());
   const std::int64_t newer = NewestSchemaVersion(GetParam()) + 1;

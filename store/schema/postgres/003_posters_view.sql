@@ -31,6 +31,10 @@ DROP TRIGGER IF EXISTS sort_version_truncate ON sort;
 
 ALTER TABLE sort RENAME TO sort_entries;
 
+-- Its ID numbering is named after the rows' table, as a board made in
+-- this layout from the start has it.
+ALTER SEQUENCE IF EXISTS sort_id_seq RENAME TO sort_entries_id_seq;
+
 ALTER TABLE sort_entries ADD COLUMN RAISED bigint NOT NULL DEFAULT 0;
 
 DROP INDEX IF EXISTS sort_exper_name;
