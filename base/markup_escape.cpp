@@ -26,7 +26,9 @@ std::string_view EntityFor(char c, Markup markup) {
 }
 
 // Whether XML 1.0 can hold the character at all.
-bool XmlHolds(unsigned char byte) { return byte >= 0x20 || byte == '\t' || byte == '\n' || byte == '\r'; }
+bool XmlHolds(unsigned char byte) {
+  return byte >= 0x20 || byte == '\t' || byte == '\n' || byte == '\r';
+}
 
 }  // namespace
 

@@ -3,9 +3,9 @@
 // exactly when every sequence is complete, in its shortest form, not a
 // surrogate and at most U+10FFFF; the decoder finds the same lengths and
 // code points. Every valid text stays valid cut at a sequence's start.
+#include "base/utf8.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_target.h"
-#include "base/utf8.h"
 
 namespace {
 
