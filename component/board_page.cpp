@@ -16,7 +16,7 @@
 #include "pages/hidden_card.h"
 #include "pages/paging.h"
 #include "pages/ranking_panel.h"
-#include "store/decimal_digits.h"
+#include "base/whole_number.h"
 #include "store/hidden_entries.h"
 #include "store/listing_anchors.h"
 #include "store/message_row.h"
@@ -34,7 +34,7 @@ namespace {
 std::int64_t ReadNextrecord(IRequest& request) {
   const Value value = request.QueryString("nextrecord");
   if (value.IsBlank()) return pages::kFirstPage;
-  const std::optional<std::int64_t> number = store::ParseDecimalDigits(value.ToText());
+  const std::optional<std::int64_t> number = ParseWholeNumber(value.ToText());
   if (!number || *number < 1 || *number > kLargestNextrecord) {
     throw BadInputError("頁次不正確: The page number is not valid.");
   }

@@ -4,6 +4,7 @@
 
 #include "base/ascii_case.h"
 #include "base/utf8.h"
+#include "base/whole_number.h"
 #include "operators/legacy_date.h"
 #include "operators/operator_error.h"
 
@@ -22,13 +23,8 @@ std::optional<std::int64_t> WholeNumberOf(std::string_view text) {
     text = text.substr(0, dot);
   }
   const std::size_t digits_at = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-  if (text.size() == digits_at || text.size() - digits_at > 18) return std::nullopt;
-  std::int64_t n = 0;
-  for (std::size_t i = digits_at; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    n = n * 10 + (text[i] - '0');
-  }
-  return text[0] == '-' ? -n : n;
+  if (text.size() - digits_at > 18) return std::nullopt;
+  return ParseWholeNumber(text, Sign::kMinusOrPlus);
 }
 
 }  // namespace
