@@ -13,6 +13,7 @@
 #include "http/host_pages.h"
 #include "http/log_time.h"
 #include "http/request_framing.h"
+#include "http/visitor_messages.h"
 
 namespace vorel::http {
 namespace asio = boost::asio;
