@@ -457,7 +457,7 @@ void PostgresConnection::Command(const char* sql, const char* failure) {
   const ExecStatusType status = PQresultStatus(result);
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(result, failure);
   const char* changed = PQcmdTuples(result);
-  changed_rows_ = *changed != '\0' ? std::atoll(changed) : 0;
+  changed_rows_ = ParseWholeNumber(changed).value_or(0);
   PQclear(result);
 }
 
@@ -540,7 +540,7 @@ PGresult* PostgresConnection::Run(const Prepared& prepared, const std::vector<co
     Fail(result, "The database could not run a statement.");
   }
   const char* changed = PQcmdTuples(result);
-  changed_rows_ = *changed != '\0' ? std::atoll(changed) : 0;
+  changed_rows_ = ParseWholeNumber(changed).value_or(0);
   return result;
 }
 
