@@ -1,8 +1,7 @@
 // What the board tells a visitor, each text written here once: Traditional
-// Chinese, a colon, then English (two refusals of a save are in English
-// alone). The pages throw them as BadInputError and its kin, the failure
-// translation reports failures with them. Constants and pure functions; any
-// thread.
+// Chinese, a colon, then English (two refusals of a save in English alone).
+// The pages throw them as BadInputError and its kin; the failure translation
+// reports failures with them. Constants and pure functions; any thread.
 #pragma once
 
 #include <cstddef>
