@@ -10,12 +10,10 @@ thread_local ArrivalTicket answered = 0;
 
 ArrivalTicket DrawArrivalTicket() { return ++last_drawn; }
 
-ArrivalTicket LastArrivalTicket() { return last_drawn; }
-
 AnsweringRequest::AnsweringRequest(ArrivalTicket ticket) : outer_(answered) { answered = ticket; }
 
 AnsweringRequest::~AnsweringRequest() { answered = outer_; }
 
-ArrivalTicket AnsweredTicket() { return answered; }
+ReadReuse ReadReuseNow() { return ReadReuse{.answering = answered, .arrived_last = last_drawn}; }
 
 }  // namespace vorel

@@ -10,8 +10,9 @@
 #include <string>
 #include <utility>
 
-#include "com/registry.h"
+#include "base/arrival_cache.h"
 #include "base/request_arrival.h"
+#include "com/registry.h"
 
 namespace vorel::com {
 namespace {
@@ -79,29 +80,15 @@ struct RegistryLook {
   std::filesystem::path file;
   FileIdentity identity;
 
-  // For the request this thread answers (host/request_arrival.h), a look
+  // For the request this thread answers (base/request_arrival.h), a look
   // this thread took after the request arrived serves it: a registration
   // made before the request is in it. Otherwise the file is looked at now.
   static RegistryLook Take() {
-    thread_local struct {
-      ArrivalTicket began_after = 0;  // 0: none
-      std::filesystem::path file;
-      FileIdentity identity;
-    } last;
+    thread_local ArrivalCache<std::filesystem::path, FileIdentity> last;
     RegistryLook look;
     look.file = registry::Location();
-    const ArrivalTicket ticket = AnsweredTicket();
-    if (ticket != 0 && ticket <= last.began_after && look.file == last.file) {
-      look.identity = last.identity;
-      return look;
-    }
-    const ArrivalTicket began_after = LastArrivalTicket();
-    look.identity = FileIdentity::Of(look.file);
-    if (ticket != 0) {
-      last.file = look.file;
-      last.identity = look.identity;
-      last.began_after = began_after;
-    }
+    look.identity =
+        last.Get(look.file, ReadReuseNow(), [&look] { return FileIdentity::Of(look.file); });
     return look;
   }
 };

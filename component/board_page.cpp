@@ -14,13 +14,14 @@
 #include "db/connection.h"
 #include "db/recordset.h"
 #include "pagehost/page_errors.h"
+#include "base/request_arrival.h"
 #include "pages/board_layout.h"
 #include "pages/hidden_card.h"
 #include "pages/paging.h"
 #include "pages/ranking_panel.h"
 #include "store/hidden_entries.h"
 #include "store/listing_anchors.h"
-#include "store/message_row.h"
+#include "store/message_row_reading.h"
 #include "store/message_table.h"
 #include "store/ranking_groups.h"
 #include "store/statements.h"
@@ -126,7 +127,8 @@ void WriteBoardPage(IRequest& request, IResponse& response, std::string_view con
   // (of the version row, as last committed by any process before the
   // request arrived; one read serves the requests a worker took in before it).
   std::optional<RenderedBoard> page;
-  std::optional<store::TableVersion> version = store::ReadTableVersionForRequest(connection);
+  std::optional<store::TableVersion> version =
+      store::ReadTableVersionForRequest(connection, ReadReuseNow());
   if (version) page = FindBoardPage(connection.location(), *version, nextrecord);
   if (!page) {
     // One snapshot: the version read names exactly the rows read after it.

@@ -7,6 +7,7 @@
 #include "db/database_error.h"
 #include "pagehost/page_errors.h"
 #include "pagehost/page_objects.h"
+#include "store/store_errors.h"
 
 namespace vorel::component {
 namespace {
@@ -30,6 +31,8 @@ com::HResult RunTranslatingFailures(const std::function<void()>& body, com::Exce
     return com::HResult::kOk;
   } catch (const BadInputError& e) {
     return Report(excep, com::HResult::kInvalidArg, e.what(), e.what());
+  } catch (const store::RefusedValue& e) {
+    return Report(excep, com::HResult::kInvalidArg, e.what(), e.what());
   } catch (const PageUnavailable& e) {
     return Report(excep, com::HResult::kRetry, e.what(), std::string(e.what()) + " " + e.detail());
   } catch (const ForbiddenError& e) {
@@ -39,6 +42,8 @@ com::HResult RunTranslatingFailures(const std::function<void()>& body, com::Exce
     if (excep != nullptr) excep->retry_after_seconds = e.retry_after_seconds();
     return result;
   } catch (const PageFailure& e) {
+    return Report(excep, com::HResult::kFail, e.what(), std::string(e.what()) + " " + e.detail());
+  } catch (const store::StoreFailure& e) {
     return Report(excep, com::HResult::kFail, e.what(), std::string(e.what()) + " " + e.detail());
   } catch (const db::DatabaseError& e) {
     if (e.kind() == db::DatabaseError::Kind::kFull) {

@@ -4,6 +4,7 @@
 
 #include "db/database_error.h"
 #include "pagehost/page_errors.h"
+#include "store/store_errors.h"
 
 namespace vorel::component {
 namespace {
@@ -25,6 +26,11 @@ TEST(FailureTranslationTest, EachFailureHasItsResultCode) {
        com::HResult::kRetryLater, "wait", "6 saves in 60 s", 17},
       {"server's failure", [] { throw PageFailure("no numbers", "smallest key 100000"); },
        com::HResult::kFail, "no numbers", "no numbers smallest key 100000", 0},
+      {"value the store refuses", [] { throw store::RefusedValue("a blank ban"); },
+       com::HResult::kInvalidArg, "a blank ban", "a blank ban", 0},
+      {"store's failure",
+       [] { throw store::StoreFailure("no numbers left", "smallest root key 100000"); },
+       com::HResult::kFail, "no numbers left", "no numbers left smallest root key 100000", 0},
       {"database failure", [] { throw db::DatabaseError("Could not run.", "syntax error"); },
        com::HResult::kFail,
        "留言版的資料庫無法完成這個要求: The board's database could not complete the request.",

@@ -5,7 +5,7 @@
 // another site, an empty entry, one with too many links, a banned one and
 // one over the client's rate limit are refused with nothing stored. Runs on
 // the page's thread. Throws BadInputError, ForbiddenError,
-// TooManyRequestsError, PageFailure, DatabaseError.
+// TooManyRequestsError, store::StoreFailure, DatabaseError.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "db/database_error.h"
 #include "pagehost/page_errors.h"
 #include "pagehost/testing/fake_page.h"
+#include "store/store_errors.h"
 #include "store/test_database.h"
 
 namespace vorel::component {
@@ -218,7 +219,7 @@ TEST_F(SavePageTest, NoThreadNumberLeftIsTheServersFailureAndStoresNothing) {
     try {
       WriteSavePage(request, response, board.connect_string(), SaveSettings{kExpires});
       ADD_FAILURE() << c.label << ": saved";
-    } catch (const PageFailure& e) {
+    } catch (const store::StoreFailure& e) {
       EXPECT_STREQ(e.what(), c.message) << c.label;
     }
     EXPECT_EQ(board.Dump(), before) << c.label;

@@ -162,6 +162,11 @@ void Connection::Execute(std::string_view statement) { driver().Exec(statement);
 
 bool Connection::HasTable(std::string_view table) { return driver().HasTable(table); }
 
+void Connection::BackupTo(const std::filesystem::path& file, int pages_per_step,
+                          const BackupStep& after_step) {
+  driver().BackupTo(file, pages_per_step, after_step);
+}
+
 Dialect Connection::dialect() const {
   if (!driver_) throw NotOpen();
   return driver_->dialect();

@@ -12,6 +12,7 @@
 // the pool. Errors throw DatabaseError.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -62,6 +63,16 @@ class Connection {
   // Whether the database has a table (or a view: what a reader selects
   // from) of that name; REQUIRES: open.
   bool HasTable(std::string_view table);
+
+  // A copy of the whole database in the file `file` (made, or overwritten),
+  // made by the engine `pages_per_step` pages a step with `after_step`
+  // called after each (its throw ends the backup, the file half made, for
+  // the caller to remove). Inside a read transaction the copy holds its one
+  // state. Only the embedded engine keeps such a file: on a database server
+  // this throws DatabaseError (not supported). REQUIRES: open, no write
+  // transaction under way. Throws DatabaseError.
+  void BackupTo(const std::filesystem::path& file, int pages_per_step,
+                const BackupStep& after_step);
 
   // Which database this is (engine and absolute file, or server and
   // database, never a password), the same text for every connection to it;

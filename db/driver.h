@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +47,10 @@ class DriverStatement {
   virtual Value ColumnValue(int index) const = 0;
 };
 
+// Called between the steps of a backup with the pages copied so far and
+// the pages in all; it may throw to stop the backup.
+using BackupStep = std::function<void(int copied, int total)>;
+
 class DriverConnection {
  public:
   virtual ~DriverConnection() = default;
@@ -72,6 +78,14 @@ class DriverConnection {
   virtual bool HasTable(std::string_view table) = 0;
   // The columns of `table`'s primary key, in key order; empty when it has none.
   virtual std::vector<std::string> KeyColumns(std::string_view table) = 0;
+
+  // Copies the whole database as this connection sees it (one state of it,
+  // when a read transaction is under way) into the database file `file`,
+  // which it makes or overwrites, `pages_per_step` pages a step. An engine
+  // that keeps no database file of its own throws DatabaseError: it has
+  // nothing to copy this way.
+  virtual void BackupTo(const std::filesystem::path& file, int pages_per_step,
+                        const BackupStep& after_step) = 0;
 
   // False once the engine connection is lost; such a one is not pooled.
   virtual bool IsUsable() { return true; }

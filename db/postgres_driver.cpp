@@ -682,6 +682,12 @@ bool PostgresConnection::HasTable(std::string_view table) {
   return query->Step();
 }
 
+void PostgresConnection::BackupTo(const std::filesystem::path& /*file*/, int /*pages_per_step*/,
+                                  const BackupStep& /*after_step*/) {
+  throw DatabaseError("A database server's database cannot be backed up to a file.",
+                      "postgres: the server keeps its own files; a file backup is not supported");
+}
+
 std::vector<std::string> PostgresConnection::KeyColumns(std::string_view table) {
   if (auto it = key_columns_.find(table); it != key_columns_.end()) return it->second;
   std::vector<std::string> columns;

@@ -81,6 +81,9 @@ class PostgresConnection : public DriverConnection {
   std::int64_t ChangedRows() const override { return changed_rows_; }
   bool HasTable(std::string_view table) override;
   std::vector<std::string> KeyColumns(std::string_view table) override;
+  // Not supported: the server keeps its own files (throws DatabaseError).
+  void BackupTo(const std::filesystem::path& file, int pages_per_step,
+                const BackupStep& after_step) override;
   // False once the server connection is lost, also while it sat idle.
   bool IsUsable() override;
 

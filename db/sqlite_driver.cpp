@@ -347,6 +347,52 @@ bool SqliteConnection::HasTable(std::string_view table) {
   return query->Step();
 }
 
+namespace {
+
+// The backup's own failures: what it could not do, and the engine's words.
+[[noreturn]] void BackupFailed(sqlite3* db, const std::string& what) {
+  throw DatabaseError(what, db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+}
+
+struct CloseCopy {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+
+struct FinishBackup {
+  void operator()(sqlite3_backup* backup) const { sqlite3_backup_finish(backup); }
+};
+
+}  // namespace
+
+void SqliteConnection::BackupTo(const std::filesystem::path& file, int pages_per_step,
+                                const BackupStep& after_step) {
+  sqlite3* raw = nullptr;
+  const int opened =
+      sqlite3_open_v2(file.c_str(), &raw,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  std::unique_ptr<sqlite3, CloseCopy> copy(raw);
+  if (opened != SQLITE_OK) BackupFailed(raw, "cannot open " + file.string());
+  sqlite3_busy_timeout(raw, kSqliteBusyTimeoutMs);
+  std::unique_ptr<sqlite3_backup, FinishBackup> backup(
+      sqlite3_backup_init(copy.get(), "main", db_, "main"));
+  if (!backup) BackupFailed(copy.get(), "cannot begin the backup");
+  for (;;) {
+    const int rc = sqlite3_backup_step(backup.get(), pages_per_step);
+    const int total = sqlite3_backup_pagecount(backup.get());
+    after_step(total - sqlite3_backup_remaining(backup.get()), total);
+    if (rc == SQLITE_DONE) break;
+    if (IsBusy(rc)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
+    if (rc != SQLITE_OK) BackupFailed(copy.get(), "the backup failed");
+  }
+  if (sqlite3_backup_finish(backup.release()) != SQLITE_OK) {
+    BackupFailed(copy.get(), "the backup failed");
+  }
+  // Closed, the copy is written through: the engine syncs it as the backup ends.
+}
+
 std::vector<std::string> SqliteConnection::KeyColumns(std::string_view table) {
   if (auto it = key_columns_.find(table); it != key_columns_.end()) return it->second;
   std::vector<std::string> columns;

@@ -44,6 +44,11 @@ class SqliteConnection : public DriverConnection {
   std::int64_t ChangedRows() const override;
   bool HasTable(std::string_view table) override;
   std::vector<std::string> KeyColumns(std::string_view table) override;
+  // With the engine's online backup. Its failures throw DatabaseError with
+  // what the backup could not do as what() and the engine's message alone
+  // as detail(), for the operator who asked for it.
+  void BackupTo(const std::filesystem::path& file, int pages_per_step,
+                const BackupStep& after_step) override;
   void HoldUpkeep(bool hold) override { hold_upkeep_ = hold; }
   bool UpkeepDue() const override { return checkpoint_due_; }
   void RunDueUpkeep() override;

@@ -20,10 +20,11 @@ class BackupCommand : public Command {
 
   int Run(CommandContext& context) override {
     Progress progress("backup", context.board.server() ? "entries" : "pages");
+    if (!context.board.server()) context.board.Open(context.connection, /*make=*/false);
     const BackupReport report =
         context.board.server()
             ? BackupServerBoard(context.connection, file_, progress, context.stop)
-            : BackupDatabase(context.board.database_file(), file_, progress, context.stop);
+            : BackupDatabase(context.connection, file_, progress, context.stop);
     std::cout << "backed up " << report.entries << " entries (" << report.bytes << " bytes) to "
               << file_ << "\n";
     return 0;

@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "base/ascii_case.h"
-#include "db/recordset.h"
 #include "operators/entry_columns.h"
+#include "store/board_checks.h"
+#include "store/board_reads.h"
 #include "store/statements.h"
-#include "store/table_schema.h"
 #include "store/table_version.h"
 
 namespace vorel::operators {
@@ -16,12 +16,6 @@ namespace {
 std::optional<std::int64_t> WholeNumber(const Value& v) {
   if (v.kind() != ValueKind::kInteger) return std::nullopt;
   return v.ToInteger();
-}
-
-std::int64_t ReadNumber(db::Connection& db, std::string_view sql) {
-  db::Recordset rs;
-  rs.Open(sql, db, db::CursorType::kKeyset, db::LockType::kReadOnly);
-  return rs.Eof() ? 0 : rs.Fields(0).value().ToInteger().value_or(0);
 }
 
 bool AllDigits(std::string_view text) {
@@ -71,25 +65,13 @@ class Checker {
   }
 
   void CheckIntegrity() {
-    // The server keeps its own pages whole; it has no check to run here.
-    if (db_.dialect() == db::Dialect::kPostgres) return;
-    db::Recordset rs;
-    rs.Open("PRAGMA integrity_check", db_, db::CursorType::kKeyset, db::LockType::kReadOnly);
-    for (; !rs.Eof(); rs.MoveNext()) {
-      const std::string line = rs.Fields(0).value().ToText();
-      if (line != "ok") Add("integrity", std::nullopt, "integrity: " + line);
+    for (const std::string& line : store::IntegrityFaults(db_)) {
+      Add("integrity", std::nullopt, "integrity: " + line);
     }
   }
 
   bool CheckColumns() {
-    db::Recordset rs;
-    rs.Open(db_.dialect() == db::Dialect::kPostgres
-                ? "SELECT column_name FROM information_schema.columns WHERE table_schema = "
-                  "current_schema() AND table_name = 'sort' ORDER BY ordinal_position"
-                : "SELECT name FROM pragma_table_info('sort') ORDER BY cid",
-            db_, db::CursorType::kKeyset, db::LockType::kReadOnly);
-    std::vector<std::string> names;
-    for (; !rs.Eof(); rs.MoveNext()) names.push_back(rs.Fields(0).value().ToText());
+    const std::vector<std::string> names = store::BoardColumns(db_);
     bool same = names.size() == kEntryColumns.size();
     for (std::size_t i = 0; same && i < names.size(); ++i) {
       same = EqualsIgnoringCase(names[i], kEntryColumns[i].name);
@@ -112,18 +94,16 @@ class Checker {
       Add("version", std::nullopt, "the version table sort_version has no row");
       return;
     }
-    const store::TableSchema& schema = store::SchemaFor(db_.dialect());
-    const std::int64_t triggers = ReadNumber(db_, schema.count_version_triggers);
-    if (triggers != schema.version_triggers) {
+    const store::TriggerCounts triggers = store::CountTableTriggers(db_);
+    if (triggers.version_found != triggers.version_expected) {
       Add("version", std::nullopt,
-          "the version row has " + std::to_string(triggers) + " of its " +
-              std::to_string(schema.version_triggers) + " triggers, so changes go uncounted");
+          "the version row has " + std::to_string(triggers.version_found) + " of its " +
+              std::to_string(triggers.version_expected) + " triggers, so changes go uncounted");
     }
-    const std::int64_t writes = ReadNumber(db_, schema.count_write_triggers);
-    if (writes != schema.write_triggers) {
+    if (triggers.write_found != triggers.write_expected) {
       Add("table", std::nullopt,
-          "the view sort has " + std::to_string(writes) + " of its " +
-              std::to_string(schema.write_triggers) +
+          "the view sort has " + std::to_string(triggers.write_found) + " of its " +
+              std::to_string(triggers.write_expected) +
               " write triggers, so other tools' writes to it fail");
     }
     const std::int64_t rows = store::CountEntries(db_);
@@ -137,8 +117,7 @@ class Checker {
 
   // The ranking's groups, kept by the triggers, counted again from the rows.
   void CheckRanking() {
-    const std::int64_t differences =
-        ReadNumber(db_, store::SchemaFor(db_.dialect()).count_ranking_faults);
+    const std::int64_t differences = store::CountRankingFaults(db_);
     if (differences != 0) {
       Add("ranking", std::nullopt,
           "the ranking's kept counts differ from the rows' (" + std::to_string(differences) +
@@ -168,18 +147,17 @@ class Checker {
   }
 
   void WalkKeys() {
-    db::Recordset rs;
-    rs.Open("SELECT ID, ORDER1, ORDER2, ORDER3 FROM sort ORDER BY ORDER1 NULLS FIRST, ID", db_,
-            db::CursorType::kForwardOnly, db::LockType::kReadOnly);
+    store::EntryKeysReader entries(db_);
+    store::EntryKeys keys;
     // The entries whose replies can still follow, each one's key beginning
     // the next one's; at most as deep as the deepest thread.
     std::vector<OpenEntry> open;
-    for (; !rs.Eof(); rs.MoveNext()) {
+    while (entries.Next(keys)) {
       ++report_.entries;
       if ((report_.entries & 1023) == 0) stop_.Check();
       progress_.Advance();
-      const std::int64_t id = rs.Fields(0).value().ToInteger().value_or(0);
-      const Value order1 = rs.Fields(1).value();
+      const std::int64_t id = keys.id;
+      const Value& order1 = keys.order1;
       if (order1.is_null()) {
         Add("key", id, "entry " + std::to_string(id) + " has no ORDER1");
         continue;
@@ -194,8 +172,8 @@ class Checker {
             Entry(id, key) + ": the same ORDER1 as entry " + std::to_string(open.back().id));
         continue;
       }
-      CheckKey(id, key, rs.Fields(2).value(), open);
-      open.push_back({key, id, rs.Fields(3).value()});
+      CheckKey(id, key, keys.order2, open);
+      open.push_back({key, id, keys.order3});
     }
     for (; !open.empty(); open.pop_back()) Close(open.back());
   }
@@ -231,19 +209,12 @@ class Checker {
   }
 
   void CheckPosters() {
-    db::Recordset rs;
-    rs.Open(
-        "SELECT NAME, MAIL, count(*), count(EXPER), min(EXPER), max(EXPER) FROM sort "
-        "WHERE NAME IS NOT NULL AND MAIL IS NOT NULL GROUP BY NAME, MAIL "
-        "HAVING count(EXPER) < count(*) OR min(EXPER) <> max(EXPER) OR min(EXPER) < count(*)",
-        db_, db::CursorType::kKeyset, db::LockType::kReadOnly);
-    for (; !rs.Eof(); rs.MoveNext()) {
-      const std::string poster =
-          "poster " + rs.Fields(0).value().ToText() + " <" + rs.Fields(1).value().ToText() + ">";
-      const std::int64_t rows = rs.Fields(2).value().AsInteger();
-      const std::int64_t counted = rs.Fields(3).value().AsInteger();
-      const std::string low = Number(rs.Fields(4).value());
-      const std::string high = Number(rs.Fields(5).value());
+    for (const store::UnevenPoster& uneven : store::FindUnevenPosters(db_)) {
+      const std::string poster = "poster " + uneven.name + " <" + uneven.mail + ">";
+      const std::int64_t rows = uneven.rows;
+      const std::int64_t counted = uneven.counted;
+      const std::string low = Number(uneven.least);
+      const std::string high = Number(uneven.greatest);
       const std::string of_rows = " of their " + std::to_string(rows) + " entries";
       if (counted < rows) {
         Add("experience", std::nullopt,

@@ -2,14 +2,10 @@
 
 namespace vorel::operators {
 
-BoardEntrySource::BoardEntrySource(db::Connection& db) {
-  rs_.Open(kSelectEveryEntry, db, db::CursorType::kForwardOnly, db::LockType::kReadOnly);
-}
+BoardEntrySource::BoardEntrySource(db::Connection& db) : entries_(db) {}
 
 bool BoardEntrySource::Next(Entry& entry) {
-  if (read_ > 0) rs_.MoveNext();
-  if (rs_.Eof()) return false;
-  for (std::size_t i = 0; i < entry.size(); ++i) entry[i] = rs_.Fields(static_cast<int>(i)).value();
+  if (!entries_.Next(entry)) return false;
   ++read_;
   return true;
 }

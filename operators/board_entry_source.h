@@ -5,8 +5,8 @@
 #pragma once
 
 #include "db/connection.h"
-#include "db/recordset.h"
 #include "operators/entry_source.h"
+#include "store/board_reads.h"
 
 namespace vorel::operators {
 
@@ -20,7 +20,7 @@ class BoardEntrySource : public EntrySource {
   std::int64_t bytes_read() const override { return 0; }
 
  private:
-  db::Recordset rs_;
+  store::EveryEntryReader entries_;
   std::int64_t read_ = 0;
 };
 

@@ -1,8 +1,8 @@
 #include "operators/board_export.h"
 
-#include "db/recordset.h"
 #include "operators/entry_json.h"
 #include "operators/operator_error.h"
+#include "store/board_reads.h"
 #include "store/table_version.h"
 
 namespace vorel::operators {
@@ -11,14 +11,11 @@ namespace {
 std::int64_t Export(db::Connection& db, std::ostream& out, Progress& progress,
                     const StopRequest& stop) {
   progress.SetTotal(store::CountEntries(db));
-  db::Recordset rs;
-  rs.Open(kSelectEveryEntry, db, db::CursorType::kForwardOnly, db::LockType::kReadOnly);
+  store::EveryEntryReader entries(db);
   Entry entry;
   std::string line;
   std::int64_t written = 0;
-  for (; !rs.Eof(); rs.MoveNext()) {
-    for (std::size_t i = 0; i < entry.size(); ++i)
-      entry[i] = rs.Fields(static_cast<int>(i)).value();
+  while (entries.Next(entry)) {
     line = EntryToJson(entry);
     line += '\n';
     out.write(line.data(), static_cast<std::streamsize>(line.size()));

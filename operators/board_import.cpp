@@ -4,6 +4,7 @@
 
 #include "operators/entry_batch.h"
 #include "operators/operator_error.h"
+#include "store/bulk_insert.h"
 #include "store/message_table.h"
 #include "store/table_version.h"
 #include "store/transaction.h"
@@ -49,7 +50,7 @@ std::int64_t ImportEntriesWithin(db::Connection& db, EntrySource& source, Progre
 std::int64_t ImportEntries(db::Connection& db, EntrySource& source, const ImportOptions& options,
                            Progress& progress, const StopRequest& stop) {
   store::EnsureMessageTable(db);
-  if (db.dialect() == db::Dialect::kSqlite) db.Execute("PRAGMA temp_store = MEMORY");
+  store::PrepareBulkWrite(db);
   store::Transaction transaction(db);
   const std::int64_t before = store::CountEntries(db);
   if (before > 0 && !options.append) {

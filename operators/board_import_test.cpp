@@ -8,7 +8,7 @@
 
 #include "operators/board_check.h"
 #include "operators/board_export.h"
-#include "operators/entry_batch.h"
+#include "store/dialect_statements.h"
 #include "operators/json_lines_source.h"
 #include "operators/operator_error.h"
 #include "operators/testing/sample_board.h"
@@ -161,7 +161,7 @@ TEST_P(BoardImportTest, StopLeavesTheBoardAsItWas) {
 // of the same batch still find them (each root has one), and the board
 // passes the check.
 TEST(ServerBoardImportTest, ALongImportMovesTheVersionRowOnceABatch) {
-  const std::size_t batch = EntryBatch::EntriesFor(db::Dialect::kPostgres);
+  const std::size_t batch = store::StatementsFor(db::Dialect::kPostgres).entries_per_batch;
   const int entries = static_cast<int>(2 * batch + 1000);  // three batches, the last not full
   std::string lines;
   for (int i = 0; i < entries; ++i) {

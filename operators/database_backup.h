@@ -1,15 +1,17 @@
-// A consistent copy of a live board database: the engine's online backup
-// copies the pages of one state of the database (a read transaction held
-// from start to end, so saves go on meanwhile and every save committed
-// before the backup began is in the copy) into a temporary file beside the
-// target, which is synced and renamed over the target only when whole.
-// A stop or failure removes the temporary file and leaves the target as it
-// was. Opens its own engine connections; runs on the caller's thread.
+// A consistent copy of a live board database file: the engine's online
+// backup (db::Connection::BackupTo) copies the pages of one state of the
+// database (a read transaction held from start to end, so saves go on
+// meanwhile and every save committed before the backup began is in the
+// copy) into a temporary file beside the target, which is synced and
+// renamed over the target only when whole. A stop or failure removes the
+// temporary file and leaves the target as it was. Runs on the caller's
+// connection and thread.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 
+#include "db/connection.h"
 #include "operators/progress.h"
 #include "operators/stop_request.h"
 
@@ -24,9 +26,10 @@ struct BackupReport {
 // looked at.
 inline constexpr int kBackupPagesPerStep = 1024;
 
-// REQUIRES: `database` exists. Throws OperatorError and Stopped.
-BackupReport BackupDatabase(const std::filesystem::path& database,
-                            const std::filesystem::path& target, Progress& progress,
-                            const StopRequest& stop = {}, int pages_per_step = kBackupPagesPerStep);
+// REQUIRES: `board` open on a board file, no transaction under way.
+// Throws OperatorError, DatabaseError and Stopped.
+BackupReport BackupDatabase(db::Connection& board, const std::filesystem::path& target,
+                            Progress& progress, const StopRequest& stop = {},
+                            int pages_per_step = kBackupPagesPerStep);
 
 }  // namespace vorel::operators

@@ -29,7 +29,8 @@ TEST(DatabaseBackupTest, CopyHoldsTheBoardAndChecksClean) {
   testing::PlaceSampleBoard(board);
   vorel::testing::TempFolder out;
   Progress quiet = Progress::Silent();
-  const BackupReport report = BackupDatabase(board.file(), out.path() / "copy.db", quiet, {}, 1);
+  const BackupReport report =
+      BackupDatabase(board.connection(), out.path() / "copy.db", quiet, {}, 1);
   EXPECT_EQ(report.entries, 6);
   EXPECT_EQ(report.bytes, static_cast<std::int64_t>(fs::file_size(out.path() / "copy.db")));
   EXPECT_EQ(FilesIn(out.path()), std::vector<std::string>{"copy.db"});
@@ -57,8 +58,9 @@ TEST(DatabaseBackupTest, StoppedBackupLeavesTheOldCopyAndNoTemporaryFile) {
   out.Put("copy.db", "the old copy");
   std::atomic<bool> stop{true};
   Progress quiet = Progress::Silent();
-  EXPECT_THROW(BackupDatabase(board.file(), out.path() / "copy.db", quiet, StopRequest(&stop), 1),
-               Stopped);
+  EXPECT_THROW(
+      BackupDatabase(board.connection(), out.path() / "copy.db", quiet, StopRequest(&stop), 1),
+      Stopped);
   EXPECT_EQ(FilesIn(out.path()), std::vector<std::string>{"copy.db"});
   std::ifstream in(out.path() / "copy.db");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old copy");
@@ -68,7 +70,8 @@ TEST(DatabaseBackupTest, FolderThatIsNotThereIsRefused) {
   TestDatabase board;
   vorel::testing::TempFolder out;
   Progress quiet = Progress::Silent();
-  EXPECT_THROW(BackupDatabase(board.file(), out.path() / "gone" / "copy.db", quiet), OperatorError);
+  EXPECT_THROW(BackupDatabase(board.connection(), out.path() / "gone" / "copy.db", quiet),
+               OperatorError);
 }
 
 }  // namespace

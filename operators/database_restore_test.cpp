@@ -23,7 +23,7 @@ fs::path SampleBackup(const vorel::testing::TempFolder& folder) {
   TestDatabase board;
   testing::PlaceSampleBoard(board);
   Progress quiet = Progress::Silent();
-  BackupDatabase(board.file(), folder.path() / "backup.db", quiet);
+  BackupDatabase(board.connection(), folder.path() / "backup.db", quiet);
   return folder.path() / "backup.db";
 }
 

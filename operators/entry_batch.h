@@ -16,19 +16,9 @@ namespace vorel::operators {
 
 class EntryBatch {
  public:
-  // Entries a full batch holds on `engine`. On the server, which takes
-  // each column as one array, many: the fewer the batches, the fewer times
-  // the ranking's busiest groups are updated in the import's one
-  // transaction, each such update slower than the last. The embedded
-  // engine's statement of many rows of values grows dearer a row with its
-  // rows (2,048 a statement made an import of 10^4 seven times slower), and
-  // its triggers cost the same for each row however many a statement has.
-  static std::size_t EntriesFor(db::Dialect engine) {
-    return engine == db::Dialect::kPostgres ? 16384 : 64;
-  }
-
-  // Holds `entry`, read from `line`; writes the batch when it is full.
-  // Throws as Write does.
+  // Holds `entry`, read from `line`; writes the batch when it holds as many
+  // as the store puts in one statement (store/bulk_insert.h). Throws as
+  // Write does.
   void Add(db::Connection& db, const Entry& entry, std::int64_t line);
   // Checks what it holds and writes it. Throws ImportError naming the
   // first bad line (nothing written), DatabaseError.

@@ -1,13 +1,14 @@
 // The thirteen columns of the message table `sort` by name, in the table's
 // own order (the order of a select of all columns), with the kind of value
-// each holds; the statement that reads every entry.
-// The export writes and the import reads entries by these names. Constants.
+// each holds. The export writes and the import reads entries by these
+// names. Constants.
 #pragma once
 
 #include <array>
 #include <string_view>
 
 #include "base/value.h"
+#include "store/entry_values.h"
 
 namespace vorel::operators {
 
@@ -34,12 +35,8 @@ inline constexpr std::array<EntryColumn, 13> kEntryColumns = {{
     {"ICQ", ColumnKind::kWholeNumber},
 }};
 
-// One entry: its values in the order of kEntryColumns.
-using Entry = std::array<Value, kEntryColumns.size()>;
-
-// Every entry in the board's order (ORDER1, one without it first, then ID:
-// the listing's order, which an index of each engine gives), all columns.
-inline constexpr std::string_view kSelectEveryEntry =
-    "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "
-    "FROM sort ORDER BY ORDER1 NULLS FIRST, ID";
+// One entry: its values in the order of kEntryColumns, as the store reads
+// and writes whole rows.
+using Entry = store::EntryValues;
+static_assert(std::tuple_size_v<Entry> == kEntryColumns.size());
 }  // namespace vorel::operators

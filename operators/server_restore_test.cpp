@@ -43,7 +43,7 @@ fs::path SampleBackup(const vorel::testing::TempFolder& folder, TestDatabase& so
   source.Run(store::kInsertHidden, {ids.at("999998"), "spam", 1700000000});
   source.Run(store::kInsertBan, {"address", "192.0.2.0/24", "", 1700000000, Value()});
   Progress quiet = Progress::Silent();
-  BackupDatabase(source.file(), folder.path() / "backup.db", quiet);
+  BackupDatabase(source.connection(), folder.path() / "backup.db", quiet);
   return folder.path() / "backup.db";
 }
 

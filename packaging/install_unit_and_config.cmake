@@ -1,6 +1,7 @@
-# Run at install time: writes the systemd unit and the config file with the
-# paths of this installation. With the prefix /usr the config file goes to
-# /etc/vorel, else to <prefix>/etc/vorel; DESTDIR (packaging) is honoured.
+# Run at install time: writes the systemd unit, the config file and the
+# logrotate file with the paths of this installation. With the prefix /usr
+# the files for /etc go there, else to <prefix>/etc; DESTDIR (packaging) is
+# honoured.
 if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
   set(sysconf /etc)
 else()
@@ -12,7 +13,8 @@ set(VOREL_SITE ${CMAKE_INSTALL_PREFIX}/share/vorel/site)
 set(VOREL_MODULE ${CMAKE_INSTALL_PREFIX}/lib/vorel/libvorel_book.so)
 
 foreach(pair "vorel.service.in|${CMAKE_INSTALL_PREFIX}/lib/systemd/system/vorel.service"
-             "vorel.conf.in|${VOREL_CONFIG}")
+             "vorel.conf.in|${VOREL_CONFIG}"
+             "vorel.logrotate|${sysconf}/logrotate.d/vorel")
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 template)
   list(GET pair 1 target)

@@ -2,7 +2,7 @@
 
 #include "base/ascii_case.h"
 #include "base/ip_address.h"
-#include "pagehost/page_errors.h"
+#include "store/store_errors.h"
 
 namespace vorel::store {
 namespace {
@@ -62,25 +62,25 @@ std::optional<BanKind> BanKindNamed(std::string_view name) {
 
 std::string BanValue(BanKind kind, std::string_view value) {
   const std::string_view trimmed = Trimmed(value);
-  if (trimmed.empty()) throw BadInputError("a ban needs a value that is not blank");
+  if (trimmed.empty()) throw RefusedValue("a ban needs a value that is not blank");
   for (const char c : trimmed) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-      throw BadInputError("a ban's value may not hold control characters");
+      throw RefusedValue("a ban's value may not hold control characters");
     }
   }
   switch (kind) {
     case BanKind::kAddress: {
       const std::optional<AddressRange> range = AddressRange::Parse(trimmed);
       if (!range) {
-        throw BadInputError("\"" + std::string(trimmed) +
-                            "\" is no IPv4 or IPv6 address or CIDR range");
+        throw RefusedValue("\"" + std::string(trimmed) +
+                           "\" is no IPv4 or IPv6 address or CIDR range");
       }
       return range->text();
     }
     case BanKind::kName:
       return std::string(trimmed);
     case BanKind::kMail:
-      if (trimmed == "@") throw BadInputError("a mail ban needs an address or @domain");
+      if (trimmed == "@") throw RefusedValue("a mail ban needs an address or @domain");
       return FoldedAsciiCase(trimmed);
     case BanKind::kWord:
       return FoldedAsciiCase(trimmed);

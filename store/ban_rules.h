@@ -40,7 +40,7 @@ struct BanSubject {
 
 // The value as kept: an address or range in its canonical text (the range's
 // host bits cleared), a name without blanks around it, a mail address or
-// word also folded to lower case. Throws BadInputError, naming the
+// word also folded to lower case. Throws RefusedValue, naming the
 // trouble, for an address that is none, an empty value or one with
 // control characters.
 std::string BanValue(BanKind kind, std::string_view value);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pagehost/page_errors.h"
+#include "store/store_errors.h"
 
 namespace vorel::store {
 namespace {
@@ -46,7 +46,7 @@ TEST(BanRulesTest, ValuesAreKeptInOneForm) {
   for (const Case& c : cases) {
     const std::string label = std::string(BanKindName(c.kind)) + " \"" + c.given + "\"";
     if (c.kept == nullptr) {
-      EXPECT_THROW(BanValue(c.kind, c.given), BadInputError) << label;
+      EXPECT_THROW(BanValue(c.kind, c.given), RefusedValue) << label;
     } else {
       EXPECT_EQ(BanValue(c.kind, c.given), c.kept) << label;
     }

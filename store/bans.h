@@ -2,7 +2,7 @@
 // the operator, listed, and looked up by every save before it writes. A
 // ban past its expiry no longer counts (its row stays until removed). Each
 // call runs on the caller's connection and thread; throws DatabaseError,
-// and BadInputError for a value BanValue refuses.
+// and RefusedValue for a value BanValue refuses.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pagehost/page_errors.h"
+#include "store/store_errors.h"
 #include "store/test_database.h"
 
 namespace vorel::store {
@@ -40,7 +40,7 @@ TEST_P(BansTest, AddedListedAndRemoved) {
 TEST_P(BansTest, ARefusedValueKeepsNothing) {
   testing::TestDatabase board(GetParam());
   EXPECT_THROW(AddBan(board.connection(), {BanKind::kAddress, "300.1.1.1", "", {}}, kNow),
-               BadInputError);
+               RefusedValue);
   EXPECT_EQ(Listed(board.connection()), "");
 }
 

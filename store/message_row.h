@@ -1,10 +1,9 @@
 // One entry of the message table as the board reads it, every column a
 // value as the database gave it (null where the table holds null), in the
-// table's column order. Plain value type; pages take these, not recordsets.
-// ReadMessageRow runs on the recordset's thread.
+// table's column order. Plain values, nothing of the database: pages take
+// these, not recordsets (store/message_row_reading.h fills them).
 #pragma once
 
-#include "db/recordset.h"
 #include "base/value.h"
 
 namespace vorel::store {
@@ -24,10 +23,6 @@ struct MessageRow {
   Value pro;      // PRO, the poster's skill
   Value icq;      // ICQ, or null
 };
-
-// The row `rs` stands on, from a select of all thirteen columns in the
-// table's order. Throws DatabaseError.
-MessageRow ReadMessageRow(db::Recordset& rs);
 
 // One row of the ranking: a poster's name and experience count.
 struct RankingRow {

@@ -1,5 +1,6 @@
 #include "store/newest_entries.h"
 
+#include "store/message_row_reading.h"
 #include "store/statement_runs.h"
 #include "store/statements.h"
 

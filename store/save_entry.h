@@ -64,7 +64,7 @@ enum class SaveRefusal {
 struct SaveOutcome {
   std::optional<SavedEntry> saved;
   std::optional<SaveRefusal> refusal;
-  // A failure of the server's: PageFailure (no thread number left) or
+  // A failure of the server's: StoreFailure (no thread number left) or
   // DatabaseError, for the caller to rethrow.
   std::exception_ptr failure;
   // The save got as far as counting the poster's earlier entries (the

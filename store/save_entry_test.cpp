@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "db/database_error.h"
-#include "pagehost/page_errors.h"
+#include "store/store_errors.h"
 #include "store/test_database.h"
 
 namespace vorel::store {
@@ -128,6 +128,9 @@ TEST_P(SaveEntryTest, EveryWayASaveEndsShortStoresNothing) {
     EXPECT_FALSE(outcome.saved) << c.label;
     EXPECT_EQ(outcome.refusal, c.refusal) << c.label;
     EXPECT_EQ(outcome.failure != nullptr, c.server_failure) << c.label;
+    if (outcome.failure) {
+      EXPECT_THROW(std::rethrow_exception(outcome.failure), StoreFailure) << c.label;
+    }
     EXPECT_TRUE(outcome.poster_counted) << c.label;
     EXPECT_EQ(board.Dump(), before) << c.label;
   }

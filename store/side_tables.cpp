@@ -1,5 +1,6 @@
 #include "store/side_tables.h"
 
+#include "store/dialect_statements.h"
 #include "store/side_statements.h"
 #include "store/statement_runs.h"
 
@@ -7,32 +8,26 @@ namespace vorel::store {
 namespace {
 
 // An origin table made before the board kept the likeness hash gains it.
-void AddLikenessColumn(db::Connection& db) {
-  if (db.dialect() == db::Dialect::kPostgres) {
-    RunStatement(db, kAddPostgresOriginLikeness);
+void AddLikenessColumn(db::Connection& db, const DialectStatements& statements) {
+  if (!statements.count_origin_likeness_columns.empty() &&
+      ReadWholeNumber(db, statements.count_origin_likeness_columns) != 0) {
     return;
   }
-  if (ReadWholeNumber(db, kCountOriginLikenessColumns) == 0) {
-    RunStatement(db, kAddSqliteOriginLikeness);
-  }
+  RunStatement(db, statements.add_origin_likeness);
 }
 
 }  // namespace
 
 void EnsureSideTables(db::Connection& db) {
-  const bool postgres = db.dialect() == db::Dialect::kPostgres;
+  const DialectStatements& statements = StatementsFor(db.dialect());
   RunStatement(db, kCreateOriginTable);
-  AddLikenessColumn(db);
+  AddLikenessColumn(db, statements);
   for (std::string_view statement :
        {kCreateOriginAddressIndex, kCreateOriginLikenessIndex, kCreateOriginPostedIndex,
-        postgres ? kCreatePostgresBanTable : kCreateSqliteBanTable, kCreateHiddenTable}) {
+        statements.create_ban_table, kCreateHiddenTable}) {
     RunStatement(db, statement);
   }
-  if (postgres) {
-    for (std::string_view trigger : kCreatePostgresHiddenTriggers) RunStatement(db, trigger);
-  } else {
-    for (std::string_view trigger : kCreateSqliteHiddenTriggers) RunStatement(db, trigger);
-  }
+  for (std::string_view trigger : statements.create_hidden_triggers) RunStatement(db, trigger);
 }
 
 }  // namespace vorel::store

@@ -42,6 +42,22 @@ inline constexpr std::string_view kSelectVersion =
     "SELECT STAMP, VERSION, ENTRIES, REORDERS FROM sort_version WHERE ID = 1";
 inline constexpr std::string_view kCountEntries = "SELECT count(*) FROM sort";
 
+// Whole-board passes in the board's order (ORDER1, one without it first,
+// then ID), by the ORDER1 index: every entry with all columns (an export, a
+// copy), and every entry's ID and keys (the check).
+inline constexpr std::string_view kSelectEveryEntry =
+    "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "
+    "FROM sort ORDER BY ORDER1 NULLS FIRST, ID";
+inline constexpr std::string_view kSelectEveryEntryKeys =
+    "SELECT ID, ORDER1, ORDER2, ORDER3 FROM sort ORDER BY ORDER1 NULLS FIRST, ID";
+// The check: the posters (NAME, MAIL, neither null) whose rows do not all
+// hold one EXPER of at least their number of rows: NAME, MAIL, rows, rows
+// with an EXPER, the least and the greatest EXPER.
+inline constexpr std::string_view kSelectUnevenPosters =
+    "SELECT NAME, MAIL, count(*), count(EXPER), min(EXPER), max(EXPER) FROM sort "
+    "WHERE NAME IS NOT NULL AND MAIL IS NOT NULL GROUP BY NAME, MAIL "
+    "HAVING count(EXPER) < count(*) OR min(EXPER) <> max(EXPER) OR min(EXPER) < count(*)";
+
 // The board page's own reads, each by an index: the page's entries and
 // the one after them (LIMIT, OFFSET bound), all columns.
 inline constexpr std::string_view kSelectPageEntries =

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
-#include "base/request_arrival.h"
 #include "store/statement_runs.h"
 #include "store/statements.h"
 #include "store/table_schema.h"
@@ -48,37 +48,35 @@ std::optional<TableVersion> ReadTableVersion(db::Connection& db) {
 
 namespace {
 
-// The last version read on this thread that may serve later requests, for
-// one database. Plain data, so that the module keeping it can be unloaded
-// while the thread lives on; a longer location is read afresh every time.
-struct LastVersionRead {
-  ArrivalTicket began_after = 0;  // the last ticket drawn when it began; 0: none
-  std::optional<TableVersion> version;
-  std::size_t location_size = 0;
-  char location[512];
+// A database's location as the thread's last read keeps it: plain
+// characters, so that the module keeping it can be unloaded while the
+// thread lives on. A longer location is read afresh every time.
+struct KeptLocation {
+  std::size_t size = 0;
+  char text[512];
 
-  bool Serves(std::string_view at, ArrivalTicket ticket) const {
-    return began_after != 0 && ticket <= began_after &&
-           std::string_view(location, location_size) == at;
+  static std::optional<KeptLocation> Of(std::string_view location) {
+    KeptLocation kept;
+    if (location.size() > sizeof kept.text) return std::nullopt;
+    std::copy(location.begin(), location.end(), kept.text);
+    kept.size = location.size();
+    return kept;
+  }
+  bool operator==(const KeptLocation& other) const {
+    return std::string_view(text, size) == std::string_view(other.text, other.size);
   }
 };
+
+using LastVersionRead = ArrivalCache<KeptLocation, std::optional<TableVersion>>;
+static_assert(std::is_trivially_destructible_v<LastVersionRead>);
 thread_local LastVersionRead last_read;
 
 }  // namespace
 
-std::optional<TableVersion> ReadTableVersionForRequest(db::Connection& db) {
-  const ArrivalTicket ticket = AnsweredTicket();
-  const std::string& location = db.location();
-  if (ticket == 0 || location.size() > sizeof last_read.location) return ReadTableVersion(db);
-  if (last_read.Serves(location, ticket)) return last_read.version;
-  const ArrivalTicket began_after = LastArrivalTicket();
-  last_read.began_after = 0;  // while the read is under way, or when it fails
-  std::optional<TableVersion> version = ReadTableVersion(db);
-  std::copy(location.begin(), location.end(), last_read.location);
-  last_read.location_size = location.size();
-  last_read.version = version;
-  last_read.began_after = began_after;
-  return version;
+std::optional<TableVersion> ReadTableVersionForRequest(db::Connection& db, ReadReuse reuse) {
+  const std::optional<KeptLocation> location = KeptLocation::Of(db.location());
+  if (!location) return ReadTableVersion(db);
+  return last_read.Get(*location, reuse, [&db] { return ReadTableVersion(db); });
 }
 
 std::int64_t CountEntries(db::Connection& db) { return ReadWholeNumber(db, kCountEntries); }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/arrival_cache.h"
 #include "db/connection.h"
 
 namespace vorel::store {
@@ -32,13 +33,13 @@ void EnsureVersionRow(db::Connection& db);
 // committed by any connection of any process. Throws DatabaseError.
 std::optional<TableVersion> ReadTableVersion(db::Connection& db);
 
-// The version row for the request this thread answers (see
-// host/request_arrival.h): what a read of `db`'s database on this thread
-// found when it began after that request arrived, or else read afresh as
-// outside a transaction. Every commit made before the request arrived is
-// in it. With no request answered it is always read afresh.
+// The version row for a request: what an earlier read of `db`'s database on
+// this thread found, when `reuse` lets that read serve (it began after the
+// request arrived), or else read afresh as outside a transaction. Every
+// commit made before the request arrived is in it. With no request
+// (`reuse.answering` 0) it is always read afresh.
 // REQUIRES: no transaction under way on `db`. Throws DatabaseError.
-std::optional<TableVersion> ReadTableVersionForRequest(db::Connection& db);
+std::optional<TableVersion> ReadTableVersionForRequest(db::Connection& db, ReadReuse reuse);
 
 // Counts the rows of `sort` one by one. Throws DatabaseError.
 std::int64_t CountEntries(db::Connection& db);

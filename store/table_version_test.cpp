@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "db/recordset.h"
-#include "base/request_arrival.h"
 #include "db/testing/other_process.h"
 #include "store/message_table.h"
 #include "store/table_schema.h"
@@ -75,23 +74,20 @@ TEST_P(EngineTableVersionTest, AReadForARequestServesOnlyRequestsThatArrivedBefo
         board.engine(), board.target(),
         {"INSERT INTO sort (NAME, ORDER1) VALUES ('other', '999990')"}));
   };
-  const auto entries_for = [&](ArrivalTicket ticket) {
-    const AnsweringRequest answering(ticket);
-    return ReadTableVersionForRequest(db).value().entries;
+  const auto entries_for = [&](ReadReuse reuse) {
+    return ReadTableVersionForRequest(db, reuse).value().entries;
   };
-  const ArrivalTicket first = DrawArrivalTicket();
-  const ArrivalTicket second = DrawArrivalTicket();
-  EXPECT_EQ(entries_for(first), 1);
+  // Requests 1 and 2 taken in, then 1 answered.
+  EXPECT_EQ(entries_for({.answering = 1, .arrived_last = 2}), 1);
   commit_elsewhere();
-  // Asked for before the first one's read began: that read serves it.
-  EXPECT_EQ(entries_for(second), 1);
+  // Arrived before the first one's read began: that read serves it.
+  EXPECT_EQ(entries_for({.answering = 2, .arrived_last = 2}), 1);
   // Arrived after the commit.
-  const ArrivalTicket third = DrawArrivalTicket();
-  EXPECT_EQ(entries_for(third), 2);
+  EXPECT_EQ(entries_for({.answering = 3, .arrived_last = 3}), 2);
   commit_elsewhere();
   // No request answered: read afresh.
-  EXPECT_EQ(ReadTableVersionForRequest(db).value().entries, 3);
-  EXPECT_EQ(entries_for(DrawArrivalTicket()), 3);
+  EXPECT_EQ(entries_for({.answering = 0, .arrived_last = 3}), 3);
+  EXPECT_EQ(entries_for({.answering = 4, .arrived_last = 4}), 3);
 }
 
 TEST_P(EngineTableVersionTest, EveryChangeMovesTheVersionAndKeepsTheCount) {

@@ -1,7 +1,7 @@
 #include "store/thread_keys.h"
 
-#include "pagehost/page_errors.h"
 #include "base/whole_number.h"
+#include "store/store_errors.h"
 
 namespace vorel::store {
 namespace {
@@ -28,12 +28,12 @@ std::string NextRootKey(const std::optional<std::string>& smallest_order1) {
   const std::optional<std::int64_t> number =
       head.size() == kHeadLength ? ParseWholeNumber(head) : std::nullopt;
   if (!number) {
-    throw PageFailure("The board could not number the new thread.",
-                      "the smallest ORDER1 does not begin with six digits");
+    throw StoreFailure("The board could not number the new thread.",
+                       "the smallest ORDER1 does not begin with six digits");
   }
   if (*number - 1 < kLowestRootKey) {
-    throw PageFailure("The board has no thread numbers left.",
-                      "the smallest root key is " + std::string(head));
+    throw StoreFailure("The board has no thread numbers left.",
+                       "the smallest root key is " + std::string(head));
   }
   return std::to_string(*number - 1);
 }

@@ -20,7 +20,7 @@ std::string ThreadHead(std::string_view order1);
 
 // The root key after the table's smallest ORDER1 (nullopt: the table is
 // empty): its first six characters as a number, minus one. Throws
-// PageFailure when that would go below kLowestRootKey, or when those six
+// StoreFailure when that would go below kLowestRootKey, or when those six
 // characters are not digits.
 std::string NextRootKey(const std::optional<std::string>& smallest_order1);
 

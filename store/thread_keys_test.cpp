@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pagehost/page_errors.h"
+#include "store/store_errors.h"
 
 namespace vorel::store {
 namespace {
@@ -53,7 +53,7 @@ TEST(ThreadKeysTest, NoRootKeyLeftOrADamagedHeadIsTheServersFailure) {
     try {
       NextRootKey(std::string(c.smallest));
       ADD_FAILURE() << c.label << ": gave a key";
-    } catch (const PageFailure& e) {
+    } catch (const StoreFailure& e) {
       EXPECT_STREQ(e.what(), c.message) << c.label;
     }
   }

@@ -2,7 +2,8 @@
 // installed vorel serves with its own module, site and platform library
 // (found from its prefix, none from the build tree), the options that name
 // them still win, and the unit, config file and man page that come with it
-// are sound and name every option.
+// are sound and name every option and command; the documents and the
+// logrotate file are there.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -173,6 +174,80 @@ TEST_F(InstalledTreeTest, TheManPageNamesEveryOption) {
   for (const std::string& option : options) {
     EXPECT_NE(man.find("--" + option), std::string::npos) << "vorel.1 does not name --" << option;
   }
+}
+
+// The subcommands a --help text lists under "Subcommands:", one a line.
+std::vector<std::string> SubcommandsIn(const std::string& help) {
+  std::vector<std::string> names;
+  const std::size_t list = help.find("\nSubcommands:\n");
+  if (list == std::string::npos) return names;
+  std::istringstream lines(help.substr(list + 14));
+  const std::regex entry("^  ([a-z]+) ");
+  std::smatch name;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_search(line, name, entry)) names.push_back(name[1]);
+  }
+  return names;
+}
+
+// Each command (and each of ban's) has a section of its own, and the
+// section names every option the command's --help lists.
+TEST_F(InstalledTreeTest, TheManPageHasASectionForEveryCommandWithItsOptions) {
+  std::string man = ReadFile(prefix() / "share" / "man" / "man1" / "vorel.1");
+  man = std::regex_replace(man, std::regex(R"(\\-)"), "-");
+  std::vector<std::vector<std::string>> commands;
+  for (const std::string& name : SubcommandsIn(RunToEnd(Installed({"--help"})).out)) {
+    const std::vector<std::string> inner =
+        SubcommandsIn(RunToEnd(Installed({name, "--help"})).out);
+    if (inner.empty()) commands.push_back({name});
+    for (const std::string& sub : inner) commands.push_back({name, sub});
+  }
+  ASSERT_GE(commands.size(), 14u) << "commands read from --help";
+  for (const std::vector<std::string>& command : commands) {
+    std::string title = "vorel";
+    for (const std::string& word : command) title += " " + word;
+    if (command[0] == "serve") continue;  // the page's synopsis and OPTIONS
+    if (command[0] == "register" || command[0] == "unregister") {
+      title = "vorel register | unregister";
+    }
+    const std::size_t at = man.find(".SS \"" + title);
+    ASSERT_NE(at, std::string::npos) << "vorel.1 has no section \"" << title << "\"";
+    const std::size_t end = man.find("\n.S", at + 1);
+    const std::string section = man.substr(at, end - at);
+    std::vector<std::string> args = command;
+    args.push_back("--help");
+    std::set<std::string> options = OptionsIn(RunToEnd(Installed(args)).out);
+    // Every command's, and vorel's own, named once above the sections.
+    for (const char* shared : {"data", "connect-string", "config", "registry"}) {
+      options.erase(shared);
+    }
+    for (const std::string& option : options) {
+      EXPECT_NE(section.find("--" + option), std::string::npos)
+          << "the section \"" << title << "\" does not name --" << option;
+    }
+  }
+}
+
+// The documents, the Debian copyright file and the compressed changelog
+// are installed; the unit has a logs directory and logrotate rotates it.
+TEST_F(InstalledTreeTest, TheDocumentsAndTheLogRotationComeWithIt) {
+  const fs::path doc = prefix() / "share" / "doc" / "vorel";
+  EXPECT_EQ(ReadFile(doc / "README.md").rfind("# vorel", 0), 0u);
+  EXPECT_EQ(ReadFile(doc / "copyright")
+                .rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n",
+                       0),
+            0u);
+  const Outcome changelog =
+      RunToEnd(Command{"/bin/sh", {"-c", "gzip -dc " + (doc / "changelog.gz").string()}, {}, {}});
+  EXPECT_EQ(changelog.exit_code, 0) << changelog.err;
+  EXPECT_EQ(changelog.out.rfind("vorel 1.0\n", 0), 0u) << changelog.out;
+
+  EXPECT_NE(ReadFile(unit()).find("\nLogsDirectory=vorel\n"), std::string::npos);
+  const std::string rotate = ReadFile(prefix() / "etc" / "logrotate.d" / "vorel");
+  EXPECT_NE(rotate.find("/var/log/vorel/*.log {"), std::string::npos) << rotate;
+  EXPECT_NE(rotate.find("systemctl kill --kill-whom=main -s HUP vorel.service"),
+            std::string::npos)
+      << rotate;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "store/message_row.h"
+#include "store/message_row_reading.h"
 
 #include "store/statements.h"
 

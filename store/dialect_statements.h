@@ -1,0 +1,74 @@
+// The statements on the board's tables whose text differs between the
+// embedded engine and the database server, one object per engine: the side
+// tables' set-up, the check's catalogue reads, the bulk insert of an import
+// or copy and the copy's renumbering. Every other statement is written in
+// the SQL both take (statements.h, side_statements.h). Where an engine has
+// nothing to send for a step its statement is empty. Constants; safe from
+// any thread.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "db/dialect.h"
+
+namespace vorel::store {
+
+struct DialectStatements {
+  // An origin table made before the board kept the likeness hash gains the
+  // column: with `count_origin_likeness_columns` asked first (0: missing)
+  // where the engine has no IF NOT EXISTS for a column; empty, it is not.
+  std::string_view count_origin_likeness_columns;
+  std::string_view add_origin_likeness;
+  // The bans' table, numbered by the engine; the hidden entries' triggers
+  // that count every change of them in the version row.
+  std::string_view create_ban_table;
+  std::span<const std::string_view> create_hidden_triggers;
+
+  // The check: the engine's own integrity check, one line a fault and "ok"
+  // when there is none (empty: the server keeps its pages whole itself);
+  // the names of the columns of `sort`, in the table's order.
+  std::string_view integrity_check;
+  std::string_view select_board_columns;
+
+  // Before a long write of many rows (an import, a copy): keeps each
+  // statement's journal in memory.
+  std::string_view before_bulk_write;
+  // A bulk insert's batch of entries, and how its values are bound. With
+  // `binds_arrays`, each statement takes one array a column (the entries'
+  // values in order); else one "?" a value. Entries a full batch holds:
+  // on the server, which takes each column as one array, many, so the
+  // ranking's busiest groups are updated fewer times in one transaction,
+  // each such update slower than the last; the embedded engine's statement
+  // of many rows of values grows dearer a row with its rows (2,048 a
+  // statement made an import of 10^4 seven times slower), and its triggers
+  // cost the same for each row however many a statement has.
+  bool binds_arrays = false;
+  std::size_t entries_per_batch = 0;
+  // Which of the batch's IDs, and which of its ORDER1s and their parents',
+  // the board holds: with arrays the whole statement, else followed by
+  // "(?, ?, ...)", one "?" a value.
+  std::string_view select_ids_among;
+  std::string_view select_keys_among;
+  // Entries with every column given, their IDs too, into the rows' own
+  // table, each row holding EXPER as of its poster's raises so far: with
+  // arrays the whole statement (the rows written in their order), else
+  // `insert_entries` followed by `insert_entry_row` once an entry, with
+  // ", " between (each row's thirteen values, then NAME and MAIL again).
+  std::string_view insert_entries;
+  std::string_view insert_entry_row;
+
+  // After rows were copied with their IDs: moves the bans' own numbering
+  // past them (empty: the engine's numbering follows given IDs).
+  std::string_view move_ban_numbering_past;
+};
+
+extern const DialectStatements kSqliteStatements;
+extern const DialectStatements kPostgresStatements;
+
+inline const DialectStatements& StatementsFor(db::Dialect dialect) {
+  return dialect == db::Dialect::kPostgres ? kPostgresStatements : kSqliteStatements;
+}
+
+}  // namespace vorel::store
