@@ -1,11 +1,19 @@
-// Strict UTF-8 validation of decoded request text: shortest forms only, no
-// surrogates, nothing above U+10FFFF. Pure function; any thread.
+// Strict UTF-8, the one decoder the host, the pages and the operators share:
+// shortest forms only, no surrogates, nothing above U+10FFFF, no character
+// cut short. Pure functions; any thread.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
-namespace vorel::http {
+namespace vorel {
 
+// The length (1 to 4 bytes) of the well-formed character at the front of
+// `text`, its code point then in `code_point`; 0 when the front begins no
+// well-formed character or `text` is empty (`code_point` is then unset).
+std::size_t DecodeUtf8(std::string_view text, char32_t& code_point);
+
+// Whether the whole of `text` is well-formed characters.
 bool IsValidUtf8(std::string_view text);
 
-}  // namespace vorel::http
+}  // namespace vorel

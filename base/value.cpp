@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "base/whole_number.h"
+
 namespace vorel {
 namespace {
 
@@ -15,27 +17,6 @@ std::int64_t DaysFromCivil(int y, int m, int d) {
   const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
   const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + doe - 719468;
-}
-
-std::optional<std::int64_t> ParseWholeNumber(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  std::size_t i = 0;
-  bool negative = false;
-  if (text[0] == '-' || text[0] == '+') {
-    negative = text[0] == '-';
-    i = 1;
-  }
-  if (i == text.size()) return std::nullopt;
-  std::uint64_t magnitude = 0;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c < '0' || c > '9') return std::nullopt;
-    const unsigned digit = static_cast<unsigned>(c - '0');
-    if (magnitude > (static_cast<std::uint64_t>(INT64_MAX) + 1 - digit) / 10) return std::nullopt;
-    magnitude = magnitude * 10 + digit;
-  }
-  if (!negative && magnitude > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
-  return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
 }
 
 }  // namespace
@@ -138,7 +119,7 @@ std::optional<std::int64_t> Value::ToInteger() const {
       return static_cast<std::int64_t>(std::nearbyint(d));
     }
     case ValueKind::kText:
-      return ParseWholeNumber(std::get<std::string>(data_));
+      return ParseWholeNumber(std::get<std::string>(data_), Sign::kMinusOrPlus);
     default:
       return std::nullopt;
   }

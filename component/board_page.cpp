@@ -6,18 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "base/shared_text.h"
+#include "base/whole_number.h"
 #include "component/board_page_cache.h"
 #include "component/page_validators.h"
+#include "component/visitor_messages.h"
 #include "db/connection.h"
 #include "db/recordset.h"
 #include "pagehost/page_errors.h"
 #include "base/request_arrival.h"
-#include "base/shared_text.h"
 #include "pages/board_layout.h"
 #include "pages/hidden_card.h"
 #include "pages/paging.h"
 #include "pages/ranking_panel.h"
-#include "store/decimal_digits.h"
 #include "store/hidden_entries.h"
 #include "store/listing_anchors.h"
 #include "store/message_row_reading.h"
@@ -35,9 +36,9 @@ namespace {
 std::int64_t ReadNextrecord(IRequest& request) {
   const Value value = request.QueryString("nextrecord");
   if (value.IsBlank()) return pages::kFirstPage;
-  const std::optional<std::int64_t> number = store::ParseDecimalDigits(value.ToText());
+  const std::optional<std::int64_t> number = ParseWholeNumber(value.ToText());
   if (!number || *number < 1 || *number > kLargestNextrecord) {
-    throw BadInputError("頁次不正確: The page number is not valid.");
+    throw BadInputError(std::string(kBadPageNumberMessage));
   }
   return *number;
 }
@@ -52,8 +53,7 @@ RenderedBoard RenderBoard(db::Connection& connection,
                           std::int64_t nextrecord, std::int64_t entry_count,
                           const pages::ReplyCardSettings& reply_card) {
   const std::int64_t skipped = pages::EntriesBeforePage(nextrecord);
-  if (skipped > entry_count)
-    throw BadInputError("留言版沒有這一頁: There is no such page of the board.");
+  if (skipped > entry_count) throw BadInputError(std::string(kNoSuchBoardPageMessage));
   const std::int64_t page_rows = nextrecord - skipped;
 
   std::vector<store::MessageRow> rows;

@@ -21,7 +21,7 @@
 #include "pages/board_layout.h"
 #include "pages/paging.h"
 #include "pages/ranking_panel.h"
-#include "store/decimal_digits.h"
+#include "base/whole_number.h"
 #include "store/listing_anchors.h"
 #include "store/message_row.h"
 #include "store/statements.h"
@@ -74,7 +74,7 @@ void ReferenceBoardPage(IRequest& request, IResponse& response, std::string_view
   const Value value = request.QueryString("nextrecord");
   std::int64_t nextrecord = pages::kFirstPage;
   if (!value.IsBlank()) {
-    const std::optional<std::int64_t> number = store::ParseDecimalDigits(value.ToText());
+    const std::optional<std::int64_t> number = ParseWholeNumber(value.ToText());
     if (!number || *number < 1 || *number > kLargestNextrecord) {
       throw BadInputError("頁次不正確: The page number is not valid.");
     }

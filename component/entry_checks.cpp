@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/ascii_case.h"
+#include "component/visitor_messages.h"
 #include "pagehost/page_errors.h"
 
 namespace vorel::component {
@@ -62,19 +63,14 @@ std::size_t CountWebLinks(std::string_view text) {
 
 void RequireTopicOrMessage(const store::PostedEntry& entry) {
   if (IsBlankOnly(entry.topic) && IsBlankOnly(entry.message)) {
-    throw BadInputError(
-        "主題和留言都是空的，留言沒有存下: the topic and the message are both empty; nothing was "
-        "saved.");
+    throw BadInputError(std::string(kEmptyEntryMessage));
   }
 }
 
 void HoldToLinkCap(const store::PostedEntry& entry, std::size_t most_links) {
   const std::size_t links = CountWebLinks(entry.topic) + CountWebLinks(entry.message);
   if (links <= most_links) return;
-  const std::string most = std::to_string(most_links);
-  throw BadInputError("留言中的網址太多（最多 " + most +
-                      " 個），留言沒有存下: too many web links in the topic and message (at most " +
-                      most + "); nothing was saved.");
+  throw BadInputError(TooManyLinksMessage(most_links));
 }
 
 }  // namespace vorel::component

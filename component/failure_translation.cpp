@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "component/identity.h"
+#include "component/visitor_messages.h"
 #include "db/database_error.h"
 #include "pagehost/page_errors.h"
 #include "pagehost/page_objects.h"
@@ -46,39 +47,25 @@ com::HResult RunTranslatingFailures(const std::function<void()>& body, com::Exce
     return Report(excep, com::HResult::kFail, e.what(), std::string(e.what()) + " " + e.detail());
   } catch (const db::DatabaseError& e) {
     if (e.kind() == db::DatabaseError::Kind::kFull) {
-      return Report(excep, com::HResult::kDiskFull,
-                    "留言版的磁碟已滿，留言沒有存下，請稍後再試: the board's disk is full and "
-                    "nothing was saved; please try again later.",
+      return Report(excep, com::HResult::kDiskFull, std::string(kDiskFullMessage),
                     std::string(e.what()) + " " + e.detail());
     }
     if (e.kind() == db::DatabaseError::Kind::kUnavailable) {
-      return Report(excep, com::HResult::kRetry,
-                    "留言版的資料庫暫時無法使用，請稍後再試: the board's database is not "
-                    "available for the moment; please try again shortly.",
+      return Report(excep, com::HResult::kRetry, std::string(kDatabaseUnavailableMessage),
                     std::string(e.what()) + " " + e.detail());
     }
     if (e.kind() == db::DatabaseError::Kind::kUnconfirmed) {
-      return Report(excep, com::HResult::kRetry,
-                    "留言可能已經存下，但資料庫沒有確認；重送之前請先看看留言版: your entry may "
-                    "have been saved, but the database did not confirm it; please look at the "
-                    "board before sending it again.",
+      return Report(excep, com::HResult::kRetry, std::string(kUnconfirmedSaveMessage),
                     std::string(e.what()) + " " + e.detail());
     }
-    return Report(
-        excep, com::HResult::kFail,
-        "留言版的資料庫無法完成這個要求: The board's database could not complete the request.",
-        std::string(e.what()) + " " + e.detail());
+    return Report(excep, com::HResult::kFail, std::string(kDatabaseFailedMessage),
+                  std::string(e.what()) + " " + e.detail());
   } catch (const HostError& e) {
-    return Report(excep, com::HResult::kFail,
-                  "網頁主機無法完成這個要求: The page host could not complete the request.",
-                  e.what());
+    return Report(excep, com::HResult::kFail, std::string(kPageHostFailedMessage), e.what());
   } catch (const std::exception& e) {
-    return Report(excep, com::HResult::kFail,
-                  "留言版無法完成這個要求: The board could not complete the request.", e.what());
+    return Report(excep, com::HResult::kFail, std::string(kBoardFailedMessage), e.what());
   } catch (...) {
-    return Report(excep, com::HResult::kFail,
-                  "留言版無法完成這個要求: The board could not complete the request.",
-                  "unknown failure");
+    return Report(excep, com::HResult::kFail, std::string(kBoardFailedMessage), "unknown failure");
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "component/module_state.h"
 #include "component/page_validators.h"
+#include "component/visitor_messages.h"
 #include "db/connection.h"
 #include "db/database_error.h"
 #include "pagehost/page_errors.h"
@@ -16,10 +17,6 @@
 
 namespace vorel::component {
 namespace {
-
-constexpr std::string_view kNotAnswering =
-    "留言版的資料庫沒有回應，請稍後再試: The board's database is not answering; please try "
-    "again later.";
 
 // Empty when the table answered; otherwise what went wrong, for the log.
 using Probe = std::shared_future<std::string>;
@@ -68,12 +65,13 @@ void WriteHealthPage(IResponse& response, std::string_view connect_string,
                      std::chrono::milliseconds bound) {
   const Probe probe = StartOrJoin(connect_string);
   if (probe.wait_for(bound) != std::future_status::ready) {
-    throw PageUnavailable(std::string(kNotAnswering),
+    throw PageUnavailable(std::string(kDatabaseNotAnsweringMessage),
                           "health check: no answer from the database within " +
                               std::to_string(bound.count()) + " ms");
   }
   if (!probe.get().empty()) {
-    throw PageUnavailable(std::string(kNotAnswering), "health check: " + probe.get());
+    throw PageUnavailable(std::string(kDatabaseNotAnsweringMessage),
+                          "health check: " + probe.get());
   }
   Describe(response, {.content_type = "text/plain; charset=utf-8",
                       .entity_tag = "",

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "component/visitor_messages.h"
 #include "pagehost/page_objects.h"
 #include "store/save_entry.h"
 
@@ -21,24 +22,14 @@ struct FieldLimit {
 };
 
 inline constexpr FieldLimit kFieldLimits[] = {
-    {"Name", &store::PostedEntry::name, 100,
-     "名字太長（最多 100 字）: the name is too long (at most 100 characters)"},
-    {"E-Mail", &store::PostedEntry::mail, 200,
-     "電子郵件地址太長（最多 200 字）: the e-mail address is too long (at most 200 "
-     "characters)"},
-    {"icq", &store::PostedEntry::icq, 20,
-     "ICQ 號碼太長（最多 20 字）: the ICQ number is too long (at most 20 characters)"},
-    {"topic", &store::PostedEntry::topic, 200,
-     "主題太長（最多 200 字）: the topic is too long (at most 200 characters)"},
-    {"message", &store::PostedEntry::message, 30000,
-     "留言太長（最多 30000 字）: the message is too long (at most 30000 characters)"},
-    {"pro", &store::PostedEntry::pro, 100,
-     "專長太長（最多 100 字）: the speciality is too long (at most 100 characters)"},
-    {"quest", &store::PostedEntry::quest, 100,
-     "病例類別太長（最多 100 字）: the category is too long (at most 100 characters)"},
-    {"replyid", &store::PostedEntry::replyid, 20,
-     "回應的留言編號太長（最多 20 字）: the number of the entry replied to is too long (at most "
-     "20 characters)"},
+    {"Name", &store::PostedEntry::name, 100, kNameTooLongMessage},
+    {"E-Mail", &store::PostedEntry::mail, 200, kMailTooLongMessage},
+    {"icq", &store::PostedEntry::icq, 20, kIcqTooLongMessage},
+    {"topic", &store::PostedEntry::topic, 200, kTopicTooLongMessage},
+    {"message", &store::PostedEntry::message, 30000, kMessageTooLongMessage},
+    {"pro", &store::PostedEntry::pro, 100, kProTooLongMessage},
+    {"quest", &store::PostedEntry::quest, 100, kQuestTooLongMessage},
+    {"replyid", &store::PostedEntry::replyid, 20, kReplyIdTooLongMessage},
 };
 
 // The posted fields (a missing one is empty). Throws BadInputError with the

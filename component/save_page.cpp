@@ -3,10 +3,11 @@
 #include <exception>
 #include <string>
 
+#include "base/clock.h"
 #include "component/entry_checks.h"
 #include "component/post_source.h"
 #include "component/posted_form.h"
-#include "base/clock.h"
+#include "component/visitor_messages.h"
 #include "pagehost/page_errors.h"
 #include "store/save_entry.h"
 
@@ -36,41 +37,37 @@ void RequirePostFromBoard(IRequest& request) {
   const std::string referer = ServerVariable(request, "HTTP_REFERER");
   const std::string host = ServerVariable(request, "HTTP_HOST");
   if (WherePostedFrom(origin, referer, host) != PostSource::kOtherSite) return;
-  throw ForbiddenError(
-      "這個表單不是從本留言版送出的，留言沒有存下: the form was not sent from this board's own "
-      "page; nothing was saved.",
-      "save refused: posted from another site (" +
-          (origin.empty() ? "Referer " + referer : "Origin " + origin) + ", Host " + host +
-          ") by " + ServerVariable(request, "REMOTE_ADDR"));
+  throw ForbiddenError(std::string(kOtherSiteMessage),
+                       "save refused: posted from another site (" +
+                           (origin.empty() ? "Referer " + referer : "Origin " + origin) +
+                           ", Host " + host + ") by " + ServerVariable(request, "REMOTE_ADDR"));
 }
 
 [[noreturn]] void Refuse(const store::SaveOutcome& outcome, const SaveSettings& settings,
                          const std::string& address) {
   switch (*outcome.refusal) {
     case store::SaveRefusal::kNoSuchParent:
-      throw BadInputError("The entry you are replying to does not exist.");
+      throw BadInputError(std::string(kNoSuchParentMessage));
     case store::SaveRefusal::kIcqNotANumber:
-      throw BadInputError("The ICQ number must be a whole number made of digits.");
+      throw BadInputError(std::string(kIcqNotANumberMessage));
     case store::SaveRefusal::kRateLimited: {
       const std::string seconds = std::to_string(outcome.retry_after_seconds);
-      throw TooManyRequestsError(
-          "留言太頻繁，請 " + seconds +
-              " 秒後再試: you have posted too often; please try again in " + seconds + " seconds.",
-          "save refused: " + address + " made " + std::to_string(settings.rate_limit.count) +
-              " saves in " + std::to_string(settings.rate_limit.seconds) + " s; retry after " +
-              seconds + " s",
-          outcome.retry_after_seconds);
+      throw TooManyRequestsError(PostedTooOftenMessage(outcome.retry_after_seconds),
+                                 "save refused: " + address + " made " +
+                                     std::to_string(settings.rate_limit.count) + " saves in " +
+                                     std::to_string(settings.rate_limit.seconds) +
+                                     " s; retry after " + seconds + " s",
+                                 outcome.retry_after_seconds);
     }
     case store::SaveRefusal::kBanned:
       break;
   }
   const store::Ban& ban = *outcome.ban;
-  throw ForbiddenError(
-      "您已被禁止在本留言版留言，留言沒有存下: you may not post on this board; nothing was "
-      "saved.",
-      "save refused: ban " + std::to_string(ban.id) + " (" +
-          std::string(store::BanKindName(ban.kind)) + " " + ban.value +
-          (ban.reason.empty() ? "" : "; " + ban.reason) + ") matches a save by " + address);
+  throw ForbiddenError(std::string(kBannedMessage),
+                       "save refused: ban " + std::to_string(ban.id) + " (" +
+                           std::string(store::BanKindName(ban.kind)) + " " + ban.value +
+                           (ban.reason.empty() ? "" : "; " + ban.reason) + ") matches a save by " +
+                           address);
 }
 
 }  // namespace

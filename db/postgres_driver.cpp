@@ -15,6 +15,7 @@
 #include "db/database_error.h"
 #include "db/numbered_placeholders.h"
 #include "base/settings.h"
+#include "base/whole_number.h"
 
 namespace vorel::db {
 namespace {
@@ -114,9 +115,10 @@ Value ValueOf(const PGresult* result, int row, int column, Oid type) {
     case kInt4Type:
     case kInt2Type:
     case kOidType: {
-      std::int64_t number = 0;
-      const auto [end, error] = std::from_chars(text, text + length, number);
-      if (error == std::errc() && end == text + length) return Value(number);
+      if (const std::optional<std::int64_t> number =
+              ParseWholeNumber(std::string_view(text, length), Sign::kMinus)) {
+        return Value(*number);
+      }
       break;
     }
     case kBoolType:
@@ -329,16 +331,15 @@ std::unique_ptr<PostgresConnection> PostgresConnection::Open(std::string_view da
   PQsetNoticeReceiver(conn, &PostgresConnection::Notice, connection.get());
   const std::string timeout =
       settings::Get(kStatementTimeoutSetting, std::to_string(kDefaultStatementTimeoutMs));
-  char* end = nullptr;
-  const long ms = std::strtol(timeout.c_str(), &end, 10);
-  if (end == timeout.c_str() || *end != '\0' || ms < 0) {
+  const std::optional<int> ms = ParseWholeNumber<int>(timeout);
+  if (!ms) {
     throw DatabaseError(kCouldNotOpen,
                         "postgresql: the statement timeout setting is not a number "
                         "of milliseconds");
   }
-  connection->statement_timeout_ms_ = static_cast<int>(ms);
+  connection->statement_timeout_ms_ = *ms;
   try {
-    connection->Command(("SET statement_timeout = " + std::to_string(ms)).c_str(), kCouldNotOpen);
+    connection->Command(("SET statement_timeout = " + std::to_string(*ms)).c_str(), kCouldNotOpen);
   } catch (const DatabaseError& e) {
     throw DatabaseError(kCouldNotOpen, e.detail(), e.kind());
   }
@@ -456,7 +457,7 @@ void PostgresConnection::Command(const char* sql, const char* failure) {
   const ExecStatusType status = PQresultStatus(result);
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(result, failure);
   const char* changed = PQcmdTuples(result);
-  changed_rows_ = *changed != '\0' ? std::atoll(changed) : 0;
+  changed_rows_ = ParseWholeNumber(changed).value_or(0);
   PQclear(result);
 }
 
@@ -519,7 +520,7 @@ const std::map<int, std::string>& PostgresConnection::TableColumns(unsigned tabl
     std::pair<std::string, std::map<int, std::string>> table;
     for (int row = 0; row < PQntuples(result.get()); ++row) {
       table.first = PQgetvalue(result.get(), row, 0);
-      table.second.emplace(std::atoi(PQgetvalue(result.get(), row, 1)),
+      table.second.emplace(ParseWholeNumber<int>(PQgetvalue(result.get(), row, 1)).value_or(0),
                            PQgetvalue(result.get(), row, 2));
     }
     it = tables_.emplace(table_oid, std::move(table)).first;
@@ -539,7 +540,7 @@ PGresult* PostgresConnection::Run(const Prepared& prepared, const std::vector<co
     Fail(result, "The database could not run a statement.");
   }
   const char* changed = PQcmdTuples(result);
-  changed_rows_ = *changed != '\0' ? std::atoll(changed) : 0;
+  changed_rows_ = ParseWholeNumber(changed).value_or(0);
   return result;
 }
 

@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string header;
   std::vector<RequestCookie> expected;
   for (const RequestCookie& cookie : cookies) {
-    VOREL_FUZZ_CHECK(!cookie.name.empty() && IsValidUtf8(cookie.name));
+    VOREL_FUZZ_CHECK(!cookie.name.empty() && vorel::IsValidUtf8(cookie.name));
     for (const NameValue& key : cookie.keys) {
-      VOREL_FUZZ_CHECK(IsValidUtf8(key.name) && IsValidUtf8(key.value));
+      VOREL_FUZZ_CHECK(vorel::IsValidUtf8(key.name) && vorel::IsValidUtf8(key.value));
     }
     const ResponseCookie sent{cookie.name, cookie.keys, std::nullopt};
     const std::string set_cookie = SetCookieHeaderValue(sent);

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string encoded;
   for (const NameValue& item : *items) {
-    VOREL_FUZZ_CHECK(IsValidUtf8(item.name) && IsValidUtf8(item.value));
+    VOREL_FUZZ_CHECK(vorel::IsValidUtf8(item.name) && vorel::IsValidUtf8(item.value));
     if (!encoded.empty()) encoded.push_back('&');
     AppendPercentEncoded(item.name, encoded);
     encoded.push_back('=');

@@ -1,18 +1,20 @@
-// UTF-8 validation against a reference that decodes each sequence to its
-// code point and then judges the number: a text is valid exactly when every
-// sequence is complete, in its shortest form, not a surrogate and at most
-// U+10FFFF. Every valid text stays valid cut at a sequence's start.
+// UTF-8 decoding and validation against a reference that decodes each
+// sequence to its code point and then judges the number: a text is valid
+// exactly when every sequence is complete, in its shortest form, not a
+// surrogate and at most U+10FFFF; the decoder finds the same lengths and
+// code points. Every valid text stays valid cut at a sequence's start.
+#include "base/utf8.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_target.h"
-#include "base/utf8.h"
 
 namespace {
 
-// The length of the sequence at `text[at]` when it is well formed, else 0.
-std::size_t WellFormedSequenceAt(std::string_view text, std::size_t at) {
+// The length of the sequence at `text[at]` when it is well formed (its code
+// point then in `code`), else 0.
+std::size_t WellFormedSequenceAt(std::string_view text, std::size_t at, char32_t& code) {
   const auto lead = static_cast<unsigned char>(text[at]);
   std::size_t length = 0;
-  char32_t code = 0;
+  code = lead;
   if (lead < 0x80) return 1;
   if ((lead & 0xE0) == 0xC0) {
     length = 2;
@@ -46,14 +48,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool valid = true;
   std::size_t at = 0;
   while (at < text.size()) {
-    const std::size_t length = WellFormedSequenceAt(text, at);
+    char32_t code = 0;
+    const std::size_t length = WellFormedSequenceAt(text, at, code);
+    char32_t decoded = 0;
+    VOREL_FUZZ_CHECK(vorel::DecodeUtf8(text.substr(at), decoded) == length);
+    VOREL_FUZZ_CHECK(length == 0 || decoded == code);
     if (length == 0) {
       valid = false;
       break;
     }
-    VOREL_FUZZ_CHECK(vorel::http::IsValidUtf8(text.substr(0, at)));
+    VOREL_FUZZ_CHECK(vorel::IsValidUtf8(text.substr(0, at)));
     at += length;
   }
-  VOREL_FUZZ_CHECK(vorel::http::IsValidUtf8(text) == valid);
+  VOREL_FUZZ_CHECK(vorel::IsValidUtf8(text) == valid);
   return 0;
 }

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "base/html_escape.h"
+#include "base/markup_escape.h"
 
 namespace vorel::http {
 
 std::string ErrorReport(std::string_view message) {
-  return "<p><b>Error</b>: " + HtmlEscape(message) + "</p>";
+  return "<p><b>Error</b>: " + EscapeMarkup(message, Markup::kHtml) + "</p>";
 }
 
 std::string_view ChineseReasonPhrase(HttpStatus status) {
@@ -57,7 +57,7 @@ Reply HostPage(HttpStatus status, std::string_view message) {
       "BODY {COLOR: #ffffff; FONT-FAMILY: arial; FONT-SIZE: 10pt}</STYLE>"
       "<title>" +
       title + "</title></head><body bgcolor=336699><h1>" + title + "</h1><p>" +
-      HtmlEscape(message) +
+      EscapeMarkup(message, Markup::kHtml) +
       "</p><p><a href=/sort.asp>回留言版 Back to the board</a></p></body></html>";
   return reply;
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "http/visitor_messages.h"
+#include "pagehost/visitor_messages.h"
+
 namespace vorel::http {
 namespace {
 

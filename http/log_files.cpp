@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <system_error>
 
+#include "base/whole_number.h"
 #include "http/log_escape.h"
 #include "http/log_time.h"
 
@@ -50,12 +50,6 @@ int OpenForAppending(const std::filesystem::path& file) {
   return ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0640);
 }
 
-template <typename Number>
-bool ParseNumber(std::string_view text, Number& number) {
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
-  return ec == std::errc() && end == text.data() + text.size();
-}
-
 }  // namespace
 
 std::string_view SeverityName(Severity severity) {
@@ -86,12 +80,11 @@ bool IsJournalStream(int fd) {
   const std::string_view text = stream;
   const std::size_t colon = text.find(':');
   if (colon == std::string_view::npos) return false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  if (!ParseNumber(text.substr(0, colon), device) || !ParseNumber(text.substr(colon + 1), inode))
-    return false;
+  const std::optional<dev_t> device = ParseWholeNumber<dev_t>(text.substr(0, colon));
+  const std::optional<ino_t> inode = ParseWholeNumber<ino_t>(text.substr(colon + 1));
+  if (!device || !inode) return false;
   struct stat status {};
-  return ::fstat(fd, &status) == 0 && status.st_dev == device && status.st_ino == inode;
+  return ::fstat(fd, &status) == 0 && status.st_dev == *device && status.st_ino == *inode;
 }
 
 LogFiles::LogFiles(std::filesystem::path access_file, int report_fd)

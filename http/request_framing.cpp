@@ -2,7 +2,7 @@
 
 #include "base/ascii_case.h"
 #include "http/header_lists.h"
-#include "http/host_pages.h"
+#include "http/visitor_messages.h"
 
 namespace vorel::http {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "http/host_pages.h"
+#include "http/visitor_messages.h"
 
 namespace vorel::http {
 namespace {

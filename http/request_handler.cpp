@@ -10,6 +10,8 @@
 #include "http/page_context.h"
 #include "http/request_decoding.h"
 #include "http/response_assembly.h"
+#include "http/visitor_messages.h"
+#include "pagehost/visitor_messages.h"
 
 namespace vorel::http {
 namespace {

@@ -6,6 +6,8 @@
 
 #include "http/host_pages.h"
 #include "http/percent_coding.h"
+#include "http/visitor_messages.h"
+#include "pagehost/visitor_messages.h"
 
 namespace vorel::http {
 namespace {

@@ -1,33 +1,29 @@
 #include "http/server_client_address.h"
 
-#include <boost/asio/ip/address.hpp>
-#include <boost/asio/ip/network_v4.hpp>
-#include <boost/asio/ip/network_v6.hpp>
 #include <optional>
 #include <stdexcept>
 
+#include "base/ip_address.h"
 #include "http/header_lists.h"
 
 namespace vorel::http {
-namespace ip = boost::asio::ip;
 
 struct TrustedProxies::Ranges {
-  std::vector<ip::network_v4> v4;  // canonical: no host bits
-  std::vector<ip::network_v6> v6;
+  std::vector<AddressRange> ranges;
 };
 
 namespace {
 
-// An address as text; an IPv4-mapped IPv6 address as the IPv4 one, as the
-// socket of an IPv6 listener reports an IPv4 peer.
-std::optional<ip::address> ParseAddress(std::string_view text) {
-  boost::system::error_code ec;
-  ip::address address = ip::make_address(std::string(text), ec);
-  if (ec) return std::nullopt;
-  if (address.is_v6() && address.to_v6().is_v4_mapped()) {
-    address = ip::make_address_v4(ip::v4_mapped, address.to_v6());
-  }
-  return address;
+// Asio reads an IPv4-mapped address with bits ("::ffff:10.0.0.0/104") as an
+// IPv6 range, but such a proxy is an IPv4 peer, which no IPv6 range holds:
+// the range is refused rather than trusting no one in silence.
+bool IsMappedWithBits(std::string_view range) {
+  const std::size_t slash = range.find('/');
+  if (slash == std::string_view::npos) return false;
+  const std::string_view address = range.substr(0, slash);
+  const std::optional<std::string> canonical = CanonicalAddress(address);
+  return canonical && address.find(':') != std::string_view::npos &&
+         canonical->find(':') == std::string::npos;
 }
 
 }  // namespace
@@ -36,45 +32,21 @@ TrustedProxies::TrustedProxies() : ranges_(std::make_shared<const Ranges>()) {}
 
 TrustedProxies::TrustedProxies(const std::vector<std::string>& ranges) {
   auto parsed = std::make_shared<Ranges>();
-  for (const std::string& range : ranges) {
-    const std::size_t slash = range.find('/');
-    const std::optional<ip::address> address = ParseAddress(range.substr(0, slash));
-    boost::system::error_code ec;
-    if (address && address->is_v4()) {
-      const ip::network_v4 network = slash == std::string::npos
-                                         ? ip::network_v4(address->to_v4(), 32)
-                                         : ip::make_network_v4(range, ec);
-      if (!ec) {
-        parsed->v4.push_back(network.canonical());
-        continue;
-      }
-    } else if (address) {
-      const ip::network_v6 network = slash == std::string::npos
-                                         ? ip::network_v6(address->to_v6(), 128)
-                                         : ip::make_network_v6(range, ec);
-      if (!ec) {
-        parsed->v6.push_back(network.canonical());
-        continue;
-      }
+  for (const std::string& text : ranges) {
+    std::optional<AddressRange> range = AddressRange::Parse(text);
+    if (!range || IsMappedWithBits(text)) {
+      throw std::invalid_argument("'" + text + "' is neither an address nor ADDRESS/BITS");
     }
-    throw std::invalid_argument("'" + range + "' is neither an address nor ADDRESS/BITS");
+    parsed->ranges.push_back(std::move(*range));
   }
   ranges_ = std::move(parsed);
 }
 
-bool TrustedProxies::empty() const { return ranges_->v4.empty() && ranges_->v6.empty(); }
+bool TrustedProxies::empty() const { return ranges_->ranges.empty(); }
 
-bool TrustedProxies::Trusts(std::string_view text) const {
-  const std::optional<ip::address> address = ParseAddress(text);
-  if (!address) return false;
-  if (address->is_v4()) {
-    for (const ip::network_v4& range : ranges_->v4) {
-      if (ip::network_v4(address->to_v4(), range.prefix_length()).canonical() == range) return true;
-    }
-    return false;
-  }
-  for (const ip::network_v6& range : ranges_->v6) {
-    if (ip::network_v6(address->to_v6(), range.prefix_length()).canonical() == range) return true;
+bool TrustedProxies::Trusts(std::string_view address) const {
+  for (const AddressRange& range : ranges_->ranges) {
+    if (range.Contains(address)) return true;
   }
   return false;
 }
@@ -88,11 +60,10 @@ std::string ClientAddress(std::string_view peer, std::span<const std::string_vie
   }
   std::string last_trusted(peer);
   for (auto hop = hops.rbegin(); hop != hops.rend(); ++hop) {
-    const std::optional<ip::address> address = ParseAddress(*hop);
+    std::optional<std::string> address = CanonicalAddress(*hop);
     if (!address) return last_trusted;
-    std::string text = address->to_string();
-    if (!trusted.Trusts(text)) return text;
-    last_trusted = std::move(text);
+    if (!trusted.Trusts(*address)) return std::move(*address);
+    last_trusted = std::move(*address);
   }
   return last_trusted;
 }

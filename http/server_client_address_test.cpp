@@ -37,7 +37,7 @@ TEST(TrustedProxiesTest, AddressesAndRangesOfBothFamilies) {
 
 TEST(TrustedProxiesTest, ARangeThatIsNoneIsRefusedByName) {
   for (const char* range : {"", "localhost", "10.0.0.0/33", "::/129", "10.0.0.0/", "10.0.0.0/x",
-                            "1.2.3.4.5", "10.0.0.0/8/8"}) {
+                            "1.2.3.4.5", "10.0.0.0/8/8", "::ffff:10.0.0.0/104"}) {
     try {
       TrustedProxies trusted({"127.0.0.1", range});
       ADD_FAILURE() << "took '" << range << "'";

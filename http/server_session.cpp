@@ -7,11 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "base/ip_address.h"
+#include "base/request_arrival.h"
 #include "http/access_log.h"
 #include "http/host_pages.h"
 #include "http/log_time.h"
 #include "http/request_framing.h"
-#include "base/request_arrival.h"
+#include "http/visitor_messages.h"
 
 namespace vorel::http {
 namespace asio = boost::asio;
@@ -32,12 +34,9 @@ constexpr std::string_view kWritesBusyRetryAfter = "2";
 
 std::string PeerAddressOf(const tcp::socket& socket) {
   beast::error_code ec;
-  asio::ip::address address = socket.remote_endpoint(ec).address();
+  const asio::ip::address address = socket.remote_endpoint(ec).address();
   if (ec) return {};
-  if (address.is_v6() && address.to_v6().is_v4_mapped()) {
-    address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
-  }
-  return address.to_string();
+  return CanonicalAddress(address.to_string()).value_or(std::string());
 }
 
 void Session::DoReadHeader() {

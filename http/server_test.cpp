@@ -26,6 +26,7 @@
 #include "http/host_pages.h"
 #include "http/log_files.h"
 #include "http/log_time.h"
+#include "http/visitor_messages.h"
 #include "base/testing/gunzip.h"
 #include "base/testing/temp_folder.h"
 

@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/clock.h"
+#include "base/one_line.h"
 #include "base/value.h"
 #include "operators/command.h"
 #include "operators/operator_error.h"
-#include "operators/terminal_text.h"
 #include "store/bans.h"
 
 namespace vorel::operators {
@@ -79,10 +79,10 @@ class BanCommand : public Command {
 
  private:
   static std::string Line(const store::Ban& ban) {
-    return std::string(store::BanKindName(ban.kind)) + " " + OnOneLine(ban.value) + "  added " +
-           TimeText(ban.added) + "  " +
+    return std::string(store::BanKindName(ban.kind)) + " " +
+           OnOneLine(ban.value, OneLine::kTypedText) + "  added " + TimeText(ban.added) + "  " +
            (ban.expires ? "until " + TimeText(*ban.expires) : std::string("until removed")) +
-           (ban.reason.empty() ? "" : "  " + OnOneLine(ban.reason));
+           (ban.reason.empty() ? "" : "  " + OnOneLine(ban.reason, OneLine::kTypedText));
   }
 
   CLI::App* add_ = nullptr;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/one_line.h"
 #include "db/connection_pool.h"
 #include "db/database_error.h"
 #include "operators/command.h"
@@ -46,21 +47,6 @@ constexpr CommandEntry kCommands[] = {
     {"copy", "Copy a board into an empty one, between SQLite and PostgreSQL either way",
      BoardNeed::kOwnDatabases, &MakeCopyCommand},
 };
-
-// A message as one line: a library's line breaks, and the blanks that
-// follow them, become one space.
-std::string OneLine(std::string_view message) {
-  std::string line;
-  for (std::size_t i = 0; i < message.size(); ++i) {
-    if (message[i] != '\n') {
-      line += message[i];
-      continue;
-    }
-    while (i + 1 < message.size() && (message[i + 1] == ' ' || message[i + 1] == '\t')) ++i;
-    line += ' ';
-  }
-  return line;
-}
 
 // Whether a command with that need gets a connection to the board: on a
 // server, the commands that work on the board's file work through one.
@@ -114,7 +100,7 @@ class Commands : public OperatorCommands {
   int RunOne(Added& added) {
     const std::string name = added.entry->name;
     const auto fail = [&](const std::string& message) {
-      std::cerr << "vorel " << name << ": " << OneLine(message) << std::endl;
+      std::cerr << "vorel " << name << ": " << OnOneLine(message, OneLine::kMessage) << std::endl;
       return 1;
     };
     InterruptCatcher interrupts;

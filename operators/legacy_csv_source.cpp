@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "base/ascii_case.h"
+#include "base/utf8.h"
+#include "base/whole_number.h"
 #include "operators/legacy_date.h"
 #include "operators/operator_error.h"
 
@@ -21,50 +23,11 @@ std::optional<std::int64_t> WholeNumberOf(std::string_view text) {
     text = text.substr(0, dot);
   }
   const std::size_t digits_at = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-  if (text.size() == digits_at || text.size() - digits_at > 18) return std::nullopt;
-  std::int64_t n = 0;
-  for (std::size_t i = digits_at; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    n = n * 10 + (text[i] - '0');
-  }
-  return text[0] == '-' ? -n : n;
+  if (text.size() - digits_at > 18) return std::nullopt;
+  return ParseWholeNumber(text, Sign::kMinusOrPlus);
 }
 
 }  // namespace
-
-bool IsUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t more = 0;
-    std::uint32_t code = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      more = 1, code = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2, code = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3, code = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + more >= text.size()) return false;
-    for (std::size_t k = 1; k <= more; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF.
-    if ((more == 2 && code < 0x800) || (more == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
-        (code >= 0xD800 && code <= 0xDFFF)) {
-      return false;
-    }
-    i += more + 1;
-  }
-  return true;
-}
 
 void LegacyCsvSource::ReadHeader() {
   header_read_ = true;
@@ -106,7 +69,7 @@ Value LegacyCsvSource::Convert(const CsvField& field, std::size_t column) const 
     case ColumnKind::kText:
       break;
   }
-  if (!IsUtf8(field.text)) throw std::invalid_argument(name + " is not UTF-8 text");
+  if (!IsValidUtf8(field.text)) throw std::invalid_argument(name + " is not UTF-8 text");
   return Value(field.text);
 }
 

@@ -40,7 +40,4 @@ class LegacyCsvSource : public EntrySource {
   std::vector<CsvField> fields_;
 };
 
-// Whether `text` is well-formed UTF-8.
-bool IsUtf8(std::string_view text);
-
 }  // namespace vorel::operators

@@ -86,13 +86,5 @@ TEST(LegacyCsvSourceTest, RefusesABadLineByItsNumber) {
   }
 }
 
-TEST(LegacyCsvSourceTest, Utf8Rules) {
-  EXPECT_TRUE(IsUtf8("ASP 資料庫 😀"));
-  for (const char* bad :
-       {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE8\xB3", "\x80"}) {
-    EXPECT_FALSE(IsUtf8(bad)) << bad;
-  }
-}
-
 }  // namespace
 }  // namespace vorel::operators

@@ -2,18 +2,15 @@
 
 #include <cstdio>
 
+#include "base/whole_number.h"
+
 namespace vorel::operators {
 namespace {
 
 // The number `digits` decimal digits long at `at`, or -1.
 int Digits(std::string_view text, std::size_t at, std::size_t digits) {
   if (at + digits > text.size()) return -1;
-  int n = 0;
-  for (std::size_t i = at; i < at + digits; ++i) {
-    if (text[i] < '0' || text[i] > '9') return -1;
-    n = n * 10 + (text[i] - '0');
-  }
-  return n;
+  return ParseWholeNumber<int>(text.substr(at, digits)).value_or(-1);
 }
 
 bool Separator(std::string_view text, std::size_t at, char c) {

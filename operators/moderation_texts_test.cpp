@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "operators/terminal_text.h"
 #include "operators/time_span.h"
 
 namespace vorel::operators {
@@ -26,23 +25,6 @@ TEST(TimeSpanTest, ANumberAndAUnit) {
       {"99999999999999999d", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseTimeSpan(c.text), c.seconds) << c.text;
-}
-
-TEST(TerminalTextTest, ControlCharactersBecomeSpaces) {
-  struct Case {
-    const char* text;
-    const char* line;
-  } cases[] = {
-      {"plain 中文", "plain 中文"},
-      {"two\r\nlines", "two  lines"},
-      {"tab\there", "tab here"},
-      {"\x1b[31mred", " [31mred"},
-      {"c1\xc2\x9b"
-       "31m",
-       "c1 31m"},
-      {"\xc2\xa0nbsp stays", "\xc2\xa0nbsp stays"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(OnOneLine(c.text), c.line) << c.text;
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "base/one_line.h"
 #include "operators/command.h"
-#include "operators/terminal_text.h"
 #include "store/recent_posts.h"
 
 namespace vorel::operators {
@@ -43,10 +43,13 @@ class PostsCommand : public Command {
             {"hidden", post.hidden}};
         std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
       } else {
-        std::cout << post.id << "  " << post.added << "  " << OnOneLine(post.name) << " <"
-                  << OnOneLine(post.mail) << ">  " << (post.address.empty() ? "-" : post.address)
-                  << "  " << OnOneLine(post.topic) << ": " << OnOneLine(excerpt)
-                  << (post.hidden ? "  [hidden]" : "") << "\n";
+        std::cout << post.id << "  " << post.added << "  "
+                  << OnOneLine(post.name, OneLine::kTypedText) << " <"
+                  << OnOneLine(post.mail, OneLine::kTypedText) << ">  "
+                  << (post.address.empty() ? "-" : post.address) << "  "
+                  << OnOneLine(post.topic, OneLine::kTypedText) << ": "
+                  << OnOneLine(excerpt, OneLine::kTypedText) << (post.hidden ? "  [hidden]" : "")
+                  << "\n";
       }
     }
     return 0;

@@ -1,6 +1,6 @@
 #include "operators/time_span.h"
 
-#include "store/decimal_digits.h"
+#include "base/whole_number.h"
 
 namespace vorel::operators {
 
@@ -24,7 +24,7 @@ std::optional<std::int64_t> ParseTimeSpan(std::string_view text) {
       return std::nullopt;
   }
   const std::optional<std::int64_t> count =
-      store::ParseDecimalDigits(text.substr(0, text.size() - 1));
+      ParseWholeNumber(text.substr(0, text.size() - 1));
   // Beyond a hundred thousand years nothing on the board is older.
   if (!count || *count > std::int64_t{36'500'000} * 86400 / unit) return std::nullopt;
   return *count * unit;

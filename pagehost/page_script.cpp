@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "com/object_factory.h"
+#include "pagehost/visitor_messages.h"
 
 namespace vorel {
 namespace {
@@ -38,8 +39,7 @@ PageScriptOutcome FromException(const com::ExcepInfo& excep) {
     default:
       out.status = PageScriptOutcome::Status::kFailure;
   }
-  out.message = excep.description.empty() ? "無法產生這個網頁: The page could not be made."
-                                          : excep.description;
+  out.message = excep.description.empty() ? std::string(kPageFailedMessage) : excep.description;
   out.detail = excep.source + ": " + (excep.detail.empty() ? out.message : excep.detail);
   return out;
 }
@@ -50,14 +50,14 @@ PageScriptOutcome CallByName(com::IDispatch& object, std::string_view progid, st
   std::array<std::string_view, 1> names{name};
   std::array<com::DispId, 1> ids{com::DispId::kUnknown};
   if (com::Failed(object.GetIDsOfNames(names, ids))) {
-    return Failure("留言版沒有這個網頁: This page of the board is not available.",
+    return Failure(std::string(kNoSuchPageMethodMessage),
                    std::string(progid) + " has no method " + std::string(name));
   }
   com::ExcepInfo excep;
   const com::HResult hr = object.Invoke(ids[0], com::InvokeKind::kMethod, args, nullptr, &excep);
   if (hr == com::HResult::kException) return FromException(excep);
   if (com::Failed(hr)) {
-    return Failure("無法產生這個網頁: The page could not be made.",
+    return Failure(std::string(kPageFailedMessage),
                    std::string(progid) + "." + std::string(name) + " failed with " + CodeText(hr));
   }
   return {};
@@ -69,7 +69,7 @@ PageScriptOutcome RunPageScript(std::string_view progid, std::string_view method
                                 IScriptingContext& context) {
   com::ComPtr<com::IDispatch> object;
   if (com::HResult hr = com::CreateObject(progid, &object); com::Failed(hr)) {
-    return Failure("留言版的元件無法使用: The board's component is not available.",
+    return Failure(std::string(kComponentUnavailableMessage),
                    "creating " + std::string(progid) + " failed with " + CodeText(hr));
   }
   // The host binds the object to its page, passing the context by reference.

@@ -1,10 +1,10 @@
 #include "pages/html_text.h"
 
-#include "base/html_escape.h"
+#include "base/markup_escape.h"
 
 namespace vorel::pages {
 
-std::string HtmlEscape(std::string_view text) { return vorel::HtmlEscape(text); }
+std::string HtmlEscape(std::string_view text) { return EscapeMarkup(text, Markup::kHtml); }
 
 std::string QuotedAttribute(std::string_view text) {
   std::string out = "\"";

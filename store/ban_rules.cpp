@@ -1,16 +1,11 @@
 #include "store/ban_rules.h"
 
-#include <boost/asio/ip/address.hpp>
-#include <boost/asio/ip/network_v4.hpp>
-#include <boost/asio/ip/network_v6.hpp>
-
 #include "base/ascii_case.h"
+#include "base/ip_address.h"
 #include "store/store_errors.h"
 
 namespace vorel::store {
 namespace {
-
-namespace ip = boost::asio::ip;
 
 constexpr std::string_view kBlanks = " \t\r\n";
 
@@ -20,53 +15,9 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-// An IPv4 client that reached an IPv6 socket is the IPv4 address it maps.
-std::optional<ip::address> ClientAddress(std::string_view text) {
-  boost::system::error_code ec;
-  ip::address address = ip::make_address(std::string(Trimmed(text)), ec);
-  if (ec) return std::nullopt;
-  if (address.is_v6() && address.to_v6().is_v4_mapped()) {
-    return ip::make_address_v4(ip::v4_mapped, address.to_v6());
-  }
-  return address;
-}
-
-// "10.0.0.0/8", "2001:db8::/32", or one address (a range of one).
-std::optional<std::string> CanonicalRange(std::string_view text) {
-  boost::system::error_code ec;
-  const std::string value(text);
-  if (value.find('/') == std::string::npos) {
-    const std::optional<ip::address> address = ClientAddress(value);
-    if (!address) return std::nullopt;
-    return address->to_string();
-  }
-  if (value.find(':') == std::string::npos) {
-    const ip::network_v4 net = ip::make_network_v4(value, ec);
-    if (ec) return std::nullopt;
-    return net.canonical().to_string();
-  }
-  const ip::network_v6 net = ip::make_network_v6(value, ec);
-  if (ec) return std::nullopt;
-  return net.canonical().to_string();
-}
-
 bool AddressInRange(std::string_view range, std::string_view client) {
-  const std::optional<ip::address> address = ClientAddress(client);
-  if (!address) return false;
-  boost::system::error_code ec;
-  const std::string value(range);
-  if (value.find('/') == std::string::npos) {
-    const std::optional<ip::address> single = ClientAddress(value);
-    return single && *single == *address;
-  }
-  if (value.find(':') == std::string::npos) {
-    const ip::network_v4 net = ip::make_network_v4(value, ec);
-    if (ec || !address->is_v4()) return false;
-    return ip::network_v4(address->to_v4(), net.prefix_length()).canonical() == net.canonical();
-  }
-  const ip::network_v6 net = ip::make_network_v6(value, ec);
-  if (ec || !address->is_v6()) return false;
-  return ip::network_v6(address->to_v6(), net.prefix_length()).canonical() == net.canonical();
+  const std::optional<AddressRange> parsed = AddressRange::Parse(range);
+  return parsed && parsed->Contains(Trimmed(client));
 }
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view folded_word) {
@@ -119,12 +70,12 @@ std::string BanValue(BanKind kind, std::string_view value) {
   }
   switch (kind) {
     case BanKind::kAddress: {
-      std::optional<std::string> range = CanonicalRange(trimmed);
+      const std::optional<AddressRange> range = AddressRange::Parse(trimmed);
       if (!range) {
         throw RefusedValue("\"" + std::string(trimmed) +
                            "\" is no IPv4 or IPv6 address or CIDR range");
       }
-      return *range;
+      return range->text();
     }
     case BanKind::kName:
       return std::string(trimmed);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "store/decimal_digits.h"
+#include "base/whole_number.h"
 
 namespace vorel::store {
 
@@ -10,8 +10,8 @@ std::optional<RateLimit> ParseRateLimit(std::string_view text) {
   if (text == "0") return RateLimit{};
   const auto slash = text.find('/');
   if (slash == std::string_view::npos) return std::nullopt;
-  const std::optional<std::int64_t> count = ParseDecimalDigits(text.substr(0, slash));
-  const std::optional<std::int64_t> seconds = ParseDecimalDigits(text.substr(slash + 1));
+  const std::optional<std::int64_t> count = ParseWholeNumber(text.substr(0, slash));
+  const std::optional<std::int64_t> seconds = ParseWholeNumber(text.substr(slash + 1));
   if (!count || !seconds || *count < 1 || *seconds < 1) return std::nullopt;
   return RateLimit{*count, *seconds};
 }

@@ -9,7 +9,7 @@
 #include "db/shared_write_transaction.h"
 #include "base/value.h"
 #include "store/bans.h"
-#include "store/decimal_digits.h"
+#include "base/whole_number.h"
 #include "store/entry_origins.h"
 #include "store/message_markup.h"
 #include "store/message_table.h"
@@ -46,7 +46,7 @@ std::int64_t RaiseExperience(db::Connection& db, const PostedEntry& entry) {
 
 Value IcqValue(const std::string& field) {
   if (field.empty()) return Value::Null();
-  const std::optional<std::int64_t> number = ParseDecimalDigits(field);
+  const std::optional<std::int64_t> number = ParseWholeNumber(field);
   if (!number) throw Refused{SaveRefusal::kIcqNotANumber};
   return Value(*number);
 }
@@ -72,7 +72,7 @@ void InsertThreadStart(db::Connection& db, const PostedEntry& entry, const std::
 // replies, then inserts the reply.
 void InsertReply(db::Connection& db, const PostedEntry& entry, const std::string& message,
                  const Value& icq, SavedEntry& saved) {
-  const std::optional<std::int64_t> parent_id = ParseDecimalDigits(entry.replyid);
+  const std::optional<std::int64_t> parent_id = ParseWholeNumber(entry.replyid);
   {
     db::Recordset parent;
     if (parent_id) {
@@ -96,7 +96,7 @@ void InsertReply(db::Connection& db, const PostedEntry& entry, const std::string
 // thread. A `replyid` that is no number names no entry: no origin at all.
 std::optional<std::optional<std::int64_t>> OriginParent(const PostedEntry& entry) {
   if (entry.replyid.empty()) return std::optional<std::int64_t>();
-  const std::optional<std::int64_t> parent = ParseDecimalDigits(entry.replyid);
+  const std::optional<std::int64_t> parent = ParseWholeNumber(entry.replyid);
   if (!parent) return std::nullopt;
   return parent;
 }
@@ -106,7 +106,7 @@ std::optional<std::optional<std::int64_t>> OriginParent(const PostedEntry& entry
 std::optional<EarlierEntry> FindRepeat(db::Connection& db, const PostedEntry& entry,
                                        const std::string& message, const SaveGuard& guard) {
   const auto parent = OriginParent(entry);
-  if (!parent || (!entry.icq.empty() && !ParseDecimalDigits(entry.icq))) return std::nullopt;
+  if (!parent || (!entry.icq.empty() && !ParseWholeNumber(entry.icq))) return std::nullopt;
   return FindAlikeSince(db, {guard.address, *parent, entry.name, entry.mail, entry.topic, message},
                         guard.now - guard.repeat_seconds);
 }

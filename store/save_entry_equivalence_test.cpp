@@ -14,7 +14,7 @@
 #include "db/connection.h"
 #include "db/recordset.h"
 #include "base/testing/temp_folder.h"
-#include "store/decimal_digits.h"
+#include "base/whole_number.h"
 #include "store/message_markup.h"
 #include "store/save_entry.h"
 #include "store/statements.h"
@@ -56,7 +56,7 @@ void ReferenceSaveSteps(db::Connection& db, const PostedEntry& entry) {
   }
   Value icq = Value::Null();
   if (!entry.icq.empty()) {
-    const std::optional<std::int64_t> number = ParseDecimalDigits(entry.icq);
+    const std::optional<std::int64_t> number = ParseWholeNumber(entry.icq);
     if (!number) throw ReferenceRefused{};
     icq = Value(*number);
   }
@@ -77,7 +77,7 @@ void ReferenceSaveSteps(db::Connection& db, const PostedEntry& entry) {
          Value(NextRootKey(smallest)), Value(entry.quest), Value(exper), Value(entry.pro), icq});
     return;
   }
-  const std::optional<std::int64_t> parent_id = ParseDecimalDigits(entry.replyid);
+  const std::optional<std::int64_t> parent_id = ParseWholeNumber(entry.replyid);
   if (!parent_id) throw ReferenceRefused{};
   std::string key;
   std::int64_t depth = 0;

@@ -1,6 +1,6 @@
 #include "store/thread_keys.h"
 
-#include "store/decimal_digits.h"
+#include "base/whole_number.h"
 #include "store/store_errors.h"
 
 namespace vorel::store {
@@ -26,7 +26,7 @@ std::string NextRootKey(const std::optional<std::string>& smallest_order1) {
   if (!smallest_order1) return std::string(kFirstRootKey);
   const std::string head = ThreadHead(*smallest_order1);
   const std::optional<std::int64_t> number =
-      head.size() == kHeadLength ? ParseDecimalDigits(head) : std::nullopt;
+      head.size() == kHeadLength ? ParseWholeNumber(head) : std::nullopt;
   if (!number) {
     throw StoreFailure("The board could not number the new thread.",
                        "the smallest ORDER1 does not begin with six digits");
