@@ -7,7 +7,6 @@
 #include "component/health_check.h"
 #include "component/page_validators.h"
 #include "component/save_page.h"
-#include "base/settings.h"
 #include "pages/board_head.h"
 #include "pages/entry_form.h"
 
@@ -31,8 +30,7 @@ com::HResult Book::book(com::ExcepInfo* excep) {
   return RunTranslatingFailures(
       [&] {
         WriteBoardPage(BoundRequest(), BoundResponse(), ConnectString,
-                       {settings::Get(kReplyAuthorSetting, kDefaultReplyAuthor),
-                        settings::Get(kReplyMailSetting, kDefaultReplyMail)},
+                       {ReplyAuthorSetting(), ReplyMailSetting()},
                        [&](std::int64_t nextrecord) { Writehead(nextrecord); });
       },
       excep);

@@ -1,32 +1,20 @@
 #include "component/book_settings.h"
 
-#include "base/settings.h"
-#include "base/value.h"
+#include "base/setting_table.h"
 
 namespace vorel::component {
 
-std::string ConnectStringSetting() {
-  return settings::Get(kConnectStringSetting, kDefaultConnectString);
-}
+std::string ConnectStringSetting() { return settings::Text(settings::kConnectString); }
+std::string ReplyAuthorSetting() { return settings::Text(settings::kReplyAuthor); }
+std::string ReplyMailSetting() { return settings::Text(settings::kReplyMail); }
 
 store::RateLimit SaveLimitSetting() {
-  return store::ParseRateLimit(settings::Get(kSaveLimitSetting, kDefaultSaveLimit))
-      .value_or(*store::ParseRateLimit(kDefaultSaveLimit));
+  return store::ParseRateLimit(settings::Text(settings::kSaveLimit))
+      .value_or(*store::ParseRateLimit(settings::kSaveLimit.text));
 }
 
-std::int64_t MaxLinksSetting() {
-  auto links = Value(settings::Get(kMaxLinksSetting, "")).ToInteger();
-  return links && *links >= 0 ? *links : kDefaultMaxLinks;
-}
-
-std::int64_t AddressDaysSetting() {
-  auto days = Value(settings::Get(kAddressDaysSetting, "")).ToInteger();
-  return days && *days >= 1 ? *days : kDefaultAddressDays;
-}
-
-std::int64_t CookieDaysSetting() {
-  auto days = Value(settings::Get(kCookieDaysSetting, "")).ToInteger();
-  return days && *days >= 0 ? *days : kDefaultCookieDays;
-}
+std::int64_t MaxLinksSetting() { return settings::WholeNumber(settings::kMaxLinks); }
+std::int64_t AddressDaysSetting() { return settings::WholeNumber(settings::kAddressDays); }
+std::int64_t CookieDaysSetting() { return settings::WholeNumber(settings::kCookieDays); }
 
 }  // namespace vorel::component

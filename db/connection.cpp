@@ -41,7 +41,7 @@ struct ResolvedTarget {
 
 const ResolvedTarget& Resolve(std::string_view connect_string) {
   thread_local ResolvedTarget last;
-  std::string folder = settings::Get(kDataFolderSetting, "./data");
+  std::string folder = settings::Text(settings::kData);
   if (!last.location.empty() && last.connect_string == connect_string &&
       last.data_folder == folder) {
     return last;

@@ -19,14 +19,16 @@
 #include <string_view>
 #include <vector>
 
+#include "base/setting_table.h"
 #include "db/driver.h"
 
 namespace vorel::db {
 
 class Recordset;
 
-// The folder that holds the embedded engine's files; default "./data".
-inline constexpr std::string_view kDataFolderSetting = "vorel.db.DataFolder";
+// The folder that holds the embedded engine's files; its default is the
+// table of settings' (base/setting_table.h).
+inline constexpr std::string_view kDataFolderSetting = settings::kData.process_setting;
 
 class Connection {
  public:

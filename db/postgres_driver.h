@@ -38,6 +38,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/setting_table.h"
 #include "db/driver.h"
 
 struct pg_conn;
@@ -46,9 +47,10 @@ struct pg_result;
 namespace vorel::db {
 
 // How long one statement may run (waiting for the writer lock included), in
-// milliseconds; default kDefaultStatementTimeoutMs.
-inline constexpr std::string_view kStatementTimeoutSetting = "vorel.db.StatementTimeoutMs";
-inline constexpr int kDefaultStatementTimeoutMs = 5000;
+// milliseconds; its default is the table of settings'.
+inline constexpr std::string_view kStatementTimeoutSetting =
+    settings::kStatementTimeout.process_setting;
+inline constexpr int kDefaultStatementTimeoutMs = settings::kStatementTimeout.number;
 
 // The advisory lock key of the board's writers (the letters "vorelBRD"). Its
 // lock space is the database: boards in one database take turns together.

@@ -4,6 +4,7 @@
 
 #include "db/connection_string.h"
 #include "db/database_error.h"
+#include "base/setting_table.h"
 #include "base/settings.h"
 #include "operators/operator_error.h"
 
@@ -12,10 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The connection string the component opens when none is configured.
-constexpr std::string_view kComponentConnectString =
-    "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=book.mdb";
-
 // (The connection string is not named: it may hold a password.)
 constexpr const char* kNoBoardOnServer = "the server's database has no board (no table sort)";
 
@@ -23,8 +20,9 @@ constexpr const char* kNoBoardOnServer = "the server's database has no board (no
 
 Board::Board(const BoardOptions& options)
     : data_folder_(fs::absolute(options.data).lexically_normal()),
-      connect_string_(options.connect_string.empty() ? std::string(kComponentConnectString)
-                                                     : options.connect_string) {
+      connect_string_(options.connect_string.empty()
+                          ? settings::DefaultText(settings::kConnectString)
+                          : options.connect_string) {
   try {
     const db::ConnectionTarget target = db::ParseConnectString(connect_string_);
     server_ = target.provider == db::Provider::kPostgres;

@@ -8,12 +8,13 @@
 #include <filesystem>
 #include <string>
 
+#include "base/setting_table.h"
 #include "db/connection.h"
 
 namespace vorel::operators {
 
 struct BoardOptions {
-  std::string data = "./data";
+  std::string data = std::string(settings::kData.text);
   std::string connect_string;  // empty: the component's own
 };
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "db/connection.h"
 #include "operators/board.h"
@@ -27,12 +28,16 @@ enum class BoardNeed {
   kMadeBoard,       // a connection to the board, made when missing
   kModeratedBoard,  // a connection to the existing board, its side tables made when missing
   kOwnDatabases,    // nothing: the command names and opens its own databases
+  // Nothing of the board: the command takes its own --data, and works with
+  // the class registry (--registry) and the module it names.
+  kClassRegistry,
 };
 
 struct CommandContext {
   const Board& board;
-  db::Connection& connection;  // open for the needs of a board, and on a server
-  StopRequest stop;            // Ctrl-C
+  db::Connection& connection;   // open for the needs of a board, and on a server
+  StopRequest stop;             // Ctrl-C; never, for kClassRegistry (serve takes its own signals)
+  const std::string& registry;  // --registry; empty: registry.ini in the data folder
 };
 
 class Command {
@@ -44,6 +49,9 @@ class Command {
 };
 
 // The subcommands, each adding its own options and arguments to `app`.
+std::unique_ptr<Command> MakeServeCommand(CLI::App& app);
+std::unique_ptr<Command> MakeRegisterCommand(CLI::App& app);
+std::unique_ptr<Command> MakeUnregisterCommand(CLI::App& app);
 std::unique_ptr<Command> MakeBackupCommand(CLI::App& app);
 std::unique_ptr<Command> MakeCheckCommand(CLI::App& app);
 std::unique_ptr<Command> MakeRestoreCommand(CLI::App& app);

@@ -2,10 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/one_line.h"
+#include "base/setting_table.h"
 #include "db/connection_pool.h"
 #include "db/database_error.h"
 #include "operators/command.h"
@@ -23,6 +25,11 @@ struct CommandEntry {
 };
 
 constexpr CommandEntry kCommands[] = {
+    {"serve", "Serve the board over HTTP", BoardNeed::kClassRegistry, &MakeServeCommand},
+    {"register", "Register the component module", BoardNeed::kClassRegistry,
+     &MakeRegisterCommand},
+    {"unregister", "Unregister the component module", BoardNeed::kClassRegistry,
+     &MakeUnregisterCommand},
     {"backup", "Copy the board's database to FILE, also while it is served",
      BoardNeed::kExistingFile, &MakeBackupCommand},
     {"check", "Check the board's database, its version row, keys and experience counts",
@@ -60,6 +67,7 @@ bool OpensTheBoard(BoardNeed need, bool server) {
     case BoardNeed::kModeratedBoard:
       return true;
     case BoardNeed::kOwnDatabases:
+    case BoardNeed::kClassRegistry:
       return false;
   }
   return false;
@@ -71,13 +79,20 @@ constexpr int kStoppedExitCode = 130;
 class Commands : public OperatorCommands {
  public:
   explicit Commands(CLI::App& app) {
+    app.add_option("--registry", registry_, "The class registry file")
+        ->default_str("registry.ini in the data folder")
+        ->envname("VOREL_REGISTRY");
     for (const CommandEntry& entry : kCommands) {
       CLI::App* sub = app.add_subcommand(entry.name, entry.summary);
-      sub->add_option("--data", options_.data, "Folder of the board's database")
-          ->capture_default_str()
-          ->envname("STATE_DIRECTORY");
-      sub->add_option("--connect-string", options_.connect_string,
-                      "Names the database as `serve --connect-string` does");
+      if (entry.need == BoardNeed::kClassRegistry) {
+        sub->footer("Options of vorel itself may follow: --config FILE, --registry FILE.\n");
+      } else {
+        sub->add_option("--data", options_.data, "Folder of the board's database")
+            ->capture_default_str()
+            ->envname(std::string(settings::kData.environment));
+        sub->add_option("--connect-string", options_.connect_string,
+                        "Names the database as `serve --connect-string` does");
+      }
       sub->fallthrough();  // --config and --registry may follow the command
       added_.push_back({&entry, sub, entry.make(*sub)});
     }
@@ -103,19 +118,22 @@ class Commands : public OperatorCommands {
       std::cerr << "vorel " << name << ": " << OnOneLine(message, OneLine::kMessage) << std::endl;
       return 1;
     };
-    InterruptCatcher interrupts;
+    const BoardNeed need = added.entry->need;
+    // (serve stops on its own signals.)
+    std::optional<InterruptCatcher> interrupts;
+    if (need != BoardNeed::kClassRegistry) interrupts.emplace();
     int code = 1;
     try {
       const Board board(options_);
       db::Connection connection;
-      const BoardNeed need = added.entry->need;
       if (need == BoardNeed::kExistingFile && !board.server()) board.RequireDatabase();
       if (OpensTheBoard(need, board.server())) {
         board.Open(connection, need == BoardNeed::kMadeBoard || need == BoardNeed::kFileName);
       }
       // A board made by an older build gets its side tables here.
       if (need == BoardNeed::kModeratedBoard) store::EnsureMessageTable(connection);
-      CommandContext context{board, connection, interrupts.request()};
+      CommandContext context{board, connection,
+                             interrupts ? interrupts->request() : StopRequest(), registry_};
       code = added.command->Run(context);
     } catch (const Stopped&) {
       std::cerr << "vorel " << name << ": stopped; the board is as it was" << std::endl;
@@ -129,6 +147,7 @@ class Commands : public OperatorCommands {
     return code;
   }
 
+  std::string registry_;  // --registry
   BoardOptions options_;
   std::vector<Added> added_;
 };

@@ -1,0 +1,180 @@
+// vorel serve: the board's page host. Its options are the rows of the
+// table of settings (setting_options.h), also the keys of a config file's
+// [serve]; it hands the module and the database layer theirs as process
+// settings, registers the module when vorel.book is not, opens the board's
+// database once and serves until a signal stops it.
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/data_folder_lock.h"
+#include "base/kept_memory.h"
+#include "base/setting_table.h"
+#include "base/settings.h"
+#include "com/object_factory.h"
+#include "com/registry.h"
+#include "db/connection.h"
+#include "db/connection_string.h"
+#include "db/database_error.h"
+#include "http/log_files.h"
+#include "http/server.h"
+#include "http/server_client_address.h"
+#include "operators/command.h"
+#include "operators/failure_line.h"
+#include "operators/module_registration.h"
+#include "operators/service_notify.h"
+#include "operators/setting_options.h"
+
+namespace vorel::operators {
+namespace {
+
+namespace fs = std::filesystem;
+
+// `vorel serve` registers its module when vorel.book isn't registered, or is
+// registered to a module file that is gone. A registry naming another module
+// is served as it stands only when the registry was chosen by name; else
+// serve refuses, rather than serve another build's module by surprise.
+bool EnsureRegistered(const fs::path& own, bool registry_named) {
+  com::Guid clsid;
+  fs::path module;
+  std::error_code ec;
+  if (com::Succeeded(com::ClassIdFromProgId("vorel.book", &clsid)) &&
+      com::Succeeded(com::ModulePathOf(clsid, &module)) && fs::exists(module, ec)) {
+    if (fs::equivalent(module, own, ec)) return true;
+    if (registry_named) {
+      std::cerr << "vorel: vorel.book is registered to " << module << " (not " << own
+                << "; `vorel register` makes it this one)\n";
+      return true;
+    }
+    Failure() << "vorel: " << com::registry::Location() << " registers vorel.book to " << module
+              << ", not this program's module " << own
+              << "; `vorel register` makes it this one, --registry FILE serves it as it is\n";
+    return false;
+  }
+  return ChangeRegistration(own, RegistryChange::kRegister) == 0;
+}
+
+// "http://127.0.0.1:8080/", "http://[::1]:8080/".
+std::string Url(const std::string& address, unsigned short port) {
+  const bool v6 = address.find(':') != std::string::npos;
+  return "http://" + (v6 ? "[" + address + "]" : address) + ":" + std::to_string(port) + "/";
+}
+
+class ServeCommand : public Command {
+ public:
+  explicit ServeCommand(CLI::App& app) : values_(app) {}
+
+  int Run(CommandContext& context) override {
+    const std::string given_data = values_.Text(settings::kData);
+    std::error_code ec;
+    fs::create_directories(given_data, ec);
+    if (ec) {
+      Failure() << "vorel: cannot make the data folder " << given_data << ": " << ec.message()
+                << "\n";
+      return 1;
+    }
+    const fs::path data = fs::canonical(given_data);
+    ChooseRegistry(context.registry, data);
+    for (const settings::Setting* row : settings::kServeSettings) {
+      if (!row->process_setting.empty()) settings::Set(row->process_setting, values_.ProcessText(*row));
+    }
+    settings::Set(settings::kData.process_setting, data.string());
+    if (!EnsureRegistered(fs::absolute(values_.Text(settings::kModule)),
+                          !context.registry.empty())) {
+      return 1;
+    }
+    KeptMemory::Process().SetBudget(static_cast<std::size_t>(values_.WholeNumber(settings::kCacheMb))
+                                    << 20);
+    // Held shared while serving: a restore refuses while any server runs.
+    std::optional<DataFolderLock> lock;
+    if (!OpenTheBoard(data, lock)) return 1;
+    return Serve(data);
+  }
+
+ private:
+  // Opens the board's database once, so a first start says where it is made.
+  bool OpenTheBoard(const fs::path& data, std::optional<DataFolderLock>& lock) const {
+    try {
+      db::Connection connection;
+      const std::string connect_string = values_.Text(settings::kConnectString);
+      // (A database server's board has no file here to lock.)
+      const db::ConnectionTarget target = db::ParseConnectString(connect_string);
+      if (target.provider != db::Provider::kPostgres) {
+        const fs::path database = db::DatabaseFileOf(target, data);
+        if (!(lock = DataFolderLock::TryTake(database, LockMode::kShared))) {
+          std::cerr << "vorel: a restore is under way on " << database.string() << "\n";
+          return false;
+        }
+      }
+      connection.Open(connect_string);
+      connection.Close();
+    } catch (const db::DatabaseError& e) {
+      // (The detail never holds a password.)
+      std::cerr << "vorel: cannot open the board's database: " << e.what() << " " << e.detail()
+                << "\n";
+      return false;
+    } catch (const std::exception& e) {
+      Failure() << "vorel: cannot open the board's database: " << e.what() << "\n";
+      return false;
+    }
+    return true;
+  }
+
+  int Serve(const fs::path& data) const {
+    const std::vector<std::string>& addresses = values_.Texts(settings::kAddress);
+    http::ServerOptions options;
+    options.addresses = addresses;
+    options.port = static_cast<unsigned short>(values_.WholeNumber(settings::kPort));
+    options.site_dir = values_.Text(settings::kSite);
+    options.data_dir = data;
+    options.threads = values_.WholeNumber(settings::kThreads);
+    options.stop_timeout = std::chrono::seconds(values_.WholeNumber(settings::kStopTimeout));
+    std::vector<std::string> trusted;
+    const std::vector<std::string>& ranges = values_.Texts(settings::kTrustedProxy);
+    std::copy_if(ranges.begin(), ranges.end(), std::back_inserter(trusted),
+                 [](const std::string& range) { return !range.empty(); });
+    options.trusted_proxies = http::TrustedProxies(trusted);
+    try {
+      options.log = std::make_shared<http::LogFiles>(values_.Text(settings::kAccessLog));
+    } catch (const std::system_error& e) {
+      Failure() << "vorel: " << e.what() << "\n";
+      return 1;
+    }
+    const http::Server* server_ready = nullptr;
+    options.on_ready = [&addresses, &server_ready] {
+      for (const std::string& address : addresses) {
+        std::cout << "listening on " << Url(address, server_ready->port()) << "\n";
+      }
+      std::cout << std::flush;
+      service::NotifyReady();
+    };
+    options.on_stop_signal = service::NotifyStopping;
+    try {
+      http::Server server(std::move(options));
+      server_ready = &server;
+      server.Start();
+      server.RunUntilSignalled();
+    } catch (const std::exception& e) {
+      Failure() << "vorel: cannot serve: " << e.what() << "\n";
+      return 1;
+    }
+    com::FreeUnusedModules();
+    return 0;
+  }
+
+  SettingValues values_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeServeCommand(CLI::App& app) {
+  return std::make_unique<ServeCommand>(app);
+}
+
+}  // namespace vorel::operators

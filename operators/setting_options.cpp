@@ -1,0 +1,109 @@
+#include "operators/setting_options.h"
+
+#include <CLI/CLI.hpp>
+#include <stdexcept>
+
+#include "http/server_client_address.h"
+
+namespace vorel::operators {
+namespace {
+
+using settings::Parser;
+using settings::Setting;
+
+bool IsList(Parser parser) { return parser == Parser::kTexts || parser == Parser::kAddressRanges; }
+
+// "COUNT/SECONDS", both whole numbers from 1, or "0".
+CLI::Validator RateLimitText() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        const auto whole = [](std::string_view digits) {
+          return !digits.empty() && digits.size() <= 9 && digits.front() != '0' &&
+                 digits.find_first_not_of("0123456789") == std::string_view::npos;
+        };
+        const auto slash = text.find('/');
+        if (text == "0" ||
+            (slash != std::string::npos && whole(std::string_view(text).substr(0, slash)) &&
+             whole(std::string_view(text).substr(slash + 1)))) {
+          return {};
+        }
+        return "expected COUNT/SECONDS (such as 6/60) or 0, not \"" + text + "\"";
+      },
+      "COUNT/SECONDS");
+}
+
+// Each an address or ADDR/BITS; an empty one names none (a config file's "").
+std::string CheckAddressRange(const std::string& range) {
+  if (range.empty()) return {};
+  try {
+    http::TrustedProxies{{range}};
+    return {};
+  } catch (const std::invalid_argument& e) {
+    return e.what();
+  }
+}
+
+void CheckWholeNumber(CLI::Option& option, const Setting& row) {
+  if (row.min == settings::kNoMin && row.max == settings::kNoMax) return;
+  if (row.max != settings::kNoMax) {
+    option.check(CLI::Range(static_cast<int>(row.min), static_cast<int>(row.max)));
+  } else if (row.min == 0) {
+    option.check(CLI::NonNegativeNumber);
+  } else if (row.min == 1) {
+    option.check(CLI::PositiveNumber);
+  } else {
+    option.check(CLI::Range(static_cast<int>(row.min), std::numeric_limits<int>::max()));
+  }
+}
+
+}  // namespace
+
+SettingValues::SettingValues(CLI::App& app) {
+  for (const Setting* row : settings::kServeSettings) {
+    Value& value = values_[row->key];
+    const std::string name = "--" + std::string(row->key);
+    const std::string help(row->help);
+    CLI::Option* option = nullptr;
+    if (row->parser == Parser::kWholeNumber) {
+      value.number = static_cast<int>(row->number);
+      option = app.add_option(name, value.number, help);
+      CheckWholeNumber(*option, *row);
+    } else if (IsList(row->parser)) {
+      if (!row->text.empty()) value.texts.emplace_back(row->text);
+      option = app.add_option(name, value.texts, help);
+      if (row->parser == Parser::kAddressRanges) option->check(CheckAddressRange);
+    } else {
+      value.text = settings::DefaultText(*row);
+      option = app.add_option(name, value.text, help);
+      if (row->parser == Parser::kExistingFolder) option->check(CLI::ExistingDirectory);
+      if (row->parser == Parser::kExistingFile) option->check(CLI::ExistingFile);
+      if (row->parser == Parser::kRateLimit) option->check(RateLimitText());
+    }
+    if (!row->shown_default.empty()) {
+      option->default_str(std::string(row->shown_default));
+    } else if (row->parser == Parser::kWholeNumber || !settings::DefaultText(*row).empty()) {
+      option->capture_default_str();
+    }
+    if (!row->environment.empty()) option->envname(std::string(row->environment));
+  }
+}
+
+const SettingValues::Value& SettingValues::Of(const Setting& row) const {
+  return values_.at(row.key);
+}
+
+int SettingValues::WholeNumber(const Setting& row) const { return Of(row).number; }
+std::string SettingValues::Text(const Setting& row) const {
+  const std::string& text = Of(row).text;
+  return text.empty() && row.empty_is_default ? settings::DefaultText(row) : text;
+}
+const std::vector<std::string>& SettingValues::Texts(const Setting& row) const {
+  return Of(row).texts;
+}
+
+std::string SettingValues::ProcessText(const Setting& row) const {
+  if (row.parser == Parser::kWholeNumber) return std::to_string(Of(row).number);
+  return Text(row);
+}
+
+}  // namespace vorel::operators
