@@ -49,27 +49,37 @@ struct Setting {
   std::string_view process_setting = {};  // empty: the host alone reads it
 };
 
-inline constexpr Setting kPort{
-    .key = "port", .parser = Parser::kWholeNumber,
-    .help = "Port to listen on (0 takes a free one)", .number = 8080, .min = 0, .max = 65535};
+inline constexpr Setting kPort{.key = "port",
+                               .parser = Parser::kWholeNumber,
+                               .help = "Port to listen on (0 takes a free one)",
+                               .number = 8080,
+                               .min = 0,
+                               .max = 65535};
 inline constexpr Setting kAddress{
-    .key = "address", .parser = Parser::kTexts,
+    .key = "address",
+    .parser = Parser::kTexts,
     .help = "Address to listen on; repeat it for several (\"::\" takes IPv6 only)",
     .text = "127.0.0.1"};
 inline constexpr Setting kData{
-    .key = "data", .parser = Parser::kText,
+    .key = "data",
+    .parser = Parser::kText,
     .help = "Folder of the board's database and class registry (made if missing)",
-    .text = "./data", .environment = "STATE_DIRECTORY", .process_setting = "vorel.db.DataFolder"};
-inline constexpr Setting kSite{
-    .key = "site", .parser = Parser::kExistingFolder, .help = "Folder of the site's static files",
-    .found = &installation::ShippedSite};
-inline constexpr Setting kModule{
-    .key = "module", .parser = Parser::kExistingFile,
-    .help = "The component module vorel.book is served from", .found = &installation::ShippedModule};
+    .text = "./data",
+    .environment = "STATE_DIRECTORY",
+    .process_setting = "vorel.db.DataFolder"};
+inline constexpr Setting kSite{.key = "site",
+                               .parser = Parser::kExistingFolder,
+                               .help = "Folder of the site's static files",
+                               .found = &installation::ShippedSite};
+inline constexpr Setting kModule{.key = "module",
+                                 .parser = Parser::kExistingFile,
+                                 .help = "The component module vorel.book is served from",
+                                 .found = &installation::ShippedModule};
 // The component's own connection string: Jet's file name means book.db in
 // the data folder.
 inline constexpr Setting kConnectString{
-    .key = "connect-string", .parser = Parser::kText,
+    .key = "connect-string",
+    .parser = Parser::kText,
     .help = "Replaces the component's connection string as a whole",
     .text = "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=c:\\inetpub\\wwwroot\\vorel\\book.mdb",
     .empty_is_default = true,
@@ -77,60 +87,89 @@ inline constexpr Setting kConnectString{
         "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=...\\book.mdb (book.db in --data)",
     .process_setting = "vorel.book.ConnectString"};
 inline constexpr Setting kStatementTimeout{
-    .key = "statement-timeout", .parser = Parser::kWholeNumber,
-    .help = "Milliseconds a statement on a PostgreSQL server may take, the waits for the writer "
-            "lock and for a synchronous standby included (0: no limit)",
-    .number = 5000, .min = 0, .process_setting = "vorel.db.StatementTimeoutMs"};
-inline constexpr Setting kThreads{
-    .key = "threads", .parser = Parser::kWholeNumber,
-    .help = "Worker threads (0: one per core, at least 4)", .number = 0};
+    .key = "statement-timeout",
+    .parser = Parser::kWholeNumber,
+    .help =
+        "Milliseconds a statement on a PostgreSQL server may take, the waits for the writer "
+        "lock and for a synchronous standby included (0: no limit)",
+    .number = 5000,
+    .min = 0,
+    .process_setting = "vorel.db.StatementTimeoutMs"};
+inline constexpr Setting kThreads{.key = "threads",
+                                  .parser = Parser::kWholeNumber,
+                                  .help = "Worker threads (0: one per core, at least 4)",
+                                  .number = 0};
 inline constexpr Setting kCacheMb{
-    .key = "cache-mb", .parser = Parser::kWholeNumber,
+    .key = "cache-mb",
+    .parser = Parser::kWholeNumber,
     .help = "MiB for kept pages, their gzip forms and in-memory files (0 keeps none)",
-    .number = KeptMemory::kDefaultBudgetBytes >> 20, .min = 0, .max = 1 << 20};
+    .number = KeptMemory::kDefaultBudgetBytes >> 20,
+    .min = 0,
+    .max = 1 << 20};
 inline constexpr Setting kStopTimeout{
-    .key = "stop-timeout", .parser = Parser::kWholeNumber,
+    .key = "stop-timeout",
+    .parser = Parser::kWholeNumber,
     .help = "Seconds a stop waits for the connections under way before closing them",
-    .number = 10, .min = 0};
-inline constexpr Setting kCookieDays{
-    .key = "cookie-days", .parser = Parser::kWholeNumber,
-    .help = "Days the poster's cookie is kept after a save", .number = 365, .min = 0,
-    .process_setting = "vorel.book.CookieDays"};
+    .number = 10,
+    .min = 0};
+inline constexpr Setting kCookieDays{.key = "cookie-days",
+                                     .parser = Parser::kWholeNumber,
+                                     .help = "Days the poster's cookie is kept after a save",
+                                     .number = 365,
+                                     .min = 0,
+                                     .process_setting = "vorel.book.CookieDays"};
 inline constexpr Setting kSaveLimit{
-    .key = "save-limit", .parser = Parser::kRateLimit,
-    .help = "Saves one client address may make in any SECONDS seconds, COUNT/SECONDS (0: no "
-            "limit)",
-    .text = "6/60", .process_setting = "vorel.book.SaveLimit"};
+    .key = "save-limit",
+    .parser = Parser::kRateLimit,
+    .help =
+        "Saves one client address may make in any SECONDS seconds, COUNT/SECONDS (0: no "
+        "limit)",
+    .text = "6/60",
+    .process_setting = "vorel.book.SaveLimit"};
 inline constexpr Setting kMaxLinks{
-    .key = "max-links", .parser = Parser::kWholeNumber,
+    .key = "max-links",
+    .parser = Parser::kWholeNumber,
     .help = "Web links (http://, https://, www.) allowed in an entry's topic and message",
-    .number = 3, .min = 0, .process_setting = "vorel.book.MaxLinks"};
+    .number = 3,
+    .min = 0,
+    .process_setting = "vorel.book.MaxLinks"};
 inline constexpr Setting kAddressDays{
-    .key = "address-days", .parser = Parser::kWholeNumber,
-    .help = "Days each entry's client address and time are kept, then erased", .number = 30,
-    .min = 1, .process_setting = "vorel.book.AddressDays"};
+    .key = "address-days",
+    .parser = Parser::kWholeNumber,
+    .help = "Days each entry's client address and time are kept, then erased",
+    .number = 30,
+    .min = 1,
+    .process_setting = "vorel.book.AddressDays"};
 inline constexpr Setting kReplyAuthor{
-    .key = "reply-author", .parser = Parser::kText,
-    .help = "Author name in the reply cards' send-to-a-friend form", .text = "ZENTAK",
+    .key = "reply-author",
+    .parser = Parser::kText,
+    .help = "Author name in the reply cards' send-to-a-friend form",
+    .text = "ZENTAK",
     .process_setting = "vorel.book.ReplyCardAuthor"};
 inline constexpr Setting kReplyMail{
-    .key = "reply-mail", .parser = Parser::kText,
+    .key = "reply-mail",
+    .parser = Parser::kText,
     .help = "E-mail address in the reply cards' send-to-a-friend form",
-    .text = "webmaster@example.com", .process_setting = "vorel.book.ReplyCardMail"};
+    .text = "webmaster@example.com",
+    .process_setting = "vorel.book.ReplyCardMail"};
 inline constexpr Setting kAccessLog{
-    .key = "access-log", .parser = Parser::kText,
+    .key = "access-log",
+    .parser = Parser::kText,
     .help = "File of the access log (combined format; SIGHUP reopens it)",
     .shown_default = "standard error"};
 inline constexpr Setting kTrustedProxy{
-    .key = "trusted-proxy", .parser = Parser::kAddressRanges,
-    .help = "Address or ADDR/BITS of a reverse proxy whose X-Forwarded-For names the client; "
-            "repeat it for several"};
+    .key = "trusted-proxy",
+    .parser = Parser::kAddressRanges,
+    .help =
+        "Address or ADDR/BITS of a reverse proxy whose X-Forwarded-For names the client; "
+        "repeat it for several"};
 
 // Every row, in the order --help lists them.
 inline constexpr std::array<const Setting*, 18> kServeSettings = {
-    &kPort,     &kAddress,    &kData,        &kSite,       &kModule,   &kConnectString,
-    &kStatementTimeout, &kThreads, &kCacheMb, &kStopTimeout, &kCookieDays, &kSaveLimit,
-    &kMaxLinks, &kAddressDays, &kReplyAuthor, &kReplyMail,  &kAccessLog, &kTrustedProxy};
+    &kPort,          &kAddress,          &kData,        &kSite,        &kModule,
+    &kConnectString, &kStatementTimeout, &kThreads,     &kCacheMb,     &kStopTimeout,
+    &kCookieDays,    &kSaveLimit,        &kMaxLinks,    &kAddressDays, &kReplyAuthor,
+    &kReplyMail,     &kAccessLog,        &kTrustedProxy};
 
 // The default as text: the number in decimal, the text, or what `found` finds.
 std::string DefaultText(const Setting& row);

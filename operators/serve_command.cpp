@@ -82,15 +82,16 @@ class ServeCommand : public Command {
     const fs::path data = fs::canonical(given_data);
     ChooseRegistry(context.registry, data);
     for (const settings::Setting* row : settings::kServeSettings) {
-      if (!row->process_setting.empty()) settings::Set(row->process_setting, values_.ProcessText(*row));
+      if (!row->process_setting.empty())
+        settings::Set(row->process_setting, values_.ProcessText(*row));
     }
     settings::Set(settings::kData.process_setting, data.string());
     if (!EnsureRegistered(fs::absolute(values_.Text(settings::kModule)),
                           !context.registry.empty())) {
       return 1;
     }
-    KeptMemory::Process().SetBudget(static_cast<std::size_t>(values_.WholeNumber(settings::kCacheMb))
-                                    << 20);
+    KeptMemory::Process().SetBudget(
+        static_cast<std::size_t>(values_.WholeNumber(settings::kCacheMb)) << 20);
     // Held shared while serving: a restore refuses while any server runs.
     std::optional<DataFolderLock> lock;
     if (!OpenTheBoard(data, lock)) return 1;

@@ -2,17 +2,19 @@
 // installed vorel serves with its own module, site and platform library
 // (found from its prefix, none from the build tree), the options that name
 // them still win, and the unit, config file and man page that come with it
-// are sound and name every option and command; the documents and the
-// logrotate file are there.
+// are sound and name every row of the table of settings, every option and
+// command; the documents and the logrotate file are there.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
 
+#include "base/setting_table.h"
 #include "base/testing/temp_folder.h"
 #include "tests/http_client.h"
 #include "tests/server_process.h"
@@ -37,6 +39,34 @@ std::set<std::string> OptionsIn(const std::string& help) {
     if ((*it)[1] != "help") names.insert((*it)[1]);
   }
   return names;
+}
+
+// The keys of the table of settings: serve's options and [serve]'s keys.
+std::set<std::string> TableKeys() {
+  std::set<std::string> keys;
+  for (const settings::Setting* row : settings::kServeSettings) keys.emplace(row->key);
+  return keys;
+}
+
+// The default as vorel.conf writes it, or nullopt where the file shows
+// another value on purpose.
+std::optional<std::string> ShownDefault(const settings::Setting& row) {
+  // (data: the unit's state directory; connect-string: "", the component's own.)
+  for (std::string_view other : {"data", "connect-string"}) {
+    if (other == row.key) return std::nullopt;
+  }
+  if (row.found != nullptr) return std::nullopt;  // this installation's own path
+  switch (row.parser) {
+    case settings::Parser::kWholeNumber:
+      return std::to_string(row.number);
+    case settings::Parser::kTexts:
+    case settings::Parser::kAddressRanges:
+      if (!row.text.empty()) return "[\"" + std::string(row.text) + "\"]";
+      break;
+    default:
+      break;
+  }
+  return "\"" + std::string(row.text) + "\"";
 }
 
 bool HaveProgram(const std::string& name) {
@@ -145,13 +175,18 @@ TEST_F(InstalledTreeTest, TheUnitsExposureIsOkOrBetter) {
 
 TEST_F(InstalledTreeTest, TheConfigFileShowsEveryOptionWithAWorkingDefault) {
   const std::string conf = ReadFile(prefix() / "etc" / "vorel" / "vorel.conf");
-  std::set<std::string> keys = OptionsIn(RunToEnd(Installed({"serve", "--help"})).out);
-  keys.erase("config");  // named in the footer: a file does not name a file
-  ASSERT_TRUE(keys.count("port") && keys.count("registry")) << "options read from --help";
-  for (const std::string& key : keys) {
-    EXPECT_NE(conf.find("\n# " + key + " = "), std::string::npos)
-        << "vorel.conf shows no '# " << key << " = DEFAULT' line";
+  std::set<std::string> options = OptionsIn(RunToEnd(Installed({"serve", "--help"})).out);
+  for (const char* own : {"config", "registry"}) {
+    EXPECT_EQ(options.erase(own), 1u) << "the footer names vorel's own --" << own;
   }
+  EXPECT_EQ(options, TableKeys()) << "serve's options are the rows of the table of settings";
+  for (const settings::Setting* row : settings::kServeSettings) {
+    const std::string key(row->key);
+    const auto shown = ShownDefault(*row);
+    EXPECT_NE(conf.find("\n# " + key + " = " + shown.value_or("")), std::string::npos)
+        << "vorel.conf shows no '# " << key << " = " << shown.value_or("DEFAULT") << "' line";
+  }
+  EXPECT_NE(conf.find("\n# registry = "), std::string::npos) << "vorel.conf shows no registry";
 
   // Every setting uncommented is the default: the server starts with them
   // (but where it listens and keeps its files, which the command line sets).
@@ -168,7 +203,7 @@ TEST_F(InstalledTreeTest, TheConfigFileShowsEveryOptionWithAWorkingDefault) {
 TEST_F(InstalledTreeTest, TheManPageNamesEveryOption) {
   std::string man = ReadFile(prefix() / "share" / "man" / "man1" / "vorel.1");
   man = std::regex_replace(man, std::regex(R"(\\-)"), "-");
-  std::set<std::string> options = OptionsIn(RunToEnd(Installed({"serve", "--help"})).out);
+  std::set<std::string> options = TableKeys();
   options.merge(OptionsIn(RunToEnd(Installed({"register", "--help"})).out));
   options.merge(OptionsIn(RunToEnd(Installed({"--help"})).out));
   for (const std::string& option : options) {

@@ -269,6 +269,28 @@ TEST(OperatorsE2eTest, BadInputFailsWithOneLineAndChangesNothing) {
   EXPECT_FALSE(fs::exists(folder.path() / "nothing"));
 }
 
+TEST(OperatorsE2eTest, VorelItselfAnswersWithoutACommandToRun) {
+  TempFolder folder;
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    int exit_code;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"version", {"--version"}, 0, "vorel 1.0\n", ""},
+      {"version after a command", {"serve", "--version"}, 0, "vorel 1.0\n", ""},
+      {"no command", {}, 106, "", "vorel: A subcommand is required (see --help)\n"},
+  };
+  for (const Case& c : cases) {
+    const CommandResult result = RunVorel(folder.path(), c.args);
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.label;
+    EXPECT_EQ(result.out, c.out) << c.label;
+    EXPECT_EQ(result.err, c.err) << c.label;
+  }
+  EXPECT_FALSE(fs::exists(folder.path() / "data")) << "nothing made";
+}
+
 TEST(OperatorsE2eTest, InterruptedImportLeavesTheBoardAsItWas) {
   TempFolder folder;
   const fs::path pipe = folder.path() / "entries.jsonl";
