@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <stdexcept>
 
+#include "base/whole_number.h"
 #include "http/server_client_address.h"
 
 namespace vorel::operators {
@@ -17,9 +18,10 @@ bool IsList(Parser parser) { return parser == Parser::kTexts || parser == Parser
 CLI::Validator RateLimitText() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
+        // From 1, written without leading zeros, at most nine digits.
         const auto whole = [](std::string_view digits) {
           return !digits.empty() && digits.size() <= 9 && digits.front() != '0' &&
-                 digits.find_first_not_of("0123456789") == std::string_view::npos;
+                 ParseWholeNumber(digits).has_value();
         };
         const auto slash = text.find('/');
         if (text == "0" ||

@@ -1,6 +1,7 @@
 // `vorel serve`'s options from a config file and from the command line: the
 // file's values are used, the command line wins over them, an unknown key
-// is refused in one line, and the server listens on every address given.
+// or a bad value is refused in one line, and the server listens on every
+// address given.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -108,6 +109,44 @@ TEST_F(ServeConfigTest, AnUnknownKeyIsRefusedInOneLine) {
     EXPECT_NE(outcome.exit_code, 0) << c.label;
     EXPECT_EQ(outcome.err, "vorel: " + config.string() + ": " + c.said + "\n") << c.label;
   }
+}
+
+// Each kind of value of the table of settings is checked, from the file as
+// from the command line, before anything is made.
+TEST_F(ServeConfigTest, ABadValueIsRefusedInOneLineBeforeAnythingIsMade) {
+  const std::string missing = (folder_.path() / "missing").string();
+  struct Case {
+    const char* label;
+    std::string file;  // under [serve]
+    std::vector<std::string> args;
+    int exit_code;
+    std::string said;
+  } cases[] = {
+      {"a port out of range", "", {"--port", "70000"}, 105,
+       "--port: Value 70000 not in range 0 to 65535"},
+      {"a rate limit with a leading zero", "save-limit = \"06/60\"\n", {}, 105,
+       "--save-limit: expected COUNT/SECONDS (such as 6/60) or 0, not \"06/60\""},
+      {"a rate limit of no seconds", "", {"--save-limit", "6/0"}, 105,
+       "--save-limit: expected COUNT/SECONDS (such as 6/60) or 0, not \"6/0\""},
+      {"a proxy range too wide", "trusted-proxy = [\"10.0.0.0/33\"]\n", {}, 105,
+       "--trusted-proxy: '10.0.0.0/33' is neither an address nor ADDRESS/BITS"},
+      {"a site folder that is not there", "", {"--site", missing}, 105,
+       "--site: Directory does not exist: " + missing},
+      {"a module file that is not there", "module = \"" + missing + "\"\n", {}, 105,
+       "--module: File does not exist: " + missing},
+      {"a whole number that is not one", "threads = \"many\"\n", {}, 104,
+       "Could not convert: --threads = many"},
+  };
+  for (const Case& c : cases) {
+    const fs::path config = WriteConfig("[serve]\n" + c.file);
+    std::vector<std::string> args = {"--data", (folder_.path() / "data").string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome outcome = RunToEnd(ServeWithConfig(config, args));
+    EXPECT_FALSE(outcome.listened) << c.label;
+    EXPECT_EQ(outcome.exit_code, c.exit_code) << c.label;
+    EXPECT_EQ(outcome.err, "vorel: " + c.said + " (see --help)\n") << c.label;
+  }
+  EXPECT_FALSE(fs::exists(folder_.path() / "data"));
 }
 
 TEST_F(ServeConfigTest, ListensOnEveryAddressGiven) {
