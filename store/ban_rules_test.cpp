@@ -133,7 +133,93 @@ TEST(BanRulesTest, WhatEachBanMatches) {
       {"Chinese word", BanKind::kWord, "博彩", {.message = "最好的博彩網站"}, true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(BanMatches(c.kind, BanValue(c.kind, c.value), c.subject), c.matches) << c.label;
+    EXPECT_EQ(BanMatches(c.kind, BanValue(c.kind, c.value), SeenByReaders(c.subject)), c.matches)
+        << c.label;
+  }
+}
+
+// What readers can't tell from the banned text is banned too; the ban's
+// value may itself be written so.
+TEST(BanRulesTest, BansMatchWhatReadersSee) {
+  struct Case {
+    const char* label;
+    BanKind kind;
+    const char* value;  // as given to BanValue
+    BanSubject subject;
+    bool matches;
+  } cases[] = {
+      {"word, a decimal reference", BanKind::kWord, "casino", {.message = "c&#97;sino"}, true},
+      {"word, a hex reference", BanKind::kWord, "casino", {.message = "c&#x61;sino"}, true},
+      {"word, a soft hyphen by name", BanKind::kWord, "casino", {.message = "cas&shy;ino"}, true},
+      {"word, a soft hyphen", BanKind::kWord, "casino", {.message = "cas­ino"}, true},
+      {"word, zero-width space", BanKind::kWord, "casino", {.message = "ca​sino"}, true},
+      {"word, zero-width joiner in the topic",
+       BanKind::kWord,
+       "casino",
+       {.topic = "casi‍no"},
+       true},
+      {"word, byte-order mark", BanKind::kWord, "casino", {.message = "﻿cas﻿ino"}, true},
+      {"word, full-width letters", BanKind::kWord, "casino", {.message = "ＣＡＳＩＮＯ"}, true},
+      {"word, decomposed form", BanKind::kWord, "café", {.message = "café"}, true},
+      {"word, the value decomposed", BanKind::kWord, "café", {.message = "CAFÉ"}, true},
+      {"word, a reference to a full-width letter",
+       BanKind::kWord,
+       "casino",
+       {.message = "c&#xFF41;sino"},
+       true},
+      {"word, references in the topic show as typed",
+       BanKind::kWord,
+       "casino",
+       {.topic = "c&#97;sino"},
+       false},
+      {"word, a typed entity in the ban",
+       BanKind::kWord,
+       "c&#97;sino",
+       {.message = "casino"},
+       false},
+      {"word, the value nothing but invisible",
+       BanKind::kWord,
+       "​",
+       {.message = "anything"},
+       false},
+      {"name, ideographic spaces around", BanKind::kName, "Spammer", {.name = "　Spammer　"}, true},
+      {"name, no-break spaces around", BanKind::kName, "Spammer", {.name = " Spammer"}, true},
+      {"name, a doubled inner space", BanKind::kName, "Bad Man", {.name = "Bad  Man"}, true},
+      {"name, an em space within", BanKind::kName, "Bad Man", {.name = "Bad Man"}, true},
+      {"name, zero-width space within", BanKind::kName, "壞人", {.name = "壞​人"}, true},
+      {"name, full-width letters", BanKind::kName, "Spammer", {.name = "Ｓpammer"}, true},
+      {"name, blanks are no letters", BanKind::kName, "Bad Man", {.name = "BadMan"}, false},
+      {"name, the value nothing but invisible", BanKind::kName, "​", {.name = ""}, false},
+      {"mail, full-width letters and at sign",
+       BanKind::kMail,
+       "spam@example.com",
+       {.mail = "ｓpam＠example.com"},
+       true},
+      {"mail, zero-width space",
+       BanKind::kMail,
+       "spam@example.com",
+       {.mail = "sp​am@example.com"},
+       true},
+      {"mail, ideographic space around",
+       BanKind::kMail,
+       "@example.com",
+       {.mail = "　a@EXAMPLE.com　"},
+       true},
+      {"mail, full-width at sign in the domain ban",
+       BanKind::kMail,
+       "@example.com",
+       {.mail = "a＠example.com"},
+       true},
+      {"address, blanks around", BanKind::kAddress, "192.0.2.7", {.address = " 192.0.2.7 "}, true},
+      {"address, full-width digits are no address",
+       BanKind::kAddress,
+       "192.0.2.7",
+       {.address = "１９２.0.2.7"},
+       false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BanMatches(c.kind, BanValue(c.kind, c.value), SeenByReaders(c.subject)), c.matches)
+        << c.label;
   }
 }
 
