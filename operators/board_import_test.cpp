@@ -91,6 +91,12 @@ TEST_P(BoardImportTest, BadLineRefusedByNumberAndNothingStored) {
        "line 3: ORDER2 is 1, but the ORDER1 999999-0-0 has 2 \"-\" parts"},
       {"blank lines still counted", good + "\n  \n" + Line(3, "999999-1", 2),
        "line 5: ORDER2 is 2, but the ORDER1 999999-1 has 1 \"-\" parts"},
+      {"a root key of two digits", good + Line(3, "12", 0),
+       "line 3: ORDER1 12: a thread's key is not six digits"},
+      {"a root key of seven digits", good + Line(3, "1000004", 0),
+       "line 3: ORDER1 1000004: a thread's key is not six digits"},
+      {"a reply numbered with a leading zero", good + Line(3, "999999-01", 1),
+       "line 3: ORDER1 999999-01: the reply's number is not a plain number"},
       {"a duplicate ID before a line that is not JSON",
        good + Line(2, "999998", 0) + "{\"ID\": 4,\n", "line 3: the ID 2 is already taken"},
   };
