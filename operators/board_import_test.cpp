@@ -32,7 +32,7 @@ std::int64_t Import(TestDatabase& board, const std::string& lines, ImportOptions
   std::istringstream in(lines);
   JsonLinesSource source(in);
   Progress quiet = Progress::Silent();
-  return ImportEntries(board.connection(), source, options, quiet, stop);
+  return ImportEntries(board.connection(), source, options, quiet, stop).entries;
 }
 
 std::string Line(std::int64_t id, const std::string& order1, std::int64_t order2,
