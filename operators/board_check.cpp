@@ -9,6 +9,7 @@
 #include "store/board_reads.h"
 #include "store/statements.h"
 #include "store/table_version.h"
+#include "store/thread_keys.h"
 
 namespace vorel::operators {
 namespace {
@@ -189,7 +190,7 @@ class Checker {
     }
     const std::size_t last = key.rfind('-');
     if (last == std::string::npos) {
-      if (key.size() != 6 || !AllDigits(key)) {
+      if ((key.size() != 6 || !AllDigits(key)) && !store::IsBoardRootKey(key)) {
         Add("key", id, Entry(id, key) + ": a thread's key is not six digits");
       }
       return;
