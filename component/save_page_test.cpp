@@ -11,6 +11,7 @@
 #include "pagehost/testing/fake_page.h"
 #include "store/store_errors.h"
 #include "store/test_database.h"
+#include "store/thread_keys.h"
 
 namespace vorel::component {
 namespace {
@@ -201,13 +202,15 @@ TEST_F(SavePageTest, EachFieldIsTakenUpToItsLimitAndRefusedOneCharacterOver) {
 }
 
 TEST_F(SavePageTest, NoThreadNumberLeftIsTheServersFailureAndStoresNothing) {
+  // The lowest root key of all: the most zeros a key has room for, then 100000.
+  const std::string lowest = std::string(store::kLongestRootKey - 6, '0') + "100000";
   struct Case {
     const char* label;
-    const char* smallest;
+    std::string smallest;
     const char* message;
   } cases[] = {
-      {"the lowest number is taken", "100000", "The board has no thread numbers left."},
-      {"a damaged key", "abcdef", "The board could not number the new thread."},
+      {"the lowest number is taken", lowest, "The board has no thread numbers left."},
+      {"the lowest number has replies", lowest + "-0", "The board has no thread numbers left."},
   };
   for (const Case& c : cases) {
     store::testing::TestDatabase board;
