@@ -220,8 +220,9 @@ int CountLines(const std::string& log, const std::string& needle_a, const std::s
   return count;
 }
 
-// A server whose files may not grow past 512 KB, as on a disk with no room
-// left: once the database's log reaches that, every save is refused with
+// A server whose files may not grow past 512 KB (`prlimit --fsize`, the
+// signal left as the system has it), as on a disk with no room left: the
+// server lives on, and once the database's log reaches that, every save is refused with
 // 503 and Retry-After, the board can still be read, the log says so once,
 // and saves go through again once there is room.
 // (The embedded engine's: a database server's disk is the server's.)
