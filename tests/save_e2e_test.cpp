@@ -355,6 +355,33 @@ TEST_P(SaveE2eTest, TwoServersOnOneBoardSeeEachOthersPostsAtOnce) {
   }
 }
 
+// Another tool holding the board's write lock (an import, an operator's own
+// transaction): a save waits its engine's bound (SQLite's busy timeout, the
+// server's statement timeout), then is asked to try again with 503 and
+// Retry-After, and stores nothing; once the lock is let go it goes through.
+TEST_P(SaveE2eTest, ASaveThatFindsTheBoardLockedIsAskedToTryAgain) {
+  std::vector<std::string> args = BoardArgs();
+  args.insert(args.end(), {"--statement-timeout", "1000"});
+  ServerProcess server(folder(), args);
+  HttpClient client(server.port());
+  const std::string connect_string =
+      GetParam() == db::Dialect::kSqlite
+          ? "Provider=SQLite; Data Source=" + (server.data_dir() / "book.db").string()
+          : board_.connect_string();
+  ASSERT_EQ(client.Get("/sort.asp").status, 200);  // the board's tables are made
+  db::Connection other_tool;
+  other_tool.Open(connect_string);
+  other_tool.BeginTrans();
+  const HttpReply refused = client.Post("/sortsave.asp", Form(Post("小明", "m@x.tw", "", "")));
+  other_tool.RollbackTrans();
+  EXPECT_EQ(refused.status, 503) << refused.body << server.ErrorLog();
+  EXPECT_EQ(refused.Header("retry-after"), "60");
+  EXPECT_NE(refused.body.find("留言版的資料庫暫時無法使用"), std::string::npos) << refused.body;
+  EXPECT_EQ(Rows(server).size(), 0u);
+  EXPECT_EQ(client.Post("/sortsave.asp", Form(Post("小明", "m@x.tw", "", ""))).status, 200);
+  EXPECT_EQ(Rows(server).size(), 1u);
+}
+
 // Other processes may write the board meanwhile: here `vorel import
 // --append` (the embedded engine's) takes turns with the server's own saves,
 // and each is on the server's next view of the page it keeps.
