@@ -331,6 +331,43 @@ TEST_F(SaveDefencesTest, RefusedBeforeAnythingIsWrittenOrStored) {
   }
 }
 
+TEST_F(SaveDefencesTest, AnEntryReadersSeeNothingOfIsRefusedAndOneTheySeeIsStoredAsTyped) {
+  const std::string empty =
+      "主題和留言都是空的，留言沒有存下: the topic and the message are both empty; nothing was "
+      "saved.";
+  const std::string too_many_links =
+      "留言中的網址太多（最多 3 個），留言沒有存下: too many web links in the topic and message "
+      "(at most 3); nothing was saved.";
+  struct Case {
+    const char* label;
+    const char* topic;
+    const char* message;
+    const std::string& refusal;
+  } refused[] = {
+      {"spaces of Unicode", "\u2003\u2028", "\u0085\u3000", empty},
+      {"invisible characters", "\u200B\uFEFF", "\u3164", empty},
+      {"no-break spaces by name", "", "&nbsp;&nbsp;\r\n&nbsp;", empty},
+      {"links written as references", "", "&#104;ttp://a &#x68;ttp://b h&#116;tp://c www&#46;d",
+       too_many_links},
+  };
+  for (const Case& c : refused) {
+    vorel::testing::FakeResponse response;
+    try {
+      SaveInto(SavePageTest::Post({{"topic", c.topic}, {"message", c.message}}), response);
+      ADD_FAILURE() << c.label << ": stored";
+    } catch (const BadInputError& e) {
+      EXPECT_EQ(e.what(), c.refusal) << c.label;
+    }
+    EXPECT_TRUE(response.writes.empty()) << c.label;
+    EXPECT_EQ(Count(), "0\n") << c.label;
+  }
+  const std::string topic = "\u200B問\u3000題\u3164";
+  const std::string message = "a\u2028b&nbsp;c\uFEFF &#104;ttp://x";
+  vorel::testing::FakeResponse response;
+  SaveInto(SavePageTest::Post({{"topic", topic}, {"message", message}}), response);
+  EXPECT_EQ(board_.Lines("TOPIC, MESSAGE"), topic + "|" + message + "\n");
+}
+
 TEST_F(SaveDefencesTest, PostsFromTheBoardOrSayingNothingAreTaken) {
   struct Case {
     const char* label;

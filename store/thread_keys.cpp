@@ -8,6 +8,14 @@ namespace {
 
 constexpr std::size_t kHeadLength = 6;
 
+bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string ThreadHead(std::string_view order1) {
@@ -43,6 +51,32 @@ std::string ReplyKey(std::string_view parent_order1, std::int64_t parent_replies
   key += '-';
   key += std::to_string(parent_replies);
   return key;
+}
+
+std::string_view ParentKey(std::string_view order1) {
+  const std::size_t last = order1.rfind('-');
+  return last == std::string_view::npos ? std::string_view() : order1.substr(0, last);
+}
+
+std::int64_t KeyDepth(std::string_view order1) {
+  std::int64_t dashes = 0;
+  for (char c : order1) dashes += c == '-' ? 1 : 0;
+  return dashes;
+}
+
+std::optional<std::string> KeyShapeFault(std::string_view order1) {
+  const std::size_t last = order1.rfind('-');
+  if (last == std::string_view::npos) {
+    if (order1.size() != kHeadLength || !AllDigits(order1)) {
+      return "a thread's key is not six digits";
+    }
+    return std::nullopt;
+  }
+  const std::string_view number = order1.substr(last + 1);
+  if (!AllDigits(number) || (number.size() > 1 && number[0] == '0')) {
+    return "the reply's number is not a plain number";
+  }
+  return std::nullopt;
 }
 
 }  // namespace vorel::store

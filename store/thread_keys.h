@@ -1,7 +1,8 @@
 // The thread keys of new entries. A thread's root key is six digits and
 // counts down from "999999", each new one below every earlier one, so the
 // newest thread sorts first; a reply's key is its parent's key, "-" and the
-// parent's count of replies so far. Pure functions.
+// parent's count of replies so far. What a key the board holds must be,
+// alike for `vorel check` and an import. Pure functions.
 #pragma once
 
 #include <cstdint>
@@ -26,5 +27,17 @@ std::string NextRootKey(const std::optional<std::string>& smallest_order1);
 
 // The key of the reply that takes number `parent_replies` under its parent.
 std::string ReplyKey(std::string_view parent_order1, std::int64_t parent_replies);
+
+// The key a reply answers: its own less the last "-N"; empty for a root key.
+std::string_view ParentKey(std::string_view order1);
+
+// The depth a key gives its entry (ORDER2): the number of "-" in it.
+std::int64_t KeyDepth(std::string_view order1);
+
+// What is wrong with the shape of a key, seen apart from the others: a
+// root key (no "-") that is not six digits, or a reply whose last part is
+// not a plain number (digits, no leading zero); nullopt for a good one.
+// Whether a reply's parent is there is the caller's to see.
+std::optional<std::string> KeyShapeFault(std::string_view order1);
 
 }  // namespace vorel::store
