@@ -12,7 +12,7 @@ class [[gnu::visibility("default")]] DatabaseError : public std::runtime_error {
   // kFull: the database or the disk under it has no room for the change
   // (it may succeed later, once room is made). kUnavailable: the database
   // server can't be reached, went away, takes no writes for now or gave up
-  // waiting; nothing of the statement's transaction was stored, and it may
+  // waiting (for another writer's lock too, on either engine); nothing of the statement's transaction was stored, and it may
   // succeed later. kUnconfirmed: a commit whose outcome is not known for
   // sure: stored on the server but not confirmed by its synchronous
   // standby, or the connection lost while committing.

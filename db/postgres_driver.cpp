@@ -101,9 +101,11 @@ bool IsConnectionGone(std::string_view sqlstate) {
 
 // SQLSTATEs of a database that can't do it for now but may soon: gone,
 // a server that takes no writes (a standby, also while it is promoted), a
-// statement canceled or timed out.
+// statement canceled or timed out, a lock not had within a lock timeout
+// (which the server's or the role's settings may give).
 bool IsUnavailable(std::string_view sqlstate) {
-  return IsConnectionGone(sqlstate) || sqlstate == "25006" || sqlstate == "57014";
+  return IsConnectionGone(sqlstate) || sqlstate == "25006" || sqlstate == "57014" ||
+         sqlstate == "55P03";
 }
 
 Value ValueOf(const PGresult* result, int row, int column, Oid type) {

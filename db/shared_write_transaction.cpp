@@ -12,6 +12,7 @@
 
 #include "db/connection.h"
 #include "db/connection_pool.h"
+#include "db/database_error.h"
 
 namespace vorel::db {
 namespace {
@@ -116,6 +117,19 @@ bool RunJob(Connection& connection, Job& job, const std::vector<Job*>& batch) {
   return false;
 }
 
+// The error of a work the database gave up on (it waited its bound for a
+// lock held elsewhere, or can't be reached), or null.
+std::exception_ptr GaveUpOn(const Job& job) {
+  if (!job.error) return nullptr;
+  try {
+    std::rethrow_exception(job.error);
+  } catch (const DatabaseError& e) {
+    if (e.kind() == DatabaseError::Kind::kUnavailable) return job.error;
+  } catch (...) {
+  }
+  return nullptr;
+}
+
 // Runs the waiting jobs in one transaction on `connection` (opened first
 // when there is none), and those that arrive while they run, then commits;
 // `batch` ends up holding every job it ran. False when the transaction
@@ -142,16 +156,24 @@ bool RunBatch(std::string_view connect_string, WriterGroup& group,
     return false;
   }
   std::size_t ran = 0;
+  std::exception_ptr gave_up;
   while (true) {
-    for (; ran < batch.size(); ++ran) {
+    for (; ran < batch.size() && !gave_up; ++ran) {
       if (!RunJob(*connection, *batch[ran], batch)) {
         lock.lock();
         return false;
       }
+      gave_up = GaveUpOn(*batch[ran]);
     }
     // Works that came meanwhile go into this commit too.
     lock.lock();
     TakeWaiting(group, batch);
+    // Those behind a work the database gave up on would each wait as long
+    // again, one after another, far past its bound: they are told the same
+    // at once, and what ran before is committed.
+    if (gave_up) {
+      for (; ran < batch.size(); ++ran) batch[ran]->error = gave_up;
+    }
     if (ran == batch.size()) break;
     lock.unlock();
   }

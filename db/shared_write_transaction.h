@@ -4,7 +4,10 @@
 // to 256), and commits. Each work runs inside a savepoint of its own: work
 // that fails is rolled back alone and its error goes back to its caller; a
 // caller returns only once the commit that holds its work has reached the
-// disk. Thread-safe; any number of threads may call at once.
+// disk. A work the database gave up on (DatabaseError kUnavailable: a lock
+// held elsewhere past the timeout) takes the works waiting behind it along,
+// unrun, with its error, so no caller waits more than one such bound.
+// Thread-safe; any number of threads may call at once.
 #pragma once
 
 #include <functional>

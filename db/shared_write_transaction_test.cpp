@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <exception>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -12,8 +14,10 @@
 #include "db/connection.h"
 #include "db/connection_pool.h"
 #include "db/database_error.h"
+#include "db/postgres_driver.h"
 #include "db/recordset.h"
 #include "db/testing/test_databases.h"
+#include "base/settings.h"
 
 namespace vorel::db {
 namespace {
@@ -139,6 +143,91 @@ TEST_P(SharedWriteTransactionTest, AFailedOpenReachesTheCaller) {
   EXPECT_EQ(Count(), 0);
 }
 
+// On a database server, the works of one commit behind a lock that another
+// tool holds (LOCK TABLE): the first waits for it until the server gives up
+// (the statement timeout, or a lock timeout of the server's own settings),
+// and those that queued behind it meanwhile are told the same at once,
+// unrun, rather than each waiting as long again in turn.
+class SharedWriteServerTest : public SharedWriteTransactionTest {
+ protected:
+  void TearDown() override {
+    settings::Clear(kStatementTimeoutSetting);
+    SharedWriteTransactionTest::TearDown();
+  }
+};
+
+TEST_P(SharedWriteServerTest, WorksQueuedBehindOneTheServerGaveUpOnAreToldTheSameUnrun) {
+  const struct {
+    const char* label;
+    std::string connect_string;
+    const char* statement_timeout;
+    const char* sqlstate;
+  } cases[] = {
+      {"the statement timeout", connect_, "2000", "57014"},
+      // (The test's boards are schemas, named in the data source's options.)
+      {"the server's lock timeout", connect_.substr(0, connect_.size() - 1) + " -c lock_timeout=2000'",
+       "20000", "55P03"},
+  };
+  Connection other_tool;
+  other_tool.Open(connect_);
+  other_tool.Execute("CREATE TABLE u (v TEXT)");
+  for (const auto& c : cases) {
+    settings::Set(kStatementTimeoutSetting, c.statement_timeout);
+    ConnectionPool::Instance().CloseIdle();
+    other_tool.Execute("BEGIN");
+    other_tool.Execute("LOCK TABLE t");
+    std::exception_ptr first_error;
+    std::thread first([&] {
+      try {
+        RunInSharedWriteTransaction(c.connect_string, [](Connection& db) { Insert(db, "first"); });
+      } catch (...) {
+        first_error = std::current_exception();
+      }
+    });
+    // Once the first waits for the lock, more works queue behind it, on a
+    // table nobody holds.
+    Connection watcher;
+    watcher.Open(connect_);
+    for (int polls = 0; polls < 2000; ++polls) {
+      Recordset rs;
+      rs.Open("SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = to_regclass('t')",
+              watcher, CursorType::kKeyset, LockType::kReadOnly);
+      if (rs.Fields(0).value().AsInteger() > 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::atomic<int> ran_behind{0};
+    std::vector<std::exception_ptr> errors(3);
+    std::vector<std::thread> behind;
+    for (std::exception_ptr& error : errors) {
+      behind.emplace_back([&] {
+        try {
+          RunInSharedWriteTransaction(c.connect_string, [&](Connection& db) {
+            ++ran_behind;
+            db.Execute("INSERT INTO u (v) VALUES ('behind')");
+          });
+        } catch (...) {
+          error = std::current_exception();
+        }
+      });
+    }
+    first.join();
+    for (std::thread& t : behind) t.join();
+    other_tool.Execute("ROLLBACK");
+    errors.push_back(first_error);
+    for (const std::exception_ptr& error : errors) {
+      try {
+        ASSERT_TRUE(error) << c.label;
+        std::rethrow_exception(error);
+      } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.kind(), DatabaseError::Kind::kUnavailable) << c.label << " " << e.detail();
+        EXPECT_NE(e.detail().find(c.sqlstate), std::string::npos) << c.label << " " << e.detail();
+      }
+    }
+    EXPECT_EQ(ran_behind.load(), 0) << c.label;
+  }
+  EXPECT_EQ(Count(), 0);
+}
+
 // The embedded engine's file as the writers leave it.
 class SharedWriteFileTest : public SharedWriteTransactionTest {
  protected:
@@ -190,6 +279,9 @@ TEST_P(SharedWriteFileTest, AWriteAfterTheFileWasMadeAfreshGoesToTheNewFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SharedWriteFileTest, ::testing::Values(Dialect::kSqlite),
+                         testing::EngineName);
+
+INSTANTIATE_TEST_SUITE_P(Engines, SharedWriteServerTest, ::testing::Values(Dialect::kPostgres),
                          testing::EngineName);
 
 INSTANTIATE_TEST_SUITE_P(Engines, SharedWriteTransactionTest,

@@ -68,12 +68,18 @@ bool IsFull(sqlite3* db, int rc, int thread_errno) {
   return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
+// Busy: another connection (another tool, an import) held the write lock
+// past the busy timeout; nothing of the statement's transaction is stored
+// and it may go through later, as when a database server gives up waiting.
 [[noreturn]] void Fail(sqlite3* db, int rc, const char* message) {
   const int thread_errno = errno;
-  if (IsBusy(rc)) message = "The database is busy; please try again.";
   if (IsFull(db, rc, thread_errno)) {
     throw DatabaseError("The database or its disk is full.", EngineMessage(db, rc),
                         DatabaseError::Kind::kFull);
+  }
+  if (IsBusy(rc)) {
+    throw DatabaseError("The database is busy; please try again.", EngineMessage(db, rc),
+                        DatabaseError::Kind::kUnavailable);
   }
   throw DatabaseError(message, EngineMessage(db, rc));
 }

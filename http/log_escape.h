@@ -1,5 +1,6 @@
 // Outside text made safe for a log line, so a request can neither end a
-// line nor forge a field: bytes are written as \xHH where they could.
+// line, forge a field nor send a terminal's controls: one rule for the
+// access log and the error log, bytes written as \xHH where they could.
 // Pure functions; any thread.
 #pragma once
 
@@ -13,8 +14,11 @@ namespace vorel::http {
 // and every byte beyond ASCII become \xHH; the rest stays as it is.
 void AppendQuotedLogText(std::string_view text, std::string& out);
 
-// For the free text of an error line: control characters and the backslash
-// become \xHH; text beyond ASCII (a Chinese message) stays readable.
+// For the free text of an error line: the same, but a well-formed character
+// beyond ASCII (a Chinese message, a request's path) stays readable unless
+// it is a control (C1, such as CSI and NEL), a line or paragraph separator
+// or a bidirectional control; a byte that begins no well-formed UTF-8
+// character becomes \xHH.
 void AppendLogText(std::string_view text, std::string& out);
 
 }  // namespace vorel::http

@@ -21,6 +21,15 @@ TEST(LogEscapeTest, NoTextEndsALineOrAQuotedField) {
        "\\x09\\x1B[2J\\x7F"},
       {"a NUL byte", std::string("a\0b", 3), "a\\x00b", "a\\x00b"},
       {"UTF-8", "留言", "\\xE7\\x95\\x99\\xE8\\xA8\\x80", "留言"},
+      {"a C1 control sequence introducer", "/a\xC2\x9B" "2J", "/a\\xC2\\x9B2J", "/a\\xC2\\x9B2J"},
+      {"a next line", "/a\xC2\x85" "b", "/a\\xC2\\x85b", "/a\\xC2\\x85b"},
+      {"a line separator", "a\xE2\x80\xA8" "b", "a\\xE2\\x80\\xA8b", "a\\xE2\\x80\\xA8b"},
+      {"a right-to-left override", "a\xE2\x80\xAE" "gpj", "a\\xE2\\x80\\xAEgpj",
+       "a\\xE2\\x80\\xAEgpj"},
+      {"bytes of no character", "/\xFF\xC0\xAF\xE7\x95", "/\\xFF\\xC0\\xAF\\xE7\\x95",
+       "/\\xFF\\xC0\\xAF\\xE7\\x95"},
+      {"a character cut short before a readable one", "\xE7\x95留", "\\xE7\\x95\\xE7\\x95\\x99",
+       "\\xE7\\x95留"},
       {"empty", "", "", ""},
   };
   for (const auto& c : cases) {

@@ -10,10 +10,25 @@ namespace vorel::http {
 namespace {
 
 // The headers the host writes itself; a page can't add or replace them.
-constexpr std::array<std::string_view, 15> kHostHeaders{
-    "Allow",        "Cache-Control", "Connection", "Content-Encoding",  "Content-Length",
-    "Content-Type", "Date",          "ETag",       "Last-Modified",     "Location",
-    "Retry-After",  "Server",        "Set-Cookie", "Transfer-Encoding", "Vary",
+constexpr std::array<std::string_view, 18> kHostHeaders{
+    "Allow",
+    "Cache-Control",
+    "Connection",
+    "Content-Encoding",
+    "Content-Length",
+    "Content-Security-Policy",
+    "Content-Type",
+    "Date",
+    "ETag",
+    "Last-Modified",
+    "Location",
+    "Retry-After",
+    "Server",
+    "Set-Cookie",
+    "Transfer-Encoding",
+    "Vary",
+    "X-Content-Type-Options",
+    "X-Frame-Options",
 };
 
 // A token as header names are (RFC 9110 tchar).

@@ -317,8 +317,8 @@ TEST_F(RequestHandlerTest, APagesTagAnswersConditionalRequestsPerContentCoding) 
     EXPECT_NE(head.find("\r\nVary: Accept-Encoding\r\n"), std::string::npos) << head;
     if (c.status == HttpStatus::kNotModified) {
       EXPECT_EQ(reply.SentSize(), 0u) << c.label;
-      EXPECT_EQ(head.find("Content-Length"), std::string::npos) << head;
-      EXPECT_EQ(head.find("Content-Type"), std::string::npos) << head;
+      EXPECT_EQ(head.find("\r\nContent-Length:"), std::string::npos) << head;
+      EXPECT_EQ(head.find("\r\nContent-Type:"), std::string::npos) << head;
     } else {
       EXPECT_EQ(reply.content_encoding, c.gzip ? "gzip" : "") << c.label;
     }

@@ -142,6 +142,11 @@ void AppendResponseHead(const Reply& reply, bool keep_alive, std::string_view da
   out.append("\r\n");
   if (!date.empty()) AppendHeader("Date", date, out);
   AppendHeader("Server", "vorel", out);
+  // No other site may frame a page of the board (a framed entry form would
+  // post from the board's own origin), and no browser guesses a type.
+  AppendHeader("X-Frame-Options", "SAMEORIGIN", out);
+  AppendHeader("Content-Security-Policy", "frame-ancestors 'self'", out);
+  AppendHeader("X-Content-Type-Options", "nosniff", out);
   // A 304 has no body, and says nothing of the one it stands for.
   if (reply.status != HttpStatus::kNotModified) {
     AppendHeader("Content-Type", reply.content_type, out);

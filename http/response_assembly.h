@@ -39,7 +39,10 @@ std::string LocationHeaderValue(std::string_view url);
 Reply AssemblePageReply(ResponseState state, const PageScriptOutcome& outcome);
 
 // Appends the status line and headers (ending in the blank line) to `out`.
-// `date` is the Date header's value; omitted when empty.
+// `date` is the Date header's value; omitted when empty. Every answer says
+// that only the board's own pages may frame it and that its type is as sent
+// (X-Frame-Options, Content-Security-Policy frame-ancestors,
+// X-Content-Type-Options).
 void AppendResponseHead(const Reply& reply, bool keep_alive, std::string_view date,
                         std::string& out);
 

@@ -40,6 +40,11 @@ void BlockBrokenPipeSignal() {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
+// A write past the process's file-size limit (RLIMIT_FSIZE) must fail
+// with EFBIG, which the database reports as a full disk (a save answers
+// 503), not end the process with SIGXFSZ.
+void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
+
 }  // namespace
 
 void ServerCore::Register(Session* session, std::weak_ptr<Session> handle) {
@@ -69,6 +74,7 @@ void ServerCore::Listen(const std::string& address) {
 }
 
 void ServerCore::Start() {
+  IgnoreFileSizeSignal();
   for (const std::string& address : options_.addresses) Listen(address);
   for (const std::unique_ptr<Listener>& listener : listeners_) {
     asio::post(accept_ioc_, [this, l = listener.get()] { DoAccept(*l); });

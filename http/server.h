@@ -70,7 +70,8 @@ class Server {
   Server& operator=(const Server&) = delete;
 
   // Binds, listens and starts the workers; throws std::system_error when
-  // the address can't be used. REQUIRES: called once.
+  // the address can't be used. From then on the process ignores SIGXFSZ: a
+  // write past its file-size limit fails as a full disk. REQUIRES: called once.
   void Start();
   // The port listened on. REQUIRES: Start() returned.
   unsigned short port() const;

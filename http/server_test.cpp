@@ -431,6 +431,56 @@ TEST_F(ServerTest, KeepsTheConnectionAliveAcrossRequests) {
   EXPECT_TRUE(LoggedContaining(" \"HEAD /images/level3.gif HTTP/1.1\" 200 0 "));
 }
 
+// Every kind of answer says no other site may frame it and its type is as
+// sent: pages, a save, the feed, the health check, static files and their
+// 304, the host's own pages of refusal, a failed page.
+TEST_F(ServerTest, EveryAnswerForbidsFramingByOtherSitesAndTypeGuessing) {
+  StartServer();
+  std::string image_modified;
+  {
+    Client client(server_->port());
+    client.Send(Get("/images/LEVEL3.gif"));
+    const std::string head = client.Read().head;
+    const std::size_t at = head.find("Last-Modified: ");
+    ASSERT_NE(at, std::string::npos) << head;
+    image_modified = head.substr(at + 15, head.find("\r\n", at) - at - 15);
+  }
+  const struct {
+    const char* label;
+    std::string request;
+    int status;
+  } cases[] = {
+      {"a board page", Get("/sort.asp?x=1"), 200},
+      {"the entry form", Get("/sortinput.asp"), 200},
+      {"a save", Post("/sortsave.asp", "Content-Length: 6\r\n", "Name=a"), 200},
+      {"the feed", Get("/feed.atom"), 200},
+      {"the health check", Get("/healthz"), 200},
+      {"a static file", Get("/images/LEVEL3.gif"), 200},
+      {"a static file not modified",
+       Get("/images/LEVEL3.gif", "If-Modified-Since: " + image_modified + "\r\n"), 304},
+      {"the way to the board", Get("/"), 302},
+      {"no such page", Get("/nothing.asp"), 404},
+      {"a method not allowed", "DELETE /sort.asp HTTP/1.1\r\nHost: t\r\n\r\n", 405},
+      {"a request unread", "NONSENSE\r\n\r\n", 400},
+      {"a header too large", Get("/sort.asp", "X-Padding: " + std::string(20 * 1024, 'a') + "\r\n"),
+       413},
+      {"a failed page", Post("/sortsave.asp?x=fail", "Content-Length: 0\r\n", ""), 500},
+  };
+  for (const auto& c : cases) {
+    Client client(server_->port());
+    client.Send(c.request);
+    const HttpAnswer answer = client.Read();
+    EXPECT_EQ(answer.status, c.status) << c.label;
+    for (const char* header : {"\r\nX-Frame-Options: SAMEORIGIN\r\n",
+                               "\r\nContent-Security-Policy: frame-ancestors 'self'\r\n",
+                               "\r\nX-Content-Type-Options: nosniff\r\n"}) {
+      const std::size_t at = answer.head.find(header);
+      EXPECT_NE(at, std::string::npos) << c.label << " lacks " << header << answer.head;
+      EXPECT_EQ(answer.head.find(header, at + 1), std::string::npos) << c.label << answer.head;
+    }
+  }
+}
+
 TEST_F(ServerTest, RefusesRequestsBeyondTheLimitsAndBadlyEncodedOnes) {
   StartServer();
   {

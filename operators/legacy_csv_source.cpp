@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "base/ascii_case.h"
+#include "base/table_date.h"
 #include "base/utf8.h"
 #include "base/whole_number.h"
-#include "operators/legacy_date.h"
 #include "operators/operator_error.h"
 
 namespace vorel::operators {

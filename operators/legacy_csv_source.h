@@ -5,7 +5,7 @@
 // must be there, other number columns and ADDDATE become null, and text
 // columns the empty text, as the board's own saves store an empty field
 // (mdb-export writes an empty text as it writes a null). ADDDATE is
-// converted (legacy_date.h); text must be UTF-8. Reads a stream the caller
+// converted (base/table_date.h); text must be UTF-8. Reads a stream the caller
 // owns; used by one thread.
 #pragma once
 

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <optional>
 
 #include "pages/feed_time.h"
 #include "pages/xml_text.h"
@@ -9,17 +10,24 @@
 namespace vorel::pages {
 namespace {
 
-std::string UpdatedOf(const store::MessageRow& row) {
-  return FeedTime(row.adddate).value_or(std::string(kFeedTimeOfNoEntry));
+// The feed's own date: that of its newest entry with a date the board
+// reads (an entry's ADDDATE may be another tool's text).
+std::string FeedUpdated(const FeedInput& input) {
+  for (const store::MessageRow& row : input.entries) {
+    if (std::optional<std::string> time = FeedTime(row.adddate)) return *std::move(time);
+  }
+  return std::string(kFeedTimeOfNoEntry);
 }
 
-void AppendEntry(const FeedInput& input, const store::MessageRow& row, std::string& out) {
+// An entry without a date the board reads has the feed's, never one made up.
+void AppendEntry(const FeedInput& input, const store::MessageRow& row,
+                 const std::string& feed_updated, std::string& out) {
   out += "<entry>\n<id>";
   out += FeedEntryUrn(input.board_stamp, row.id.ToInteger().value_or(0));
   out += "</id>\n<title type=\"text\">";
   out += XmlEscape(row.topic.ToText());
   out += "</title>\n<updated>";
-  out += UpdatedOf(row);
+  out += FeedTime(row.adddate).value_or(feed_updated);
   out += "</updated>\n";
   // An entry without a name has the feed's author.
   if (!row.name.IsBlank()) {
@@ -55,7 +63,8 @@ std::string AtomFeed(const FeedInput& input) {
   out += "</title>\n<id>";
   out += FeedEntryUrn(input.board_stamp, 0);
   out += "</id>\n<updated>";
-  out += input.entries.empty() ? std::string(kFeedTimeOfNoEntry) : UpdatedOf(input.entries.front());
+  const std::string updated = FeedUpdated(input);
+  out += updated;
   out += "</updated>\n<author><name>";
   out += XmlEscape(kFeedTitle);
   out +=
@@ -63,7 +72,7 @@ std::string AtomFeed(const FeedInput& input) {
       "<link rel=\"self\" type=\"application/atom+xml\" href=\"/feed.atom\"/>\n"
       "<link rel=\"alternate\" type=\"text/html\" href=\"/sort.asp\"/>\n"
       "<generator>vorel</generator>\n";
-  for (const store::MessageRow& row : input.entries) AppendEntry(input, row, out);
+  for (const store::MessageRow& row : input.entries) AppendEntry(input, row, updated, out);
   out += "</feed>\n";
   return out;
 }

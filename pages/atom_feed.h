@@ -1,8 +1,10 @@
 // The board's Atom 1.0 feed ("/feed.atom"): the newest entries, each with
 // its topic as title, its poster as author, its message markup as HTML
-// content and its ADDDATE as the time it was updated. Every id is a URN of
-// the board's database stamp and the entry's ID, so it stays the same
-// however the board is reached. Pure function of its input; any thread.
+// content and its ADDDATE as the time it was updated (when the entry has
+// no date the board reads, the feed's own: that of its newest entry with
+// one). Every id is a URN of the board's database stamp and the entry's ID,
+// so it stays the same however the board is reached. Pure function of its
+// input; any thread.
 #pragma once
 
 #include <cstdint>

@@ -59,9 +59,54 @@ TEST(AtomFeedTest, ListsTheEntriesGivenWithTheirTextEscapedOnce) {
       "<author><name>Kim &amp; &lt;Lee&gt;</name></author>\n" +
       "<content type=\"html\">one&lt;br&gt;two &amp;amp; three</content>\n</entry>\n" +
       "<entry>\n<id>urn:uuid:00000000-0000-8001-8000-000000000003</id>\n" +
-      "<title type=\"text\">留言</title>\n" + "<updated>1970-01-01T00:00:00Z</updated>\n" +
+      "<title type=\"text\">留言</title>\n" + "<updated>2026-03-01T14:05:09+08:00</updated>\n" +
       "<content type=\"html\">hi</content>\n</entry>\n" + "</feed>\n";
   EXPECT_EQ(AtomFeed(input), expected);
+}
+
+// Another tool's ADDDATE: a form the board reads elsewhere (mdb-export's)
+// is read; other text dates no entry by itself: the feed has the date of its
+// newest entry that has one, an entry without one the feed's; with none at
+// all, the feed's date of no entry.
+TEST(AtomFeedTest, AnEntryWithoutADateTheBoardReadsHasTheFeedsDate) {
+  ::setenv("TZ", "CST-8", 1);
+  ::tzset();
+  const struct {
+    const char* label;
+    const char* newest;
+    const char* older;
+    const char* feed;
+    const char* newest_entry;
+    const char* older_entry;
+  } cases[] = {
+      {"both in the table's form", "2026-03-02 10:00:00", "2026-03-01 14:05:09",
+       "2026-03-02T10:00:00+08:00", "2026-03-02T10:00:00+08:00", "2026-03-01T14:05:09+08:00"},
+      {"mdb-export's form", "03/02/26 10:00:00", "03/01/2026 14:05:09",
+       "2026-03-02T10:00:00+08:00", "2026-03-02T10:00:00+08:00", "2026-03-01T14:05:09+08:00"},
+      {"the newest without a date", "2026-03-02T10:00", "2026-03-01 14:05:09",
+       "2026-03-01T14:05:09+08:00", "2026-03-01T14:05:09+08:00", "2026-03-01T14:05:09+08:00"},
+      {"the older without a date", "2026-03-02 10:00:00", "", "2026-03-02T10:00:00+08:00",
+       "2026-03-02T10:00:00+08:00", "2026-03-02T10:00:00+08:00"},
+      {"neither with a date", "yesterday", "", "1970-01-01T00:00:00Z", "1970-01-01T00:00:00Z",
+       "1970-01-01T00:00:00Z"},
+  };
+  for (const auto& c : cases) {
+    FeedInput input;
+    input.entries = {Entry(2, "a", "t", "m", c.newest), Entry(1, "b", "t", "m", c.older)};
+    const std::string feed = AtomFeed(input);
+    const std::size_t head_end = feed.find("<entry>");
+    const std::size_t second = feed.find("<entry>", head_end + 1);
+    EXPECT_NE(feed.substr(0, head_end).find(std::string("<updated>") + c.feed + "</updated>"),
+              std::string::npos)
+        << c.label << feed;
+    EXPECT_NE(feed.substr(head_end, second - head_end)
+                  .find(std::string("<updated>") + c.newest_entry + "</updated>"),
+              std::string::npos)
+        << c.label << feed;
+    EXPECT_NE(feed.substr(second).find(std::string("<updated>") + c.older_entry + "</updated>"),
+              std::string::npos)
+        << c.label << feed;
+  }
 }
 
 TEST(AtomFeedTest, AnEmptyBoardHasAFeedOfNoEntriesDatedAtTheEpoch) {

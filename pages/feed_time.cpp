@@ -4,13 +4,16 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "base/table_date.h"
+
 namespace vorel::pages {
 
 std::optional<std::string> FeedTime(const Value& adddate) {
   if (adddate.IsBlank()) return std::nullopt;
-  const std::string text = adddate.ToText();
+  const std::optional<std::string> text = TableDateOf(adddate.ToText());
+  if (!text) return std::nullopt;
   std::tm parts{};
-  const char* end = ::strptime(text.c_str(), "%Y-%m-%d %H:%M:%S", &parts);
+  const char* end = ::strptime(text->c_str(), "%Y-%m-%d %H:%M:%S", &parts);
   if (end == nullptr || *end != '\0') return std::nullopt;
   parts.tm_isdst = -1;  // the zone's rules decide
   const std::time_t moment = std::mktime(&parts);

@@ -220,8 +220,9 @@ int CountLines(const std::string& log, const std::string& needle_a, const std::s
   return count;
 }
 
-// A server whose files may not grow past 512 KB, as on a disk with no room
-// left: once the database's log reaches that, every save is refused with
+// A server whose files may not grow past 512 KB (`prlimit --fsize`, the
+// signal left as the system has it), as on a disk with no room left: the
+// server lives on, and once the database's log reaches that, every save is refused with
 // 503 and Retry-After, the board can still be read, the log says so once,
 // and saves go through again once there is room.
 // (The embedded engine's: a database server's disk is the server's.)
@@ -352,6 +353,33 @@ TEST_P(SaveE2eTest, TwoServersOnOneBoardSeeEachOthersPostsAtOnce) {
     EXPECT_NE(page.find(count_line(round)), std::string::npos) << "round " << round;
     EXPECT_NE(page.find("poster" + std::to_string(round)), std::string::npos) << "round " << round;
   }
+}
+
+// Another tool holding the board's write lock (an import, an operator's own
+// transaction): a save waits its engine's bound (SQLite's busy timeout, the
+// server's statement timeout), then is asked to try again with 503 and
+// Retry-After, and stores nothing; once the lock is let go it goes through.
+TEST_P(SaveE2eTest, ASaveThatFindsTheBoardLockedIsAskedToTryAgain) {
+  std::vector<std::string> args = BoardArgs();
+  args.insert(args.end(), {"--statement-timeout", "1000"});
+  ServerProcess server(folder(), args);
+  HttpClient client(server.port());
+  const std::string connect_string =
+      GetParam() == db::Dialect::kSqlite
+          ? "Provider=SQLite; Data Source=" + (server.data_dir() / "book.db").string()
+          : board_.connect_string();
+  ASSERT_EQ(client.Get("/sort.asp").status, 200);  // the board's tables are made
+  db::Connection other_tool;
+  other_tool.Open(connect_string);
+  other_tool.BeginTrans();
+  const HttpReply refused = client.Post("/sortsave.asp", Form(Post("小明", "m@x.tw", "", "")));
+  other_tool.RollbackTrans();
+  EXPECT_EQ(refused.status, 503) << refused.body << server.ErrorLog();
+  EXPECT_EQ(refused.Header("retry-after"), "60");
+  EXPECT_NE(refused.body.find("留言版的資料庫暫時無法使用"), std::string::npos) << refused.body;
+  EXPECT_EQ(Rows(server).size(), 0u);
+  EXPECT_EQ(client.Post("/sortsave.asp", Form(Post("小明", "m@x.tw", "", ""))).status, 200);
+  EXPECT_EQ(Rows(server).size(), 1u);
 }
 
 // Other processes may write the board meanwhile: here `vorel import

@@ -120,5 +120,34 @@ TEST(ServeLogsE2eTest, OnTheJournalStreamEveryLineCarriesItsPriority) {
   EXPECT_EQ(access.rfind("127.0.0.1 - - [", 0), 0u) << access;
 }
 
+
+// A request's raw bytes reach neither log as they are: a terminal control
+// (CSI, NEL), a line separator or bytes of no UTF-8 character in its path
+// stand as \xHH in the report as in the access line; Chinese stays readable
+// in the report.
+TEST(ServeLogsE2eTest, AReportShowsARequestsControlsAndBrokenBytesEscaped) {
+  TempFolder folder;
+  const fs::path access_log = folder.path() / "access.log";
+  ServerProcess server(folder.path(), {"--access-log", access_log.string()});
+  const std::string target =
+      "/sort.asp?nextrecord=%zz\xC2\x9B" "2J\xC2\x85" "x\xE2\x80\xA8" "y\xFF\xE7\x95\x99";
+  EXPECT_EQ(HttpClient(server.port()).Get(target).status, 400);
+  ASSERT_TRUE(WaitForText(access_log, "%zz")) << ReadFile(access_log);
+  ASSERT_EQ(server.Stop(), 0);
+  const std::string report = server.ErrorLog();
+  EXPECT_NE(report.find(" [notice] GET /sort.asp?nextrecord=%zz\\xC2\\x9B2J\\xC2\\x85x"
+                        "\\xE2\\x80\\xA8y\\xFF留: malformed query string\n"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(ReadFile(access_log)
+                .find("\"GET /sort.asp?nextrecord=%zz\\xC2\\x9B2J\\xC2\\x85x\\xE2\\x80\\xA8y"
+                      "\\xFF\\xE7\\x95\\x99 HTTP/1.1\" 400 "),
+            std::string::npos)
+      << ReadFile(access_log);
+  for (const std::string raw : {"\xC2\x9B", "\xC2\x85", "\xE2\x80\xA8", "\xFF"}) {
+    EXPECT_EQ(report.find(raw), std::string::npos) << report;
+  }
+}
+
 }  // namespace
 }  // namespace vorel::testing

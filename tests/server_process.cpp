@@ -69,8 +69,9 @@ pid_t Spawn(const Command& command, int out_fd, int err_fd) {
     ::dup2(out_fd, 1);
     ::dup2(err_fd, 2);
     if (command.file_size_limit) {
-      // A write past the limit then fails with EFBIG instead of a signal.
-      ::signal(SIGXFSZ, SIG_IGN);
+      // As under `prlimit --fsize`: the signal a write past the limit
+      // raises is as the system leaves it; the process must deal with it.
+      ::signal(SIGXFSZ, SIG_DFL);
       rlimit limit{};
       ::getrlimit(RLIMIT_FSIZE, &limit);
       limit.rlim_cur = static_cast<rlim_t>(*command.file_size_limit);

@@ -1,10 +1,10 @@
-#include "operators/legacy_date.h"
+#include "base/table_date.h"
 
 #include <cstdio>
 
 #include "base/whole_number.h"
 
-namespace vorel::operators {
+namespace vorel {
 namespace {
 
 // The number `digits` decimal digits long at `at`, or -1.
@@ -64,4 +64,4 @@ std::optional<std::string> TableDateOf(std::string_view legacy) {
   return std::string(text);
 }
 
-}  // namespace vorel::operators
+}  // namespace vorel

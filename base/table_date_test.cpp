@@ -1,12 +1,12 @@
-// Dates from mdb-export as ADDDATE holds them.
-#include "operators/legacy_date.h"
+// Dates from mdb-export and the table as ADDDATE holds them.
+#include "base/table_date.h"
 
 #include <gtest/gtest.h>
 
-namespace vorel::operators {
+namespace vorel {
 namespace {
 
-TEST(LegacyDateTest, BothFormsBecomeTheTablesForm) {
+TEST(TableDateTest, BothFormsBecomeTheTablesForm) {
   struct Case {
     const char* legacy;
     const char* table;
@@ -24,7 +24,7 @@ TEST(LegacyDateTest, BothFormsBecomeTheTablesForm) {
   }
 }
 
-TEST(LegacyDateTest, OtherTextIsNoDate) {
+TEST(TableDateTest, OtherTextIsNoDate) {
   for (const char* text :
        {"", "01/02/04", "1/2/04 03:04:05", "02/30/04 00:00:00", "02/29/1900 00:00:00",
         "13/01/04 00:00:00", "01/02/04 24:00:00", "2004-01-02T03:04:05", "2004-01-02 03:04:05 ",
@@ -34,4 +34,4 @@ TEST(LegacyDateTest, OtherTextIsNoDate) {
 }
 
 }  // namespace
-}  // namespace vorel::operators
+}  // namespace vorel
