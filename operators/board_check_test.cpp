@@ -113,6 +113,11 @@ TEST(BoardCheckTest, EachFaultIsNamed) {
       {"poster's group missing",
        {"DELETE FROM sort_poster_groups WHERE NAME = '阿華'"},
        "ranking|-|the ranking's kept counts differ from the rows' (1 differences)\n"},
+      {"raise counts ahead of the poster's",
+       {"UPDATE sort_entries SET RAISED = 5 WHERE NAME = '阿華'"},
+       "ranking|-|2 entries hold a raise count (RAISED) ahead of their poster's in sort_posters, "
+       "so their EXPER shows other than written: another tool wrote sort_entries or sort_posters "
+       "directly\n"},
       {"no version row",
        {"DELETE FROM sort_version"},
        "version|-|the version table sort_version has no row\n"},
