@@ -181,7 +181,17 @@ TEST_P(EngineTableVersionTest, ChangesByAnotherToolKeepTheCountRight) {
     int entries;                          // rows of `sort` afterwards
     bool reorders;                        // whether the listing may have moved
   };
-  const std::vector<Case> sqlite_cases = {
+  // The posters' counts, the view's other table, alike on both engines.
+  const std::vector<Case> poster_cases = {
+      {"delete of a poster's count", {"DELETE FROM sort_posters"}, kEntries, false},
+      {"a poster's count set", {"UPDATE sort_posters SET RAISES = 7"}, kEntries, false},
+      {"a poster's count renamed", {"UPDATE sort_posters SET NAME = 'bob'"}, kEntries, false},
+      {"a count for a poster of no rows",
+       {"INSERT INTO sort_posters (NAME, MAIL, RAISES) VALUES ('none', 'n@x', 4)"},
+       kEntries,
+       false},
+  };
+  std::vector<Case> sqlite_cases = {
       {"insert or replace of an existing entry",
        {"INSERT OR REPLACE INTO sort (ID, ORDER1, " + kColumns + ") VALUES (5, '999999-9', " +
         kRow + ")"},
@@ -217,17 +227,10 @@ TEST_P(EngineTableVersionTest, ChangesByAnotherToolKeepTheCountRight) {
        false},
       {"update of ORDER1", {"UPDATE sort SET ORDER1 = '000000' WHERE ID = 9"}, kEntries, true},
       {"delete", {"DELETE FROM sort WHERE ID IN (2, 12, 22)"}, kEntries - 3, true},
-      {"delete of a poster's count", {"DELETE FROM sort_posters"}, kEntries, false},
-      {"a poster's count set", {"UPDATE sort_posters SET RAISES = 7"}, kEntries, false},
-      {"a poster's count renamed", {"UPDATE sort_posters SET NAME = 'bob'"}, kEntries, false},
-      {"a count for a poster of no rows",
-       {"INSERT INTO sort_posters (NAME, MAIL, RAISES) VALUES ('none', 'n@x', 4)"},
-       kEntries,
-       false},
   };
   // (The server takes no upsert, merge or truncate through a view: a tool
   // sends those to the rows' table.)
-  const std::vector<Case> postgres_cases = {
+  std::vector<Case> postgres_cases = {
       {"insert of an existing entry that updates it on conflict",
        {"INSERT INTO sort_entries (ID, ORDER1, " + kColumns + ") VALUES (5, '999999-9', " + kRow +
         ") ON CONFLICT (ID) DO UPDATE SET ORDER1 = EXCLUDED.ORDER1"},
@@ -268,15 +271,11 @@ TEST_P(EngineTableVersionTest, ChangesByAnotherToolKeepTheCountRight) {
         "INSERT INTO sort (ORDER1, " + kColumns + ") VALUES ('1', " + kRow + ")"},
        1,
        true},
-      {"delete of a poster's count", {"DELETE FROM sort_posters"}, kEntries, false},
       {"truncate of the posters' counts", {"TRUNCATE sort_posters"}, kEntries, false},
-      {"a poster's count set", {"UPDATE sort_posters SET RAISES = 7"}, kEntries, false},
-      {"a poster's count renamed", {"UPDATE sort_posters SET NAME = 'bob'"}, kEntries, false},
-      {"a count for a poster of no rows",
-       {"INSERT INTO sort_posters (NAME, MAIL, RAISES) VALUES ('none', 'n@x', 4)"},
-       kEntries,
-       false},
   };
+  for (std::vector<Case>* cases : {&sqlite_cases, &postgres_cases}) {
+    cases->insert(cases->end(), poster_cases.begin(), poster_cases.end());
+  }
   const bool on_server = GetParam() == db::Dialect::kPostgres;
   const std::regex kView("\\bsort\\b(?!_)");
   for (const Case& c : on_server ? postgres_cases : sqlite_cases) {
