@@ -50,6 +50,8 @@ void RequirePostFromBoard(IRequest& request) {
       throw BadInputError(std::string(kNoSuchParentMessage));
     case store::SaveRefusal::kIcqNotANumber:
       throw BadInputError(std::string(kIcqNotANumberMessage));
+    case store::SaveRefusal::kCountAtLargest:
+      throw BadInputError(std::string(kCountAtLargestMessage));
     case store::SaveRefusal::kRateLimited: {
       const std::string seconds = std::to_string(outcome.retry_after_seconds);
       throw TooManyRequestsError(PostedTooOftenMessage(outcome.retry_after_seconds),

@@ -53,6 +53,9 @@ inline constexpr std::string_view kNoSuchParentMessage =
     "The entry you are replying to does not exist.";
 inline constexpr std::string_view kIcqNotANumberMessage =
     "The ICQ number must be a whole number made of digits.";
+inline constexpr std::string_view kCountAtLargestMessage =
+    "您的留言數已達留言版能記下的最大數目，留言沒有存下: your count of entries has reached the "
+    "largest number the board can hold; nothing was saved.";
 inline std::string PostedTooOftenMessage(std::int64_t retry_after_seconds) {
   const std::string seconds = std::to_string(retry_after_seconds);
   return "留言太頻繁，請 " + seconds +

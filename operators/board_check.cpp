@@ -116,6 +116,13 @@ class Checker {
           "the ranking's kept counts differ from the rows' (" + std::to_string(differences) +
               " differences)");
     }
+    if (const std::int64_t ahead = store::CountRowsAheadOfTheirPoster(db_); ahead != 0) {
+      Add("ranking", std::nullopt,
+          std::to_string(ahead) +
+              " entries hold a raise count (RAISED) ahead of their poster's in sort_posters, "
+              "so their EXPER shows other than written: another tool wrote sort_entries or "
+              "sort_posters directly");
+    }
   }
 
   // Whether `key` lies past every key that begins with `open` and "-":

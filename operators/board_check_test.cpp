@@ -116,7 +116,7 @@ TEST(BoardCheckTest, EachFaultIsNamed) {
        "version|-|the version row counts 9 entries, the table holds 6\n"},
       {"version trigger gone",
        {"DROP TRIGGER sort_version_insert"},
-       "version|-|the version row has 7 of its 8 triggers, so changes go uncounted\n"},
+       "version|-|the version row has 9 of its 10 triggers, so changes go uncounted\n"},
       {"write trigger gone",
        {"DROP TRIGGER sort_write_update"},
        "table|-|the view sort has 2 of its 3 write triggers, so other tools' writes to it "
@@ -127,6 +127,11 @@ TEST(BoardCheckTest, EachFaultIsNamed) {
       {"poster's group missing",
        {"DELETE FROM sort_poster_groups WHERE NAME = '阿華'"},
        "ranking|-|the ranking's kept counts differ from the rows' (1 differences)\n"},
+      {"raise counts ahead of the poster's",
+       {"UPDATE sort_entries SET RAISED = 5 WHERE NAME = '阿華'"},
+       "ranking|-|2 entries hold a raise count (RAISED) ahead of their poster's in sort_posters, "
+       "so their EXPER shows other than written: another tool wrote sort_entries or sort_posters "
+       "directly\n"},
       {"no version row",
        {"DELETE FROM sort_version"},
        "version|-|the version table sort_version has no row\n"},
@@ -169,7 +174,7 @@ TEST(BoardCheckTest, ServerBoardIsCheckedToo) {
        "depth|4|entry 4 (ORDER1 999999-1): ORDER2 is 2, its ORDER1 has 1 \"-\" parts\n"},
       {"version trigger gone",
        {"DROP TRIGGER sort_version_raise ON sort_posters"},
-       "version|-|the version row has 6 of its 7 triggers, so changes go uncounted\n"},
+       "version|-|the version row has 8 of its 9 triggers, so changes go uncounted\n"},
       {"write trigger gone",
        {"DROP TRIGGER sort_write_delete ON sort"},
        "table|-|the view sort has 2 of its 3 write triggers, so other tools' writes to it "

@@ -16,6 +16,10 @@ std::vector<std::string> FirstColumn(db::Connection& db, std::string_view statem
   return texts;
 }
 
+constexpr std::string_view kCountRowsAheadOfTheirPoster =
+    "SELECT count(*) FROM sort_entries e LEFT JOIN sort_posters p ON p.NAME = e.NAME AND "
+    "p.MAIL = e.MAIL WHERE e.RAISED > coalesce(p.RAISES, 0) OR e.RAISED < 0";
+
 }  // namespace
 
 std::vector<std::string> IntegrityFaults(db::Connection& db) {
@@ -40,6 +44,10 @@ TriggerCounts CountTableTriggers(db::Connection& db) {
 
 std::int64_t CountRankingFaults(db::Connection& db) {
   return ReadWholeNumber(db, SchemaFor(db.dialect()).count_ranking_faults);
+}
+
+std::int64_t CountRowsAheadOfTheirPoster(db::Connection& db) {
+  return ReadWholeNumber(db, kCountRowsAheadOfTheirPoster);
 }
 
 std::vector<UnevenPoster> FindUnevenPosters(db::Connection& db) {

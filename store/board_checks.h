@@ -36,6 +36,11 @@ TriggerCounts CountTableTriggers(db::Connection& db);
 // How many of the ranking's kept groups differ from the rows' (0: none).
 std::int64_t CountRankingFaults(db::Connection& db);
 
+// How many rows of `sort_entries` hold a raise count (RAISED) ahead of
+// their poster's in `sort_posters` (or any but 0 with no poster's row): a
+// save never leaves one, a tool writing those tables directly may.
+std::int64_t CountRowsAheadOfTheirPoster(db::Connection& db);
+
 // A poster (same NAME and MAIL, neither null) whose rows do not all hold
 // one EXPER of at least their number.
 struct UnevenPoster {

@@ -17,7 +17,8 @@ using Texts = std::vector<std::string>;
 constexpr std::string_view kCountVersionTriggers =
     "SELECT count(*) FROM pg_catalog.pg_trigger WHERE tgrelid IN (to_regclass('sort_entries'), "
     "to_regclass('sort_posters')) AND tgenabled = 'A' AND (tgname IN ('sort_version_reorder', "
-    "'sort_version_truncate', 'sort_version_raise_first', 'sort_version_raise') OR "
+    "'sort_version_truncate', 'sort_version_raise_first', 'sort_version_raise', "
+    "'sort_version_unraise', 'sort_version_posters_truncate') OR "
     "(tgname IN ('sort_version_insert', 'sort_version_update', 'sort_version_delete') AND "
     "tgtype & 1 = 0))";
 constexpr std::string_view kCountWriteTriggers =
@@ -37,6 +38,14 @@ const Texts kRaisePosterEntries = {
     "INSERT INTO sort_posters AS p (NAME, MAIL, RAISES) VALUES (?, ?, 1) "
     "ON CONFLICT (NAME, MAIL) DO UPDATE SET RAISES = p.RAISES + 1",
 };
+
+// Whether the poster's count stands at the largest whole number, where a
+// raise would leave the whole numbers (NAME, MAIL bound twice over): the
+// poster's highest group and their raises.
+constexpr std::string_view kCountPosterAtLargestCount =
+    "SELECT count(*) FROM (SELECT BASE FROM sort_poster_groups WHERE NAME = ? AND MAIL = ? "
+    "ORDER BY BASE DESC LIMIT 1) g WHERE g.BASE::numeric + coalesce(sort_raises(?, ?), 0) >= "
+    "9223372036854775807";
 
 // Each poster's groups as the rows give them: NAME, MAIL, BASE, ENTRIES.
 constexpr std::string_view kPosterGroupsOfRows =
@@ -80,8 +89,9 @@ const TableSchema kPostgresSchema{
     .clear_version = kClearVersion,
     .write_version = "INSERT INTO sort_schema (VERSION) SELECT ",
     .raise_poster_entries = kRaisePosterEntries,
+    .count_posters_at_largest_count = kCountPosterAtLargestCount,
     .count_version_triggers = kCountVersionTriggers,
-    .version_triggers = 7,
+    .version_triggers = 9,
     .count_write_triggers = kCountWriteTriggers,
     .write_triggers = 3,
     .recount_ranking = kRecountRanking,

@@ -34,14 +34,24 @@ std::int64_t WholeNumberOr0(const Value& value) { return value.ToInteger().value
 
 // Raises EXPER on every earlier row of the poster at once; the new row's
 // count is the raised value of the last of them in thread order, or 1 for
-// a first entry.
-std::int64_t RaiseExperience(db::Connection& db, const PostedEntry& entry) {
-  for (const std::string& statement : SchemaFor(db.dialect()).raise_poster_entries) {
+// a first entry. Throws Refused where the engine cannot raise the count.
+Value RaiseExperience(db::Connection& db, const PostedEntry& entry) {
+  const TableSchema& schema = SchemaFor(db.dialect());
+  if (!schema.count_posters_at_largest_count.empty() &&
+      ReadWholeNumber(db, schema.count_posters_at_largest_count,
+                      {Value(entry.name), Value(entry.mail), Value(entry.name),
+                       Value(entry.mail)}) > 0) {
+    throw Refused{SaveRefusal::kCountAtLargest};
+  }
+  for (const std::string& statement : schema.raise_poster_entries) {
     RunStatement(db, statement, {Value(entry.name), Value(entry.mail)});
   }
   db::Recordset last;
   OpenForReading(last, kSelectPosterLastCount, db, {Value(entry.name), Value(entry.mail)});
-  return last.Eof() ? 1 : WholeNumberOr0(last.Fields(0).value());
+  if (last.Eof()) return Value(std::int64_t{1});
+  const Value count = last.Fields(0).value();
+  if (count.kind() == ValueKind::kReal && !count.ToInteger()) return count;
+  return Value(WholeNumberOr0(count));
 }
 
 Value IcqValue(const std::string& field) {
@@ -148,7 +158,7 @@ SaveOutcome SaveEntry(std::string_view connect_string, const PostedEntry& entry,
       // counted one after the other, by every process.
       if (guarded) {
         if (const std::optional<EarlierEntry> earlier = FindRepeat(db, entry, message, guard)) {
-          saved = {earlier->id, earlier->order1, earlier->order2, earlier->exper};
+          saved = {earlier->id, earlier->order1, earlier->order2, Value(earlier->exper)};
           outcome.repeated = true;
           outcome.poster_counted = true;
           return;

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/value.h"
 #include "store/ban_rules.h"
 #include "store/rate_limit.h"
 
@@ -48,7 +49,8 @@ struct SavedEntry {
   std::int64_t id = 0;
   std::string order1;
   std::int64_t order2 = 0;
-  std::int64_t exper = 0;
+  // A whole number, or a real once the count has left the whole numbers.
+  Value exper = Value(std::int64_t{0});
 };
 
 // Why the board refused to store an entry (the poster's mistake).
@@ -57,6 +59,7 @@ enum class SaveRefusal {
   kIcqNotANumber,  // `icq` is not empty and not a whole number
   kRateLimited,    // the address has made as many saves as the limit lets it
   kBanned,         // a ban in force matches the save
+  kCountAtLargest,  // the poster's count stands at the largest whole number
 };
 
 // What became of a save: exactly one of `saved`, `refusal` and `failure`

@@ -1,25 +1,32 @@
 // A save as served (the poster's count raised once, every row of the poster
 // showing it) against the save's steps as first written, kept here as the
 // reference (the poster's rows read through a recordset and raised one at a
-// time, in a plain table `sort` as boards of earlier builds hold it; a new
-// thread numbered from the smallest key of the board's making): from
-// the same rows both must leave every row of `sort` the same, failed saves
-// included.
+// time, in a plain table `sort` as boards of earlier builds hold it, on the
+// same engine; a new thread numbered from the smallest key of the board's
+// making): from the same rows both must leave every row of `sort` the same,
+// failed saves included.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "db/connection.h"
+#include "db/connection_pool.h"
+#include "db/database_error.h"
 #include "db/recordset.h"
 #include "base/testing/temp_folder.h"
+#include "db/testing/test_databases.h"
 #include "base/whole_number.h"
 #include "store/message_markup.h"
 #include "store/save_entry.h"
 #include "store/statements.h"
+#include "store/table_schema.h"
 #include "store/test_database.h"
+#include "store/testing/earlier_boards.h"
 #include "store/thread_keys.h"
 #include "store/transaction.h"
 
@@ -35,22 +42,37 @@ struct ReferenceRefused {};
 
 std::int64_t ReferenceWholeNumber(const Value& value) { return value.ToInteger().value_or(0); }
 
+// A count plus 1 as the plain table's column takes it: a real beyond the
+// whole numbers stays a real; past the largest whole number the embedded
+// engine goes on with a real, the server's column refuses the value.
+Value ReferenceRaised(const Value& value, db::Dialect engine) {
+  if (value.kind() == ValueKind::kReal && !value.ToInteger()) {
+    return Value::Real(*value.ToReal() + 1);
+  }
+  const std::int64_t count = ReferenceWholeNumber(value);
+  if (count == std::numeric_limits<std::int64_t>::max()) {
+    if (engine == db::Dialect::kPostgres) throw ReferenceRefused{};
+    return Value::Real(static_cast<double>(count) + 1);
+  }
+  return Value(count + 1);
+}
+
 void ReferenceRun(db::Connection& db, std::string_view sql, std::vector<Value> params) {
   db::Recordset rs;
   rs.Open(sql, db, CursorType::kStatic, LockType::kOptimistic, -1, std::move(params));
 }
 
 void ReferenceSaveSteps(db::Connection& db, const PostedEntry& entry) {
-  std::int64_t exper = 1;
+  Value exper(std::int64_t{1});
   {
     db::Recordset rs;
     rs.Open(
         "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, "
-        "ICQ FROM sort WHERE NAME = ? AND MAIL = ? ORDER BY ORDER1 ASC",
+        "ICQ FROM sort WHERE NAME = ? AND MAIL = ? ORDER BY ORDER1 ASC NULLS FIRST, ID",
         db, CursorType::kStatic, LockType::kOptimistic, -1, {Value(entry.name), Value(entry.mail)});
     for (; !rs.Eof(); rs.MoveNext()) {
       db::Field field = rs.Fields(10);
-      exper = ReferenceWholeNumber(field.value()) + 1;
+      exper = ReferenceRaised(field.value(), db.dialect());
       field.SetValue(exper);
       rs.Update();
     }
@@ -79,7 +101,7 @@ void ReferenceSaveSteps(db::Connection& db, const PostedEntry& entry) {
         "INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, LINE, EXPER, PRO, ICQ) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {Value(entry.name), Value(entry.mail), Value(entry.topic), Value(message),
-         Value(NextRootKey(smallest)), Value(entry.quest), Value(exper), Value(entry.pro), icq});
+         Value(NextRootKey(smallest)), Value(entry.quest), exper, Value(entry.pro), icq});
     return;
   }
   const std::optional<std::int64_t> parent_id = ParseWholeNumber(entry.replyid);
@@ -103,7 +125,7 @@ void ReferenceSaveSteps(db::Connection& db, const PostedEntry& entry) {
                "INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, LINE, EXPER, PRO, "
                "ICQ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                {Value(entry.name), Value(entry.mail), Value(entry.topic), Value(message),
-                Value(key), Value(depth), Value(entry.quest), Value(exper), Value(entry.pro), icq});
+                Value(key), Value(depth), Value(entry.quest), exper, Value(entry.pro), icq});
 }
 
 // The whole save in one transaction: one that is refused or fails (no
@@ -127,22 +149,15 @@ struct SeedRow {
   Value exper;
 };
 
-// Every column of every row but ADDDATE (the clock's), values quoted with
-// their kind, and the next ID (the rows' own table numbers them).
+// Every column of every row but ADDDATE (the clock's), values with their
+// kind, and on the embedded engine the next ID (the rows' own table numbers
+// them; the server's numbering is not undone with a refused save).
 std::string Rows(db::Connection& db) {
-  std::string out;
-  {
-    db::Recordset rs;
-    rs.Open(
-        "SELECT ID, quote(NAME), quote(MAIL), quote(TOPIC), quote(MESSAGE), quote(ORDER1), "
-        "quote(ORDER2), quote(ORDER3), quote(LINE), quote(EXPER), quote(PRO), quote(ICQ) FROM sort "
-        "ORDER BY ID",
-        db, CursorType::kKeyset, LockType::kReadOnly);
-    for (; !rs.Eof(); rs.MoveNext()) {
-      for (int i = 0; i < 12; ++i) out += (i > 0 ? "|" : "") + rs.Fields(i).value().ToText();
-      out += "\n";
-    }
-  }
+  std::string out = testing::KindedRows(
+      db,
+      "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, LINE, EXPER, PRO, ICQ FROM "
+      "sort ORDER BY ID");
+  if (db.dialect() == db::Dialect::kPostgres) return out;
   db::Recordset sequence;
   sequence.Open("SELECT seq FROM sqlite_sequence WHERE name IN ('sort', 'sort_entries')", db,
                 CursorType::kKeyset, LockType::kReadOnly);
@@ -152,14 +167,13 @@ std::string Rows(db::Connection& db) {
 // A board as an earlier build made it: `sort` a plain table.
 class PlainBoard {
  public:
-  PlainBoard() {
-    db_.Open("Provider=SQLite; Data Source=" + (folder_.path() / "plain.db").string());
-    db_.Execute(
-        "CREATE TABLE sort (ID INTEGER PRIMARY KEY AUTOINCREMENT, NAME TEXT COLLATE BINARY, "
-        "MAIL TEXT COLLATE BINARY, TOPIC TEXT COLLATE BINARY, MESSAGE TEXT COLLATE BINARY, "
-        "ORDER1 TEXT COLLATE BINARY, ORDER2 INTEGER DEFAULT 0, ORDER3 INTEGER DEFAULT 0, "
-        "ADDDATE TEXT DEFAULT (datetime('now', 'localtime')), LINE TEXT COLLATE BINARY, "
-        "EXPER INTEGER, PRO TEXT COLLATE BINARY, ICQ INTEGER)");
+  explicit PlainBoard(db::Dialect engine) : fresh_(engine, "plain") {
+    db_.Open(fresh_.connect_string());
+    testing::MakeEarlierTables(db_, 1);
+  }
+  ~PlainBoard() {
+    db_.Close();
+    db::ConnectionPool::Instance().CloseIdle();
   }
   db::Connection& connection() { return db_; }
   void Run(std::string_view sql, std::vector<Value> params) {
@@ -168,37 +182,35 @@ class PlainBoard {
   }
 
  private:
-  vorel::testing::TempFolder folder_;
+  vorel::testing::FreshDatabase fresh_;
   db::Connection db_;
 };
 
 // The ranking's groups as kept for the board, and as the rows give them.
 std::string Groups(db::Connection& db, std::string_view source) {
-  db::Recordset rs;
-  rs.Open("SELECT quote(EXPER), quote(NAME), " + std::string(source), db, CursorType::kKeyset,
-          LockType::kReadOnly);
-  std::string out;
-  for (; !rs.Eof(); rs.MoveNext()) {
-    out += rs.Fields(0).value().ToText() + "|" + rs.Fields(1).value().ToText() + "|" +
-           rs.Fields(2).value().ToText() + "\n";
-  }
-  return out;
+  return testing::KindedRows(db, "SELECT EXPER, NAME, " + std::string(source));
 }
 
 void ExpectRankingKept(db::Connection& db, const std::string& label) {
   EXPECT_EQ(Groups(db, "ENTRIES FROM sort_ranking ORDER BY EXPER DESC, NAME"),
             Groups(db, "count(*) FROM sort GROUP BY EXPER, NAME ORDER BY EXPER DESC, NAME"))
       << label;
+  EXPECT_EQ(testing::KindedRows(db, SchemaFor(db.dialect()).count_ranking_faults), "3:0|\n")
+      << label << ": the ranking's groups";
 }
 
+// (A value the engine's column cannot hold is refused by both boards alike.)
 template <typename Board>
 void Seed(Board& board, const std::vector<SeedRow>& rows) {
   for (const SeedRow& row : rows) {
-    board.Run(
+    try {
+      board.Run(
         "INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, LINE, EXPER, PRO) "
         "VALUES (?, ?, 'topic', 'message', ?, 0, 0, 'ASP', ?, 'novice')",
-        {Value(row.name), Value(row.mail), row.order1 ? Value(*row.order1) : Value::Null(),
-         row.exper});
+          {Value(row.name), Value(row.mail), row.order1 ? Value(*row.order1) : Value::Null(),
+           row.exper});
+    } catch (const db::DatabaseError&) {
+    }
   }
 }
 
@@ -220,10 +232,10 @@ Value N(std::int64_t n) { return Value(n); }
 
 // Runs the saves on two copies of the seeded table, the reference on one;
 // the rows must agree after every save.
-void ExpectSameRows(const char* label, const std::vector<SeedRow>& seed,
+void ExpectSameRows(db::Dialect engine, const char* label, const std::vector<SeedRow>& seed,
                     const std::vector<PostedEntry>& saves) {
-  PlainBoard reference;
-  testing::TestDatabase served;
+  PlainBoard reference(engine);
+  testing::TestDatabase served(engine);
   Seed(reference, seed);
   Seed(served, seed);
   ASSERT_EQ(Rows(reference.connection()), Rows(served.connection())) << label;
@@ -237,7 +249,9 @@ void ExpectSameRows(const char* label, const std::vector<SeedRow>& seed,
   }
 }
 
-TEST(SaveEntryEquivalenceTest, TheRaiseLeavesTheRowsAsTheRowByRowStepsDo) {
+class SaveEntryEquivalenceTest : public ::testing::TestWithParam<db::Dialect> {};
+
+TEST_P(SaveEntryEquivalenceTest, TheRaiseLeavesTheRowsAsTheRowByRowStepsDo) {
   const struct {
     const char* label;
     std::vector<SeedRow> seed;
@@ -316,14 +330,34 @@ TEST(SaveEntryEquivalenceTest, TheRaiseLeavesTheRowsAsTheRowByRowStepsDo) {
       {"an icq that is no number stores nothing",
        {{"ann", "a@x", "999999", N(2)}, {"ann", "a@x", "999998", Value::Null()}},
        {Post("ann", "a@x", "", "12a"), Post("ann", "a@x", "1", "-5"), Post("ann", "a@x")}},
+      {"counts at the ends of the numbers, saved twice",
+       {{"ann", "a@x", "999999", Value::Real(1.5)},
+        {"ann", "a@x", "999998", Value::Real(1e20)},
+        {"ann", "a@x", "999997", Value::Real(9223372036854775808.0)},
+        {"ann", "a@x", "999996", N(-5)},
+        {"ann", "a@x", "999995", Value("abc")},
+        {"ann", "a@x", "999994", Value::Null()},
+        {"ann", "a@x", "999993", Value::Real(-1e20)},
+        {"bob", "b@x", "999992", N(4)}},
+       {Post("ann", "a@x"), Post("ann", "a@x", "8"), Post("bob", "b@x")}},
+      {"the largest whole number, saved twice",
+       {{"ann", "a@x", "999999", N(std::numeric_limits<std::int64_t>::max())},
+        {"ann", "a@x", "999998", N(5)}},
+       {Post("ann", "a@x"), Post("ann", "a@x"), Post("ann", "a@x", "1")}},
+      {"one below the largest whole number, saved twice",
+       {{"ann", "a@x", "999999", N(std::numeric_limits<std::int64_t>::max() - 1)}},
+       {Post("ann", "a@x"), Post("ann", "a@x")}},
+      {"the least whole number",
+       {{"ann", "a@x", "999999", N(std::numeric_limits<std::int64_t>::min())}},
+       {Post("ann", "a@x"), Post("ann", "a@x")}},
       {"empty name and mail are a poster too",
        {{"", "", "999999", N(1)}, {"", "x", "999998", N(1)}},
        {Post("", "")}},
   };
-  for (const auto& c : cases) ExpectSameRows(c.label, c.seed, c.saves);
+  for (const auto& c : cases) ExpectSameRows(GetParam(), c.label, c.seed, c.saves);
 }
 
-TEST(SaveEntryEquivalenceTest, RandomBoardsAndSavesLeaveTheSameRows) {
+TEST_P(SaveEntryEquivalenceTest, RandomBoardsAndSavesLeaveTheSameRows) {
   const std::vector<std::string> names{"ann", "bob", "Ann", "小明"};
   const std::vector<std::string> mails{"a@x", "b@x"};
   for (unsigned seed = 1; seed <= 5; ++seed) {
@@ -350,9 +384,12 @@ TEST(SaveEntryEquivalenceTest, RandomBoardsAndSavesLeaveTheSameRows) {
       saves.push_back(Post(names[random() % names.size()], mails[random() % mails.size()],
                            std::move(replyid), std::move(icq)));
     }
-    ExpectSameRows(("seed " + std::to_string(seed)).c_str(), rows, saves);
+    ExpectSameRows(GetParam(), ("seed " + std::to_string(seed)).c_str(), rows, saves);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SaveEntryEquivalenceTest,
+                         ::testing::ValuesIn(vorel::testing::kEngines), vorel::testing::EngineName);
 
 }  // namespace
 }  // namespace vorel::store

@@ -5,6 +5,7 @@
 #include "db/database_error.h"
 #include "store/statements.h"
 #include "store/store_errors.h"
+#include "store/table_schema.h"
 #include "store/test_database.h"
 #include "store/thread_keys.h"
 
@@ -28,7 +29,7 @@ std::string SavedLine(const SaveOutcome& outcome) {
   if (!outcome.saved) return "not saved";
   const SavedEntry& s = *outcome.saved;
   return std::to_string(s.id) + "|" + s.order1 + "|" + std::to_string(s.order2) + "|" +
-         std::to_string(s.exper);
+         s.exper.ToText();
 }
 
 class SaveEntryTest : public ::testing::TestWithParam<db::Dialect> {};
@@ -199,6 +200,31 @@ TEST_P(SaveEntryTest, TheSmallestBoardKeyIsReadFromARangeOfTheKeysIndex) {
     EXPECT_EQ(plan.find("SCAN"), std::string::npos);
   }
   EXPECT_EQ(board.Select(kSelectSmallestBoardKey), "899999\n");
+}
+
+// A count raised past the largest whole number: the embedded engine's
+// addition goes on with a real, as a plain table's does; the server's
+// whole-number column cannot hold it, so the save is refused as the poster's
+// and nothing is stored (not a failure of the board's).
+TEST_P(SaveEntryTest, ACountPastTheLargestWholeNumberIsARealOrARefusedSave) {
+  const bool on_server = GetParam() == db::Dialect::kPostgres;
+  testing::TestDatabase board(GetParam());
+  board.Place("ann", "a@x", "999999", 0, 0, 9223372036854775806);
+  const SaveOutcome below = SaveEntry(board.connect_string(), Entry());
+  EXPECT_EQ(SavedLine(below), "2|999998|0|9223372036854775807");
+  const std::string before = board.Dump();
+  const SaveOutcome past = SaveEntry(board.connect_string(), Entry());
+  if (on_server) {
+    EXPECT_EQ(past.refusal, SaveRefusal::kCountAtLargest);
+    EXPECT_FALSE(past.failure);
+    EXPECT_EQ(board.Dump(), before);
+  } else {
+    ASSERT_TRUE(past.saved);
+    EXPECT_EQ(past.saved->exper.kind(), ValueKind::kReal);
+    EXPECT_EQ(board.Select("SELECT DISTINCT typeof(EXPER), EXPER = 9223372036854775808.0 FROM sort"),
+              "real|1\n");
+  }
+  EXPECT_EQ(board.Select(std::string(SchemaFor(GetParam()).count_ranking_faults)), "0\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SaveEntryTest, ::testing::ValuesIn(vorel::testing::kEngines),

@@ -24,7 +24,7 @@ constexpr std::string_view kCountVersionTriggers =
     "('sort_entries', 'sort_posters') AND name IN ('sort_version_insert_over', "
     "'sort_version_insert', 'sort_version_update_over', 'sort_version_update', "
     "'sort_version_reorder', 'sort_version_delete', 'sort_version_raise_first', "
-    "'sort_version_raise')";
+    "'sort_version_raise', 'sort_version_recount', 'sort_version_unraise')";
 constexpr std::string_view kCountWriteTriggers =
     "SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = 'sort' AND name "
     "IN ('sort_write_insert', 'sort_write_update', 'sort_write_delete')";
@@ -43,17 +43,21 @@ std::string Shown(std::string_view x) {
          p + ".EXPER + (" + r + " - " + p + ".RAISED) END)";
 }
 
-// A value read as a whole number, as a raise reads it: what is no whole
-// number counts as 0, so a NULL counts 0; a real is rounded to the nearest
-// whole number, halves to the even one, and counts as 0 from 9.2e18 on; a
-// text in this INTEGER column is never a whole number (the column's
-// affinity has made any such text an integer).
-std::string WholeNumber(const std::string& v) {
-  return "(CASE WHEN typeof(" + v + ") = 'integer' THEN " + v + " WHEN typeof(" + v +
+// A value raised by one, as the save raises it: a whole number plus 1
+// (the largest plus 1 leaves the whole numbers for a real, as the engine's
+// own addition does); a real is first rounded to the nearest whole number,
+// halves to the even one, unless it lies beyond the whole numbers (9.2e18
+// and more either way), where it stays a real and 1 is added to it as to
+// any real; what is no number (a NULL, a text in this INTEGER column, which
+// the column's affinity would have made a number if it were one) counts as
+// 0.
+std::string RaisedByOne(const std::string& v) {
+  return "(CASE WHEN typeof(" + v + ") = 'integer' THEN " + v + " + 1 WHEN typeof(" + v +
          ") = 'real' AND abs(" + v + ") < 9.2e18 THEN CAST(" + v + " AS INTEGER) + CASE WHEN abs(" +
          v + " - CAST(" + v + " AS INTEGER)) > 0.5 OR (abs(" + v + " - CAST(" + v +
          " AS INTEGER)) = 0.5 AND CAST(" + v + " AS INTEGER) % 2 <> 0) THEN (CASE WHEN " + v +
-         " < 0 THEN -1 ELSE 1 END) ELSE 0 END ELSE 0 END)";
+         " < 0 THEN -1 ELSE 1 END) ELSE 0 END + 1 WHEN typeof(" + v + ") = 'real' THEN " + v +
+         " + 1 ELSE 1 END)";
 }
 
 // Rows a raise writes before it counts: no whole number, or one near the
@@ -99,12 +103,16 @@ std::string CountRankingFaults() {
 
 const std::string kCountRankingFaults = CountRankingFaults();
 
+// The poster's row of counts is made first (at 0), so the rows a raise
+// cannot shift are written as their raised value with the count to come:
+// they show it once the count is raised, and the ranking's groups, which
+// hold the others, shift with the count.
 const Texts kRaisePosterEntries = {
-    "UPDATE sort_entries SET EXPER = " + WholeNumber(Shown("sort_entries")) +
-        ", RAISED = coalesce(" + Raises("sort_entries") + ", 0) WHERE NAME = ? AND MAIL = ? AND " +
-        std::string(kUneven),
-    "INSERT INTO sort_posters (NAME, MAIL, RAISES) VALUES (?, ?, 1) "
-    "ON CONFLICT (NAME, MAIL) DO UPDATE SET RAISES = RAISES + 1",
+    "INSERT INTO sort_posters (NAME, MAIL, RAISES) VALUES (?, ?, 0) ON CONFLICT (NAME, MAIL) DO "
+    "NOTHING",
+    "UPDATE sort_entries SET EXPER = " + RaisedByOne(Shown("sort_entries")) + ", RAISED = " +
+        Raises("sort_entries") + " + 1 WHERE NAME = ? AND MAIL = ? AND " + std::string(kUneven),
+    "UPDATE sort_posters SET RAISES = RAISES + 1 WHERE NAME = ? AND MAIL = ?",
 };
 
 }  // namespace
@@ -116,8 +124,9 @@ const TableSchema kSqliteSchema{
     .clear_version = {},
     .write_version = "PRAGMA user_version = ",
     .raise_poster_entries = kRaisePosterEntries,
+    .count_posters_at_largest_count = {},
     .count_version_triggers = kCountVersionTriggers,
-    .version_triggers = 8,
+    .version_triggers = 10,
     .count_write_triggers = kCountWriteTriggers,
     .write_triggers = 3,
     .recount_ranking = kRecountRanking,

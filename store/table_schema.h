@@ -32,10 +32,16 @@ struct TableSchema {
   std::string_view read_version;
   std::span<const std::string_view> clear_version;
   std::string_view write_version;
-  // A save (NAME, MAIL bound twice over, compared exactly): every row of the
-  // poster gets its EXPER read as a whole number, plus 1, as readers of
-  // `sort` see it; only rows that hold no whole number are written.
+  // A save (each statement with NAME, MAIL bound, compared exactly): every
+  // row of the poster gets its EXPER read as a whole number, plus 1, as
+  // readers of `sort` see it; only rows that hold no whole number (or one
+  // near the ends of the whole numbers) are written.
   std::span<const std::string> raise_poster_entries;
+  // Where a count cannot be raised (the server's whole numbers end there,
+  // and a table of them refuses the addition): how many of the poster's
+  // groups stand at the largest whole number (NAME, MAIL bound twice over).
+  // Empty where the engine's addition goes on as a real.
+  std::string_view count_posters_at_largest_count;
   // How many of the version row's triggers are there, and working, of
   // version_triggers.
   std::string_view count_version_triggers;

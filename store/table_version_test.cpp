@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "db/database_error.h"
 #include "db/recordset.h"
 #include "db/testing/other_process.h"
 #include "store/message_table.h"
@@ -142,6 +143,23 @@ class OtherWriter {
     return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
   }
 
+  // The first value the statement gives ("NULL" for a null, "none" for no
+  // row), or "error: " and the engine's message.
+  std::string One(const std::string& sql) {
+    sqlite3_stmt* statement = nullptr;
+    std::string out;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+      out = std::string("error: ") + sqlite3_errmsg(db_);
+    } else if (const int rc = sqlite3_step(statement); rc == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(statement, 0);
+      out = text ? reinterpret_cast<const char*>(text) : "NULL";
+    } else {
+      out = rc == SQLITE_DONE ? "none" : std::string("error: ") + sqlite3_errmsg(db_);
+    }
+    sqlite3_finalize(statement);
+    return out;
+  }
+
  private:
   sqlite3* db_ = nullptr;
 };
@@ -163,7 +181,17 @@ TEST_P(EngineTableVersionTest, ChangesByAnotherToolKeepTheCountRight) {
     int entries;                          // rows of `sort` afterwards
     bool reorders;                        // whether the listing may have moved
   };
-  const std::vector<Case> sqlite_cases = {
+  // The posters' counts, the view's other table, alike on both engines.
+  const std::vector<Case> poster_cases = {
+      {"delete of a poster's count", {"DELETE FROM sort_posters"}, kEntries, false},
+      {"a poster's count set", {"UPDATE sort_posters SET RAISES = 7"}, kEntries, false},
+      {"a poster's count renamed", {"UPDATE sort_posters SET NAME = 'bob'"}, kEntries, false},
+      {"a count for a poster of no rows",
+       {"INSERT INTO sort_posters (NAME, MAIL, RAISES) VALUES ('none', 'n@x', 4)"},
+       kEntries,
+       false},
+  };
+  std::vector<Case> sqlite_cases = {
       {"insert or replace of an existing entry",
        {"INSERT OR REPLACE INTO sort (ID, ORDER1, " + kColumns + ") VALUES (5, '999999-9', " +
         kRow + ")"},
@@ -202,7 +230,7 @@ TEST_P(EngineTableVersionTest, ChangesByAnotherToolKeepTheCountRight) {
   };
   // (The server takes no upsert, merge or truncate through a view: a tool
   // sends those to the rows' table.)
-  const std::vector<Case> postgres_cases = {
+  std::vector<Case> postgres_cases = {
       {"insert of an existing entry that updates it on conflict",
        {"INSERT INTO sort_entries (ID, ORDER1, " + kColumns + ") VALUES (5, '999999-9', " + kRow +
         ") ON CONFLICT (ID) DO UPDATE SET ORDER1 = EXCLUDED.ORDER1"},
@@ -243,7 +271,11 @@ TEST_P(EngineTableVersionTest, ChangesByAnotherToolKeepTheCountRight) {
         "INSERT INTO sort (ORDER1, " + kColumns + ") VALUES ('1', " + kRow + ")"},
        1,
        true},
+      {"truncate of the posters' counts", {"TRUNCATE sort_posters"}, kEntries, false},
   };
+  for (std::vector<Case>* cases : {&sqlite_cases, &postgres_cases}) {
+    cases->insert(cases->end(), poster_cases.begin(), poster_cases.end());
+  }
   const bool on_server = GetParam() == db::Dialect::kPostgres;
   const std::regex kView("\\bsort\\b(?!_)");
   for (const Case& c : on_server ? postgres_cases : sqlite_cases) {
@@ -254,6 +286,8 @@ TEST_P(EngineTableVersionTest, ChangesByAnotherToolKeepTheCountRight) {
       for (int i = 0; i < kEntries; ++i) {
         board.Place("ann", "a@x", std::to_string(999999 - i), 0, 0, 1);
       }
+      // (ann's rows have been raised twice since they were written.)
+      board.Run("INSERT INTO sort_posters (NAME, MAIL, RAISES) VALUES ('ann', 'a@x', 2)");
       const TableVersion before = ReadTableVersion(board.connection()).value();
       if (on_server) {
         std::vector<std::string> statements = {recursive ? "SET session_replication_role = replica"
@@ -278,6 +312,112 @@ TEST_P(EngineTableVersionTest, ChangesByAnotherToolKeepTheCountRight) {
           << label << ": the ranking's groups follow the rows";
     }
   }
+}
+
+// What another tool gets when it handles `sort` as a table, and the
+// statement that works instead where the view cannot do as a table does
+// (docs/design/table-layout.md lists them). Each case runs on a board of
+// two entries, IDs 1 and 2; its last statement's first value is compared.
+TEST_P(EngineTableVersionTest, WhatAnotherToolGetsFromTheViewAndWhatWorksInstead) {
+  const bool on_server = GetParam() == db::Dialect::kPostgres;
+  const std::string kInsert = "INSERT INTO sort (NAME, MAIL, ORDER1) VALUES ('x', 'x@x', '999990')";
+  const std::string kInsertNulls =
+      "INSERT INTO sort (NAME, MAIL, ORDER1, ORDER2, ORDER3, ADDDATE) VALUES ('x', 'x@x', "
+      "'999990', NULL, NULL, NULL)";
+  const std::string kNullsRead =
+      "SELECT ORDER2 || '|' || ORDER3 || '|' || CASE WHEN ADDDATE IS NULL THEN 'no date' ELSE "
+      "'dated' END FROM sort WHERE NAME = 'x'";
+  const std::string kInsertRow =
+      "INSERT INTO sort_entries (NAME, MAIL, ORDER1, EXPER, RAISED) VALUES ('x', 'x@x', '999990', "
+      "1, coalesce((SELECT RAISES FROM sort_posters WHERE NAME = 'x' AND MAIL = 'x@x'), 0)) "
+      "RETURNING ID";
+  struct Case {
+    const char* label;
+    std::vector<std::string> statements;
+    std::string expected;  // the first value, or the start of "error: ..."
+  };
+  const std::vector<Case> sqlite_cases = {
+      {"an insert through the view leaves last_insert_rowid() as it was",
+       {kInsert, "SELECT last_insert_rowid()"},
+       "0"},
+      {"the new ID instead: the numbering of the rows' table",
+       {kInsert, "SELECT seq FROM sqlite_sequence WHERE name = 'sort_entries'"},
+       "3"},
+      {"RETURNING through the view gives the values as given", {kInsert + " RETURNING ID"}, "NULL"},
+      {"RETURNING from the rows' table", {kInsertRow}, "3"},
+      {"the view has no rowid", {"SELECT rowid FROM sort WHERE ID = 1"}, "NULL"},
+      {"ID is the rowid of the rows' table", {"SELECT rowid FROM sort_entries WHERE ID = 1"}, "1"},
+      {"a delete by rowid through the view deletes nothing",
+       {"DELETE FROM sort WHERE rowid = 1", "SELECT count(*) FROM sort"},
+       "2"},
+      {"a delete by ID", {"DELETE FROM sort WHERE ID = 1", "SELECT count(*) FROM sort"}, "1"},
+      {"an upsert through the view",
+       {"INSERT INTO sort (ID, NAME) VALUES (1, 'x') ON CONFLICT (ID) DO UPDATE SET NAME = 'x'"},
+       "error: cannot UPSERT a view"},
+      {"an upsert into the rows' table",
+       {"INSERT INTO sort_entries (ID, NAME) VALUES (1, 'x') ON CONFLICT (ID) DO UPDATE SET NAME = "
+        "excluded.NAME",
+        "SELECT NAME FROM sort WHERE ID = 1"},
+       "x"},
+      {"the view's columns name no key",
+       {"SELECT count(*) FROM pragma_table_info('sort') WHERE pk > 0"},
+       "0"},
+      {"the rows' table names its key",
+       {"SELECT name FROM pragma_table_info('sort_entries') WHERE pk > 0"},
+       "ID"},
+      {"a null given for ORDER2, ORDER3 and ADDDATE takes the default", {kInsertNulls, kNullsRead},
+       "0|0|dated"},
+  };
+  const std::vector<Case> postgres_cases = {
+      {"a read through the view locks its rows", {"SELECT ID FROM sort WHERE ID = 1 FOR UPDATE"},
+       "1"},
+      {"RETURNING through the view gives the row as stored",
+       {kInsert + " RETURNING ID || '|' || ORDER2"},
+       "3|0"},
+      {"RETURNING from the rows' table", {kInsertRow}, "3"},
+      {"an upsert through the view",
+       {"INSERT INTO sort (ID, NAME) VALUES (1, 'x') ON CONFLICT (ID) DO UPDATE SET NAME = 'x'"},
+       "error: "},
+      {"an upsert into the rows' table",
+       {"INSERT INTO sort_entries (ID, NAME) VALUES (1, 'x') ON CONFLICT (ID) DO UPDATE SET NAME = "
+        "EXCLUDED.NAME",
+        "SELECT NAME FROM sort WHERE ID = 1"},
+       "x"},
+      {"a null given for ORDER2, ORDER3 and ADDDATE takes the default", {kInsertNulls, kNullsRead},
+       "0|0|dated"},
+  };
+  for (const Case& c : on_server ? postgres_cases : sqlite_cases) {
+    testing::TestDatabase board(GetParam());
+    board.Place("ann", "a@x", "999999", 0, 0, 1);
+    board.Place("bob", "b@x", "999998", 0, 0, 1);
+    std::string last;
+    if (on_server) {
+      for (const std::string& statement : c.statements) {
+        try {
+          last = board.Select(statement);
+          if (!last.empty()) last.pop_back();  // the line's end
+        } catch (const db::DatabaseError& e) {
+          last = "error: " + e.detail();
+        }
+      }
+    } else {
+      OtherWriter other(board.target(), false);
+      for (const std::string& statement : c.statements) last = other.One(statement);
+    }
+    EXPECT_EQ(last.substr(0, c.expected.size()), c.expected) << c.label << ": " << last;
+    EXPECT_EQ(board.Select(std::string(SchemaFor(GetParam()).count_ranking_faults)), "0\n")
+        << c.label;
+  }
+  if (!on_server) return;
+  // A copy of the view's rows is taken by a query; the table of the rows
+  // copies as a table.
+  testing::TestDatabase board(GetParam());
+  board.Place("ann", "a@x", "999999", 0, 0, 1);
+  EXPECT_FALSE(vorel::testing::RunInOtherProcess(board.engine(), board.target(),
+                                                 {"COPY sort TO STDOUT"}));
+  EXPECT_TRUE(vorel::testing::RunInOtherProcess(board.engine(), board.target(),
+                                                {"COPY (SELECT * FROM sort) TO STDOUT",
+                                                 "COPY sort_entries TO STDOUT"}));
 }
 
 // On the server a statement of many rows moves the version row once, and
