@@ -8,6 +8,7 @@
 #include "db/connection.h"
 #include "db/connection_pool.h"
 #include "operators/atomic_file.h"
+#include "operators/board_owner.h"
 
 namespace vorel::operators {
 namespace fs = std::filesystem;
@@ -68,6 +69,7 @@ std::int64_t RestoreDatabase(const fs::path& file, const fs::path& database) {
   CheckReport report = CheckFile(copy.temp_path());
   RemoveLogs(copy.temp_path());
   if (!report.ok()) throw RestoreRefused(std::move(report));
+  GiveBoardOwner(copy.temp_path(), database);
 
   RemoveLogs(database);
   copy.Commit();

@@ -2,8 +2,9 @@
 // the file is copied beside the database, the copy checked as `vorel
 // check` does, and only a copy without problems goes in, under the
 // database's lock (host/data_folder_lock.h), so never while a server uses
-// it: the old write-ahead log and its index are removed, then the copy is
-// synced and renamed over the database. Any refusal leaves the database as
+// it: the copy is given the old database's owner and mode (or its
+// folder's, board_owner.h), the old write-ahead log and its index are
+// removed, then the copy is synced and renamed over the database. Any refusal leaves the database as
 // it was. Runs on the caller's thread; opens and closes its own connection.
 #pragma once
 

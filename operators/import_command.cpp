@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "operators/board_import.h"
+#include "operators/board_owner.h"
 #include "operators/command.h"
 #include "operators/json_lines_source.h"
 #include "operators/legacy_csv_source.h"
@@ -27,6 +28,9 @@ class ImportCommand : public Command {
   }
 
   int Run(CommandContext& context) override {
+    if (!context.board.server()) {
+      GiveBoardOwner(context.board.database_file(), context.board.database_file());
+    }
     std::ifstream in(file_, std::ios::binary);
     if (!in) throw OperatorError("cannot open " + file_);
     std::unique_ptr<EntrySource> source;
