@@ -349,9 +349,14 @@ bool SqliteConnection::HasTable(std::string_view table) {
 
 namespace {
 
-// The backup's own failures: what it could not do, and the engine's words.
-[[noreturn]] void BackupFailed(sqlite3* db, const std::string& what) {
-  throw DatabaseError(what, db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+// The backup's own failures: what it could not do, and the engine's words
+// for the code it returned (a failed step leaves no message on the copy's
+// connection); no room on the copy's disk is of the kind that says so.
+[[noreturn]] void BackupFailed(sqlite3* db, int rc, const std::string& what) {
+  const int thread_errno = errno;
+  const std::string detail = std::string("sqlite: ") + sqlite3_errstr(rc);
+  if (IsFull(db, rc, thread_errno)) throw DatabaseError(what, detail, DatabaseError::Kind::kFull);
+  throw DatabaseError(what, detail);
 }
 
 struct CloseCopy {
@@ -371,11 +376,11 @@ void SqliteConnection::BackupTo(const std::filesystem::path& file, int pages_per
       sqlite3_open_v2(file.c_str(), &raw,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   std::unique_ptr<sqlite3, CloseCopy> copy(raw);
-  if (opened != SQLITE_OK) BackupFailed(raw, "cannot open " + file.string());
+  if (opened != SQLITE_OK) BackupFailed(raw, opened, "cannot open " + file.string());
   sqlite3_busy_timeout(raw, kSqliteBusyTimeoutMs);
   std::unique_ptr<sqlite3_backup, FinishBackup> backup(
       sqlite3_backup_init(copy.get(), "main", db_, "main"));
-  if (!backup) BackupFailed(copy.get(), "cannot begin the backup");
+  if (!backup) BackupFailed(copy.get(), sqlite3_errcode(copy.get()), "cannot begin the backup");
   for (;;) {
     const int rc = sqlite3_backup_step(backup.get(), pages_per_step);
     const int total = sqlite3_backup_pagecount(backup.get());
@@ -385,10 +390,10 @@ void SqliteConnection::BackupTo(const std::filesystem::path& file, int pages_per
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       continue;
     }
-    if (rc != SQLITE_OK) BackupFailed(copy.get(), "the backup failed");
+    if (rc != SQLITE_OK) BackupFailed(copy.get(), rc, "the backup failed");
   }
-  if (sqlite3_backup_finish(backup.release()) != SQLITE_OK) {
-    BackupFailed(copy.get(), "the backup failed");
+  if (const int finished = sqlite3_backup_finish(backup.release()); finished != SQLITE_OK) {
+    BackupFailed(copy.get(), finished, "the backup failed");
   }
   // Closed, the copy is written through: the engine syncs it as the backup ends.
 }

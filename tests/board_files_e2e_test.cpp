@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "base/testing/temp_folder.h"
+#include "tests/http_client.h"
+#include "tests/server_process.h"
 #include "tests/vorel_command.h"
 
 namespace vorel::testing {
@@ -107,6 +109,95 @@ TEST(BoardFilesE2eTest, RestoredAndImportedBoardsTakeTheOwnerOfTheBoardOrFolder)
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(OwnerOf(board), row.expected);
   }
+}
+
+ino_t InodeOf(const fs::path& file) {
+  struct stat st {};
+  EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
+  return st.st_ino;
+}
+
+// A backup renamed over the board, or over a file the engine keeps beside
+// it, while a server has the board open would cut the server from its file:
+// every later save lost. Each way of naming them is refused in one line,
+// with nothing written.
+TEST(BoardFilesE2eTest, BackupOntoTheBoardOrItsCompanionsIsRefused) {
+  TempFolder folder;
+  ServerProcess server(folder.path());
+  const fs::path data = server.data_dir();
+  const fs::path board = data / "book.db";
+  ASSERT_EQ(HttpClient(server.port()).Get("/sort.asp").status, 200);  // the board opened
+  ASSERT_TRUE(fs::exists(board.string() + "-wal"));
+  fs::create_symlink(board, folder.path() / "link.db");
+  fs::create_hard_link(board, folder.path() / "hard.db");
+  fs::create_hard_link(board.string() + "-wal", folder.path() / "hard-wal");
+  const ino_t inode = InodeOf(board);
+  struct Row {
+    const char* label;
+    fs::path run_in;
+    std::string target;
+    std::string named;  // the board's file the line names
+  };
+  const Row rows[] = {
+      {"the board by its path", folder.path(), "data/book.db", ""},
+      {"the board inside the data folder", data, "book.db", ""},
+      {"the board by a path through ..", folder.path(), "data/../data/./book.db", ""},
+      {"its write-ahead log", folder.path(), "data/book.db-wal", "-wal"},
+      {"its log's index", folder.path(), "data/book.db-shm", "-shm"},
+      {"its rollback journal, not there", folder.path(), "data/book.db-journal", "-journal"},
+      {"a symbolic link to the board", folder.path(), "link.db", ""},
+      {"a hard link to the board", folder.path(), "hard.db", ""},
+      {"a hard link to its log", folder.path(), "hard-wal", "-wal"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const CommandResult result =
+        RunVorel(row.run_in, {"backup", row.target, "--data", data.string()});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err, "vorel backup: cannot back up onto " + row.target +
+                              ": it is the board's own " + board.string() + row.named +
+                              "; name a file outside the board's files\n");
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(InodeOf(board), inode);
+  for (const auto& e : fs::directory_iterator(data)) {
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+  }
+}
+
+// A small filesystem of its own, mounted for one test and unmounted after
+// (mounting needs root).
+class SmallDisk {
+ public:
+  SmallDisk(const fs::path& at, const std::string& size) : at_(at) {
+    fs::create_directories(at_);
+    mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount(at_.c_str());
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+};
+
+TEST(BoardFilesE2eTest, BackupOntoAFullDiskSaysSoInOneLine) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small filesystem needs root";
+  TempFolder folder;
+  MakeBackup(folder);
+  const SmallDisk disk(folder.path() / "small", "16k");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  const CommandResult result =
+      RunVorel(folder.path(), {"backup", "small/copy.db", "--data", "src"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err,
+            "vorel backup: cannot write the backup small/copy.db: the disk is full; make room "
+            "there or back up to another disk\n");
+  EXPECT_TRUE(fs::is_empty(folder.path() / "small"));
 }
 
 }  // namespace
