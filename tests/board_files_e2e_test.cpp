@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "base/testing/temp_folder.h"
+#include "db/connection.h"
+#include "db/connection_pool.h"
 #include "tests/http_client.h"
 #include "tests/server_process.h"
 #include "tests/vorel_command.h"
@@ -198,6 +200,42 @@ TEST(BoardFilesE2eTest, BackupOntoAFullDiskSaysSoInOneLine) {
             "vorel backup: cannot write the backup small/copy.db: the disk is full; make room "
             "there or back up to another disk\n");
   EXPECT_TRUE(fs::is_empty(folder.path() / "small"));
+}
+
+// A board file carrying another tool's trigger that deletes every save: the
+// check names it, the restore refuses it unless told to keep it, and then
+// the restored board's check names it still.
+TEST(BoardFilesE2eTest, AForeignTriggerIsNamedByCheckAndRefusedByRestore) {
+  TempFolder folder;
+  MakeBackup(folder);
+  {
+    db::Connection file;
+    file.Open("Provider=SQLite; Data Source=" + (folder.path() / "backup.db").string());
+    file.Execute(
+        "CREATE TRIGGER sort_eraser AFTER INSERT ON sort_entries BEGIN DELETE FROM "
+        "sort_entries WHERE ID = NEW.ID; END");
+  }
+  db::ConnectionPool::Instance().CloseIdle();
+  const std::string kNamed = "the trigger sort_eraser on sort_entries is not the board's\n";
+  const std::string data = (folder.path() / "data").string();
+
+  const CommandResult refused = RunVorel(folder.path(), {"restore", "backup.db", "--data", data});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.out, kNamed);
+  EXPECT_EQ(refused.err,
+            "vorel restore: the file has 1 problems; nothing was restored (--keep-foreign-schema "
+            "restores it with those objects)\n");
+  EXPECT_FALSE(fs::exists(folder.path() / "data" / "book.db"));
+
+  const CommandResult kept = RunVorel(
+      folder.path(), {"restore", "--keep-foreign-schema", "backup.db", "--data", data});
+  ASSERT_EQ(kept.exit_code, 0) << kept.err;
+  EXPECT_EQ(kept.out, "kept: " + kNamed + "restored 1 entries from backup.db to " + data +
+                          "/book.db\n");
+
+  const CommandResult checked = RunVorel(folder.path(), {"check", "--data", data});
+  EXPECT_EQ(checked.exit_code, 1);
+  EXPECT_EQ(checked.out.substr(checked.out.find('\n') + 1), kNamed) << checked.out;
 }
 
 }  // namespace
