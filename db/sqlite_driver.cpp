@@ -53,18 +53,21 @@ bool IsBusy(int rc) {
 }
 
 // No room: the engine's own "database or disk is full", or a write to the
-// file or its log that the system refused for want of space, quota or
-// allowed file size. The engine does not always keep the system's error of
+// file, its log or the log's index that the system refused for want of
+// space, quota or allowed file size. The engine does not always keep the system's error of
 // a failed write (a commit's), so the thread's errno, read as the failed
 // call returned, stands in.
 bool IsFull(sqlite3* db, int rc, int thread_errno) {
   const int primary = rc & 0xff;
   if (primary == SQLITE_FULL) return true;
-  if (rc != SQLITE_IOERR_WRITE && rc != SQLITE_IOERR_FSYNC && rc != SQLITE_IOERR_TRUNCATE) {
-    return false;
-  }
+  // Any of the engine's writes: to the file, its log or the log's index
+  // (which grows as a first connection maps it), by the system's error the
+  // engine kept; the thread's stands in for a write's only.
+  if (primary != SQLITE_IOERR) return false;
+  const bool write = rc == SQLITE_IOERR_WRITE || rc == SQLITE_IOERR_FSYNC ||
+                     rc == SQLITE_IOERR_TRUNCATE;
   const int engine_errno = db != nullptr ? sqlite3_system_errno(db) : 0;
-  const int error = engine_errno != 0 ? engine_errno : thread_errno;
+  const int error = engine_errno != 0 ? engine_errno : write ? thread_errno : 0;
   return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 

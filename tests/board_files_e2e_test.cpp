@@ -14,6 +14,7 @@
 #include "base/testing/temp_folder.h"
 #include "db/connection.h"
 #include "db/connection_pool.h"
+#include "db/testing/test_databases.h"
 #include "tests/http_client.h"
 #include "tests/server_process.h"
 #include "tests/vorel_command.h"
@@ -187,20 +188,33 @@ class SmallDisk {
   bool mounted_ = false;
 };
 
-TEST(BoardFilesE2eTest, BackupOntoAFullDiskSaysSoInOneLine) {
+// On each engine (of a PostgreSQL board the backup is a SQLite board
+// file too), the board named by its connection string.
+class EachEngineBoardFilesE2eTest : public ::testing::TestWithParam<db::Dialect> {};
+
+TEST_P(EachEngineBoardFilesE2eTest, BackupOntoAFullDiskSaysSoInOneLine) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a small filesystem needs root";
   TempFolder folder;
-  MakeBackup(folder);
+  const FreshDatabase board(GetParam());
+  folder.Put("entry.jsonl", kEntryLine);
+  ASSERT_EQ(RunVorel(folder.path(),
+                     {"import", "entry.jsonl", "--connect-string", board.connect_string()})
+                .exit_code,
+            0);
   const SmallDisk disk(folder.path() / "small", "16k");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
-  const CommandResult result =
-      RunVorel(folder.path(), {"backup", "small/copy.db", "--data", "src"});
+  const CommandResult result = RunVorel(
+      folder.path(), {"backup", "small/copy.db", "--connect-string", board.connect_string()});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.err,
             "vorel backup: cannot write the backup small/copy.db: the disk is full; make room "
             "there or back up to another disk\n");
   EXPECT_TRUE(fs::is_empty(folder.path() / "small"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, EachEngineBoardFilesE2eTest,
+                         ::testing::Values(db::Dialect::kSqlite, db::Dialect::kPostgres),
+                         EngineName);
 
 // A board file carrying another tool's trigger that deletes every save: the
 // check names it, the restore refuses it unless told to keep it, and then
