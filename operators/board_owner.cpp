@@ -51,7 +51,7 @@ void Give(const fs::path& file, const Owner& owner) {
 
 void GiveBoardOwner(const fs::path& made, const fs::path& board) {
   const std::optional<struct stat> made_stat = StatOf(made);
-  if (!made_stat) Fail("read the owner", made);
+  if (!made_stat) return;
   Owner owner{};
   const std::optional<struct stat> board_stat = StatOf(board);
   if (board_stat && (board_stat->st_dev != made_stat->st_dev ||

@@ -13,9 +13,9 @@ namespace vorel::operators {
 // file already there; else, when the folder of `board` has another owner
 // than `made`, the folder's owner and group and its permission bits less
 // execute, within those `made` has. A file of another owner than the caller
-// is no file it made and stays as it is. Without root the owner stays the
-// caller's, and the group changes where the caller may give it. Throws
-// OperatorError.
+// is no file it made and stays as it is, and with no file `made` there is
+// nothing to do. Without root the owner stays the caller's, and the group
+// changes where the caller may give it. Throws OperatorError.
 void GiveBoardOwner(const std::filesystem::path& made, const std::filesystem::path& board);
 
 }  // namespace vorel::operators
