@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "store/statement_runs.h"
 #include "store/statements.h"
 #include "store/table_schema.h"
+#include "store/thread_keys.h"
 
 namespace fs = std::filesystem;
 using vorel::Value;
@@ -78,8 +80,10 @@ void SaveStatements(db::Connection& c, const Poster& p, std::int64_t raise, bool
   std::string key;
   {
     db::Recordset smallest;
-    smallest.Open(store::kSelectSmallestKey, c, db::CursorType::kKeyset, db::LockType::kReadOnly);
-    key = std::to_string(std::stoll(smallest.Fields(0).value().ToText().substr(0, 6)) - 1);
+    smallest.Open(store::kSelectSmallestBoardKey, c, db::CursorType::kKeyset,
+                  db::LockType::kReadOnly);
+    key = store::NextRootKey(smallest.Eof() ? std::nullopt
+                                            : std::optional(smallest.Fields(0).value().ToText()));
   }
   if (explicit_id) {
     store::RunStatement(

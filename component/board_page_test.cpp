@@ -11,6 +11,7 @@
 #include "pagehost/testing/fake_page.h"
 #include "pages/board_head.h"
 #include "pages/testing/expected_board_text.h"
+#include "store/save_entry.h"
 #include "store/test_database.h"
 
 namespace vorel::component {
@@ -47,6 +48,24 @@ struct Written {
   std::optional<std::string> bad_input;
 };
 
+// The page for query parameter `nextrecord` (nullopt: none), its head
+// written as the class's Writehead writes it.
+Written RenderBoard(const std::string& connect_string, std::optional<std::string> nextrecord) {
+  vorel::testing::FakeRequest request;
+  vorel::testing::FakeResponse response;
+  if (nextrecord) request.SetQuery("nextrecord", *nextrecord);
+  Written written;
+  try {
+    WriteBoardPage(request, response, connect_string, kReplyCard, [&](std::int64_t n) {
+      response.Write(pages::BoardHead(pages::PopupScript(n)));
+    });
+  } catch (const BadInputError& e) {
+    written.bad_input = e.what();
+  }
+  written.writes = response.writes;
+  return written;
+}
+
 class BoardPageTest : public ::testing::Test {
  protected:
   void Insert(const Entry& e) {
@@ -58,22 +77,8 @@ class BoardPageTest : public ::testing::Test {
          Value(e.exper), Value(e.pro), e.icq ? Value(*e.icq) : Value::Null()});
   }
 
-  // The page for query parameter `nextrecord` (nullopt: none), its head
-  // written as the class's Writehead writes it.
   Written Render(std::optional<std::string> nextrecord) {
-    vorel::testing::FakeRequest request;
-    vorel::testing::FakeResponse response;
-    if (nextrecord) request.SetQuery("nextrecord", *nextrecord);
-    Written written;
-    try {
-      WriteBoardPage(request, response, db_.connect_string(), kReplyCard, [&](std::int64_t n) {
-        response.Write(pages::BoardHead(pages::PopupScript(n)));
-      });
-    } catch (const BadInputError& e) {
-      written.bad_input = e.what();
-    }
-    written.writes = response.writes;
-    return written;
+    return RenderBoard(db_.connect_string(), std::move(nextrecord));
   }
 
   store::testing::TestDatabase db_;
@@ -86,14 +91,16 @@ std::string Padded(int i) {
   return std::string(5 - digits.size(), '0') + digits;
 }
 
-// A thread of its own, or (`reply_to_previous`) the first reply to entry i - 1.
-Entry Filler(int i, bool reply_to_previous = false, std::string name = "Amy") {
+// A thread of its own, or (`reply_to_previous`) the first reply to entry i - 1;
+// its root key six digits after `zeros`.
+Entry Filler(int i, bool reply_to_previous = false, std::string name = "Amy",
+             const std::string& zeros = "") {
   Entry e{i,
           name,
           "amy@example.com",
           "entry " + std::to_string(i),
           "message " + std::to_string(i),
-          "1" + Padded(i),
+          zeros + "1" + Padded(i),
           0,
           0,
           "2004-01-02 03:04:05",
@@ -102,7 +109,7 @@ Entry Filler(int i, bool reply_to_previous = false, std::string name = "Amy") {
           "SQL",
           std::nullopt};
   if (reply_to_previous) {
-    e.order1 = "1" + Padded(i - 1) + "-0";
+    e.order1 = zeros + "1" + Padded(i - 1) + "-0";
     e.order2 = 1;
   }
   return e;
@@ -226,6 +233,33 @@ TEST_F(BoardPageTest, ThirtyFirstEntryInTheSameThreadGivesTheNoticeAndTheFirstIm
   next.jump_list = expected::ExpectedJumpList({{"30", "1"}});
   next.ranking = AmyRanking();
   EXPECT_EQ(Joined(Render("60")), Page("60", expected::ExpectedCountLine("31", "2", "2"), next));
+}
+
+// The notice that the next page goes on with the thread: a longer key's
+// thread is its whole root, not its first six characters.
+TEST_F(BoardPageTest, TheNextPageContinuesTheThreadOnlyWhenItsFirstEntryIsInIt) {
+  struct Case {
+    const char* label;
+    const char* zeros;
+    bool reply;
+  } cases[] = {
+      {"six digits, a new thread", "", false}, {"six digits, a reply", "", true},
+      {"one zero, a new thread", "0", false},  {"one zero, a reply", "0", true},
+      {"two zeros, a new thread", "00", false}, {"two zeros, a reply", "00", true},
+  };
+  for (const Case& c : cases) {
+    db_.Run("DELETE FROM sort");
+    for (int i = 1; i <= 30; ++i) Insert(Filler(i, false, "Amy", c.zeros));
+    Insert(Filler(31, c.reply, "Amy", c.zeros));
+    expected::PageTextParts parts;
+    parts.bar = expected::ExpectedNextBar("60", "2", c.reply);
+    parts.listing = FillerStarters(1, 30);
+    if (c.reply) parts.notice = expected::ExpectedNotice("60");
+    parts.jump_list = expected::ExpectedJumpList({{"60", "2"}});
+    parts.ranking = AmyRanking();
+    EXPECT_EQ(Joined(Render("30")), Page("30", expected::ExpectedCountLine("31", "2", "1"), parts))
+        << c.label;
+  }
 }
 
 TEST_F(BoardPageTest, FortyFiveEntriesSecondPage) {
@@ -475,6 +509,79 @@ TEST_F(BoardPageTest, FullFirstPageByteForByte) {
   EXPECT_EQ(page.writes[1], expected::ExpectedCountLine("30", "1", "1"));
   EXPECT_EQ(page.writes[2], expected::ExpectedPageText(parts) + expected::kFooter);
 }
+
+// ---- keys other tools wrote ----------------------------------------------------
+
+class StrayKeyTest : public ::testing::TestWithParam<db::Dialect> {};
+
+// A row whose ORDER1 is not one of the board's keys is shown where its key
+// sorts and never stops a new thread: that takes its key from the smallest
+// key of the board's making (or the first key, when there is none).
+TEST_P(StrayKeyTest, ANewThreadIsSavedAndTheStrayEntryShownWhereItSorts) {
+  struct Row {
+    std::optional<std::string> order1;  // nullopt: NULL
+    const char* topic;
+  };
+  struct Case {
+    const char* label;
+    std::vector<Row> rows;
+    const char* key;                  // the new thread's
+    std::vector<std::string> listed;  // topics in the page's order
+  };
+  const Row older{"999990", "older thread"};
+  const auto stray = [](std::optional<std::string> order1) { return Row{order1, "stray entry"}; };
+  const std::vector<std::string> stray_first{"stray entry", "new thread", "older thread"};
+  const Case cases[] = {
+      {"null", {older, stray(std::nullopt)}, "999989", stray_first},
+      {"empty", {older, stray("")}, "999989", stray_first},
+      {"letters", {older, stray("abc")}, "999989", {"new thread", "older thread", "stray entry"}},
+      {"two digits", {older, stray("12")}, "999989", stray_first},
+      {"a negative number", {older, stray("-1")}, "999989", stray_first},
+      {"a leading blank", {older, stray(" 99999")}, "999989", stray_first},
+      {"leading zeros, five digits", {older, stray("000123")}, "999989", stray_first},
+      {"seven digits", {older, stray("1000000")}, "999989", stray_first},
+      {"more zeros than a key has", {older, stray(std::string(27, '0') + "100000")}, "999989",
+       stray_first},
+      {"a stray entry alone", {stray("abc")}, "999999", {"new thread", "stray entry"}},
+      {"100000 the smallest",
+       {stray("12"), {"100000", "older thread"}},
+       "0999999",
+       {"new thread", "older thread", "stray entry"}},
+  };
+  for (const Case& c : cases) {
+    store::testing::TestDatabase board(GetParam());
+    for (const Row& row : c.rows) {
+      board.Run(
+          "INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, LINE, EXPER, PRO) "
+          "VALUES ('cy', 'c@x', ?, 'm', ?, 0, 0, 'ASP', 1, 'SQL')",
+          {Value(row.topic), row.order1 ? Value(*row.order1) : Value::Null()});
+    }
+    store::PostedEntry entry;
+    entry.name = "ann";
+    entry.mail = "a@x";
+    entry.topic = "new thread";
+    entry.message = "m";
+    const store::SaveOutcome outcome = store::SaveEntry(board.connect_string(), entry);
+    EXPECT_FALSE(outcome.failure) << c.label;
+    EXPECT_EQ(board.Select("SELECT ORDER1, ORDER2 FROM sort WHERE TOPIC = 'new thread'"),
+              std::string(c.key) + "|0\n")
+        << c.label;
+
+    const std::string page = Joined(RenderBoard(board.connect_string(), "30"));
+    std::vector<std::pair<std::size_t, std::string>> shown;
+    for (const Row& row : c.rows) shown.emplace_back(page.find(row.topic), row.topic);
+    shown.emplace_back(page.find("new thread"), "new thread");
+    std::sort(shown.begin(), shown.end());
+    std::vector<std::string> listed;
+    for (const auto& [at, topic] : shown) {
+      if (at != std::string::npos) listed.push_back(topic);
+    }
+    EXPECT_EQ(listed, c.listed) << c.label;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StrayKeyTest, ::testing::ValuesIn(vorel::testing::kEngines),
+                         vorel::testing::EngineName);
 
 }  // namespace
 }  // namespace vorel::component

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "base/ascii_case.h"
+#include "base/character_references.h"
+#include "base/reader_text.h"
 #include "component/visitor_messages.h"
 #include "pagehost/page_errors.h"
 
@@ -11,26 +13,10 @@ namespace vorel::component {
 namespace {
 
 constexpr std::array<std::string_view, 2> kSchemes{"http://", "https://"};
-constexpr std::array<std::string_view, 7> kBlanks{" ", "\t", "\r", "\n", "\f", "\u00A0", "\u3000"};
 
 bool IsWordCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
          c == '-' || c == '_' || c == '@';
-}
-
-bool IsBlankOnly(std::string_view text) {
-  while (!text.empty()) {
-    bool blank = false;
-    for (std::string_view b : kBlanks) {
-      if (text.starts_with(b)) {
-        text.remove_prefix(b.size());
-        blank = true;
-        break;
-      }
-    }
-    if (!blank) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -62,13 +48,14 @@ std::size_t CountWebLinks(std::string_view text) {
 }
 
 void RequireTopicOrMessage(const store::PostedEntry& entry) {
-  if (IsBlankOnly(entry.topic) && IsBlankOnly(entry.message)) {
+  if (ShowsNothing(entry.topic) && ShowsNothing(DecodeCharacterReferences(entry.message))) {
     throw BadInputError(std::string(kEmptyEntryMessage));
   }
 }
 
 void HoldToLinkCap(const store::PostedEntry& entry, std::size_t most_links) {
-  const std::size_t links = CountWebLinks(entry.topic) + CountWebLinks(entry.message);
+  const std::size_t links =
+      CountWebLinks(entry.topic) + CountWebLinks(DecodeCharacterReferences(entry.message));
   if (links <= most_links) return;
   throw BadInputError(TooManyLinksMessage(most_links));
 }

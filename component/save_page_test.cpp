@@ -11,6 +11,7 @@
 #include "pagehost/testing/fake_page.h"
 #include "store/store_errors.h"
 #include "store/test_database.h"
+#include "store/thread_keys.h"
 
 namespace vorel::component {
 namespace {
@@ -201,13 +202,15 @@ TEST_F(SavePageTest, EachFieldIsTakenUpToItsLimitAndRefusedOneCharacterOver) {
 }
 
 TEST_F(SavePageTest, NoThreadNumberLeftIsTheServersFailureAndStoresNothing) {
+  // The lowest root key of all: the most zeros a key has room for, then 100000.
+  const std::string lowest = std::string(store::kLongestRootKey - 6, '0') + "100000";
   struct Case {
     const char* label;
-    const char* smallest;
+    std::string smallest;
     const char* message;
   } cases[] = {
-      {"the lowest number is taken", "100000", "The board has no thread numbers left."},
-      {"a damaged key", "abcdef", "The board could not number the new thread."},
+      {"the lowest number is taken", lowest, "The board has no thread numbers left."},
+      {"the lowest number has replies", lowest + "-0", "The board has no thread numbers left."},
   };
   for (const Case& c : cases) {
     store::testing::TestDatabase board;
@@ -329,6 +332,43 @@ TEST_F(SaveDefencesTest, RefusedBeforeAnythingIsWrittenOrStored) {
     EXPECT_TRUE(response.cookie_keys.empty()) << c.label;
     EXPECT_EQ(Count(), "0\n") << c.label;
   }
+}
+
+TEST_F(SaveDefencesTest, AnEntryReadersSeeNothingOfIsRefusedAndOneTheySeeIsStoredAsTyped) {
+  const std::string empty =
+      "主題和留言都是空的，留言沒有存下: the topic and the message are both empty; nothing was "
+      "saved.";
+  const std::string too_many_links =
+      "留言中的網址太多（最多 3 個），留言沒有存下: too many web links in the topic and message "
+      "(at most 3); nothing was saved.";
+  struct Case {
+    const char* label;
+    const char* topic;
+    const char* message;
+    const std::string& refusal;
+  } refused[] = {
+      {"spaces of Unicode", "\u2003\u2028", "\u0085\u3000", empty},
+      {"invisible characters", "\u200B\uFEFF", "\u3164", empty},
+      {"no-break spaces by name", "", "&nbsp;&nbsp;\r\n&nbsp;", empty},
+      {"links written as references", "", "&#104;ttp://a &#x68;ttp://b h&#116;tp://c www&#46;d",
+       too_many_links},
+  };
+  for (const Case& c : refused) {
+    vorel::testing::FakeResponse response;
+    try {
+      SaveInto(SavePageTest::Post({{"topic", c.topic}, {"message", c.message}}), response);
+      ADD_FAILURE() << c.label << ": stored";
+    } catch (const BadInputError& e) {
+      EXPECT_EQ(e.what(), c.refusal) << c.label;
+    }
+    EXPECT_TRUE(response.writes.empty()) << c.label;
+    EXPECT_EQ(Count(), "0\n") << c.label;
+  }
+  const std::string topic = "\u200B問\u3000題\u3164";
+  const std::string message = "a\u2028b&nbsp;c\uFEFF &#104;ttp://x";
+  vorel::testing::FakeResponse response;
+  SaveInto(SavePageTest::Post({{"topic", topic}, {"message", message}}), response);
+  EXPECT_EQ(board_.Lines("TOPIC, MESSAGE"), topic + "|" + message + "\n");
 }
 
 TEST_F(SaveDefencesTest, PostsFromTheBoardOrSayingNothingAreTaken) {

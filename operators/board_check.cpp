@@ -11,6 +11,7 @@
 #include "store/board_reads.h"
 #include "store/statements.h"
 #include "store/table_version.h"
+#include "store/thread_keys.h"
 
 namespace vorel::operators {
 namespace {
@@ -18,14 +19,6 @@ namespace {
 std::optional<std::int64_t> WholeNumber(const Value& v) {
   if (v.kind() != ValueKind::kInteger) return std::nullopt;
   return v.ToInteger();
-}
-
-bool AllDigits(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
 }
 
 std::string Number(const Value& v) { return v.is_null() ? "null" : v.ToText(); }
@@ -215,25 +208,17 @@ class Checker {
 
   void CheckKey(std::int64_t id, const std::string& key, const Value& order2,
                 std::vector<OpenEntry>& open) {
-    std::int64_t dashes = 0;
-    for (char c : key) dashes += c == '-' ? 1 : 0;
+    const std::int64_t dashes = store::KeyDepth(key);
     if (WholeNumber(order2) != dashes) {
       Add("depth", id,
           Entry(id, key) + ": ORDER2 is " + Number(order2) + ", its ORDER1 has " +
               std::to_string(dashes) + " \"-\" parts");
     }
-    const std::size_t last = key.rfind('-');
-    if (last == std::string::npos) {
-      if (key.size() != 6 || !AllDigits(key)) {
-        Add("key", id, Entry(id, key) + ": a thread's key is not six digits");
-      }
-      return;
+    if (const std::optional<std::string> fault = store::KeyShapeFault(key)) {
+      Add("key", id, Entry(id, key) + ": " + *fault);
     }
-    const std::string_view number = std::string_view(key).substr(last + 1);
-    if (!AllDigits(number) || (number.size() > 1 && number[0] == '0')) {
-      Add("key", id, Entry(id, key) + ": the reply's number is not a plain number");
-    }
-    const std::string_view parent = std::string_view(key).substr(0, last);
+    if (dashes == 0) return;
+    const std::string_view parent = store::ParentKey(key);
     for (auto it = open.rbegin(); it != open.rend(); ++it) {
       if (it->key == parent) {
         ++it->replies;

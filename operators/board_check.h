@@ -11,8 +11,9 @@
 //  - the version row (table sort_version, all of its triggers, and its entry
 //    count against the rows of `sort`);
 //  - the keys, walking the entries in ORDER1 order: every ORDER1 present and
-//    unique; a root key (no "-") six digits; a reply's last part a plain
-//    number and its parent (its ORDER1 less the last "-N") an entry; ORDER2
+//    unique; a root key (no "-") six digits, or one of the board's longer
+//    ones (store/thread_keys.h); a reply's last part a plain number and its
+//    parent (its ORDER1 less the last "-N") an entry; ORDER2
 //    the number of "-" in ORDER1; ORDER3 the number of direct replies;
 //  - experience per poster (rows with the same NAME and MAIL, neither null):
 //    one common EXPER on all of them, and not below their number of rows.

@@ -37,6 +37,20 @@ TEST(BoardCheckTest, BoardAsSavesLeaveItIsOk) {
   EXPECT_TRUE(report.ok());
 }
 
+// After the last six-digit key the board numbers threads with leading
+// zeros; those keys are its own too, while zeros before fewer digits are not.
+TEST(BoardCheckTest, LongerThreadKeysAreTheBoardsOwn) {
+  TestDatabase board;
+  board.Place("a", "a@x", "00999999", 0, 0, 5);
+  board.Place("a", "a@x", "0100000", 0, 1, 5);
+  board.Place("a", "a@x", "0100000-0", 1, 0, 5);
+  board.Place("a", "a@x", "100000", 0, 0, 5);
+  EXPECT_EQ(Found(Check(board)), "");
+  const std::int64_t odd = board.Place("a", "a@x", "0012345", 0, 0, 5);
+  EXPECT_EQ(Found(Check(board)), "key|" + std::to_string(odd) + "|entry " + std::to_string(odd) +
+                                     " (ORDER1 0012345): a thread's key is not six digits\n");
+}
+
 TEST(BoardCheckTest, EmptyBoardIsOk) {
   TestDatabase board;
   const CheckReport report = Check(board);

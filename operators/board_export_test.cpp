@@ -134,7 +134,7 @@ TEST(BoardExportOfAServerTest, AConnectionLostMidwayFailsTheExport) {
   std::ostream out(&written);
   Progress quiet = Progress::Silent();
   try {
-    const std::int64_t exported = ExportBoard(board.connection(), out, quiet);
+    const std::int64_t exported = ExportBoard(board.connection(), out, quiet).entries;
     ADD_FAILURE() << "exported " << exported << " entries as though they were all";
   } catch (const db::DatabaseError& e) {
     EXPECT_EQ(e.kind(), db::DatabaseError::Kind::kUnavailable) << e.detail();

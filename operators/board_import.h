@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "db/connection.h"
+#include "operators/board_rows.h"
 #include "operators/entry_source.h"
 #include "operators/progress.h"
 #include "operators/stop_request.h"
@@ -28,14 +29,15 @@ struct ImportOptions {
   std::int64_t input_bytes = 0;
 };
 
-// The number of entries stored. REQUIRES: `db` open, no transaction under
-// way. Throws ImportError, OperatorError, DatabaseError and Stopped, each
-// leaving the board as it was.
-std::int64_t ImportEntries(db::Connection& db, EntrySource& source, const ImportOptions& options,
-                           Progress& progress, const StopRequest& stop = {});
+// The rows stored. REQUIRES: `db` open, no transaction under way. Throws
+// ImportError, OperatorError, DatabaseError and Stopped, each leaving the
+// board as it was.
+BoardRows ImportEntries(db::Connection& db, EntrySource& source, const ImportOptions& options,
+                        Progress& progress, const StopRequest& stop = {});
 
-// The same checks and inserts inside the caller's transaction, which it
-// commits or rolls back (a copy adds its side tables to it). `input_bytes`
+// The same checks and inserts of the entries (not the side rows) inside
+// the caller's transaction, which it commits or rolls back (a copy adds
+// its side tables to it); the number of entries stored. `input_bytes`
 // as in ImportOptions. REQUIRES: a write transaction under way on `db`, the
 // message table made. Throws as ImportEntries does; ends with a stop check.
 std::int64_t ImportEntriesWithin(db::Connection& db, EntrySource& source, Progress& progress,

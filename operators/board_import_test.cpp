@@ -32,7 +32,7 @@ std::int64_t Import(TestDatabase& board, const std::string& lines, ImportOptions
   std::istringstream in(lines);
   JsonLinesSource source(in);
   Progress quiet = Progress::Silent();
-  return ImportEntries(board.connection(), source, options, quiet, stop);
+  return ImportEntries(board.connection(), source, options, quiet, stop).entries;
 }
 
 std::string Line(std::int64_t id, const std::string& order1, std::int64_t order2,
@@ -91,6 +91,12 @@ TEST_P(BoardImportTest, BadLineRefusedByNumberAndNothingStored) {
        "line 3: ORDER2 is 1, but the ORDER1 999999-0-0 has 2 \"-\" parts"},
       {"blank lines still counted", good + "\n  \n" + Line(3, "999999-1", 2),
        "line 5: ORDER2 is 2, but the ORDER1 999999-1 has 1 \"-\" parts"},
+      {"a root key of two digits", good + Line(3, "12", 0),
+       "line 3: ORDER1 12: a thread's key is not six digits"},
+      {"a root key of seven digits", good + Line(3, "1000004", 0),
+       "line 3: ORDER1 1000004: a thread's key is not six digits"},
+      {"a reply numbered with a leading zero", good + Line(3, "999999-01", 1),
+       "line 3: ORDER1 999999-01: the reply's number is not a plain number"},
       {"a duplicate ID before a line that is not JSON",
        good + Line(2, "999998", 0) + "{\"ID\": 4,\n", "line 3: the ID 2 is already taken"},
   };
@@ -105,6 +111,51 @@ TEST_P(BoardImportTest, BadLineRefusedByNumberAndNothingStored) {
     }
     EXPECT_EQ(board.Dump(), before) << c.label;
     EXPECT_FALSE(board.connection().InTransaction()) << c.label;
+  }
+}
+
+TEST_P(BoardImportTest, SideRowsRefusedByNumberAndNothingStored) {
+  const std::string good = Line(1, "999999", 0) + Line(2, "999999-0", 1);
+  const std::string hidden = R"({"table":"sort_hidden","ID":2,"REASON":"r","HIDDEN_AT":5})"
+                             "\n";
+  const std::string ban =
+      R"({"table":"sort_ban","ID":1,"KIND":"word","VALUE":"casino","REASON":"","ADDED":5,)"
+      R"("EXPIRES":null})"
+      "\n";
+  struct Case {
+    const char* label;
+    std::string lines;
+    std::string message;
+  } cases[] = {
+      {"a hidden entry that is not there",
+       good + R"({"table":"sort_hidden","ID":9,"REASON":"r","HIDDEN_AT":5})"
+              "\n",
+       "line 3: the hidden entry 9 is neither in the board nor on an earlier line"},
+      {"an entry hidden twice", good + hidden + hidden, "line 4: the entry 2 is already hidden"},
+      {"a ban ID twice", good + ban + ban, "line 4: the ban ID 1 is already taken"},
+      {"a ban of a kind the board lacks",
+       good + R"({"table":"sort_ban","ID":1,"KIND":"colour","VALUE":"red","REASON":"",)"
+              R"("ADDED":5,"EXPIRES":null})"
+              "\n",
+       "line 3: KIND is colour, not one of address, name, mail and word"},
+      {"an origin of an entry that is not there",
+       good + R"({"table":"sort_origin","ID":7,"ADDRESS":"::1","POSTED":5,"PARENT":null})"
+              "\n",
+       "line 3: the origin's entry 7 is neither in the board nor on an earlier line"},
+      {"an entry after the side rows", good + ban + Line(3, "999998", 0),
+       "line 4: an entry after the rows of the side tables; the entries come first"},
+  };
+  for (const Case& c : cases) {
+    TestDatabase board(GetParam());
+    const std::string before = board.Dump();
+    try {
+      Import(board, c.lines);
+      ADD_FAILURE() << c.label << ": imported";
+    } catch (const ImportError& e) {
+      EXPECT_EQ(e.what(), c.message) << c.label;
+    }
+    EXPECT_EQ(board.Dump(), before) << c.label;
+    EXPECT_EQ(board.Select("SELECT count(*) FROM sort_ban"), "0\n") << c.label;
   }
 }
 

@@ -25,7 +25,6 @@ enum class BoardNeed {
   kFileName,        // only where the database file is (it may be missing)
   kExistingFile,    // the database file, which must exist
   kOpenBoard,       // a connection to the existing board
-  kMadeBoard,       // a connection to the board, made when missing
   kModeratedBoard,  // a connection to the existing board, its side tables made when missing
   kOwnDatabases,    // nothing: the command names and opens its own databases
   // Nothing of the board: the command takes its own --data, and works with

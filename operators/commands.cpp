@@ -41,7 +41,7 @@ constexpr CommandEntry kCommands[] = {
     {"export", "Write every entry as JSON Lines to FILE or standard output", BoardNeed::kOpenBoard,
      &MakeExportCommand},
     {"import", "Add the entries of FILE (JSON Lines, or a legacy table's CSV) in one transaction",
-     BoardNeed::kMadeBoard, &MakeImportCommand},
+     BoardNeed::kFileName, &MakeImportCommand},
     {"posts", "List the newest entries with where they were posted from",
      BoardNeed::kModeratedBoard, &MakePostsCommand},
     {"hide", "Hide entries: their cards show a placeholder, their place stays",
@@ -63,7 +63,6 @@ bool OpensTheBoard(BoardNeed need, bool server) {
     case BoardNeed::kExistingFile:
       return server;
     case BoardNeed::kOpenBoard:
-    case BoardNeed::kMadeBoard:
     case BoardNeed::kModeratedBoard:
       return true;
     case BoardNeed::kOwnDatabases:
@@ -128,7 +127,7 @@ class Commands : public OperatorCommands {
       db::Connection connection;
       if (need == BoardNeed::kExistingFile && !board.server()) board.RequireDatabase();
       if (OpensTheBoard(need, board.server())) {
-        board.Open(connection, need == BoardNeed::kMadeBoard || need == BoardNeed::kFileName);
+        board.Open(connection, need == BoardNeed::kFileName);
       }
       // A board made by an older build gets its side tables here.
       if (need == BoardNeed::kModeratedBoard) store::EnsureMessageTable(connection);

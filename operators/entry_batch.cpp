@@ -5,6 +5,7 @@
 
 #include "operators/operator_error.h"
 #include "store/bulk_insert.h"
+#include "store/thread_keys.h"
 
 namespace vorel::operators {
 namespace {
@@ -22,12 +23,6 @@ bool Has(const Known& known, const Value& value) {
   return Given(value) && known.contains(value.ToText());
 }
 
-// The ORDER1 a reply answers (its own less the last "-N"); empty for a root.
-std::string ParentKey(const std::string& key) {
-  const std::size_t last = key.rfind('-');
-  return last == std::string::npos ? std::string() : key.substr(0, last);
-}
-
 }  // namespace
 
 void EntryBatch::Add(db::Connection& db, const Entry& entry, std::int64_t line) {
@@ -43,8 +38,8 @@ void EntryBatch::Write(db::Connection& db) {
   for (const Entry& entry : entries_) {
     if (Given(entry[kId])) ids.push_back(entry[kId]);
     if (Given(entry[kOrder1])) keys.push_back(entry[kOrder1]);
-    const std::string parent = ParentKey(entry[kOrder1].ToText());
-    if (!parent.empty()) keys.push_back(Value(parent));
+    const std::string key = entry[kOrder1].ToText();
+    if (store::KeyDepth(key) > 0) keys.push_back(Value(std::string(store::ParentKey(key))));
   }
   Known taken_ids = store::IdsInBoard(db, std::move(ids));
   Known taken_keys = store::KeysInBoard(db, std::move(keys));
@@ -58,14 +53,16 @@ void EntryBatch::Write(db::Connection& db) {
     if (Has(taken_keys, entry[kOrder1])) {
       throw ImportError(line, "the ORDER1 " + key + " is already taken");
     }
-    std::int64_t dashes = 0;
-    for (char c : key) dashes += c == '-' ? 1 : 0;
+    const std::int64_t dashes = store::KeyDepth(key);
     if (entry[kOrder2].ToInteger() != dashes) {
       throw ImportError(line, "ORDER2 is " + entry[kOrder2].ToText() + ", but the ORDER1 " + key +
                                   " has " + std::to_string(dashes) + " \"-\" parts");
     }
-    const std::string parent = ParentKey(key);
-    if (!parent.empty() && !taken_keys.contains(parent)) {
+    if (const std::optional<std::string> fault = store::KeyShapeFault(key)) {
+      throw ImportError(line, "ORDER1 " + key + ": " + *fault);
+    }
+    const std::string parent(store::ParentKey(key));
+    if (dashes > 0 && !taken_keys.contains(parent)) {
       throw ImportError(line, "the reply " + key + " answers " + parent +
                                   ", which is neither in the board nor on an earlier line");
     }

@@ -32,11 +32,36 @@ const std::string kSampleLine =
 TEST(EntryJsonTest, WritesTheColumnsInTableOrder) { EXPECT_EQ(EntryToJson(Sample()), kSampleLine); }
 
 TEST(EntryJsonTest, ReadsBackWhatItWrote) {
-  const Entry back = EntryFromJson(kSampleLine);
+  const Entry back = std::get<Entry>(LineFromJson(kSampleLine));
   const Entry sample = Sample();
   for (std::size_t i = 0; i < back.size(); ++i) {
     EXPECT_EQ(back[i].kind(), sample[i].kind()) << kEntryColumns[i].name;
     EXPECT_EQ(back[i].ToText(), sample[i].ToText()) << kEntryColumns[i].name;
+  }
+}
+
+TEST(EntryJsonTest, SideRowsReadBackWhatTheyWrote) {
+  const store::SideRow rows[] = {
+      {store::SideTable::kHidden, {Value(3), Value("廣告"), Value(1798765432)}},
+      {store::SideTable::kBans,
+       {Value(2), Value("word"), Value("casino"), Value(""), Value(1798765432), Value::Null()}},
+      {store::SideTable::kOrigins, {Value(5), Value("192.0.2.7"), Value(1798765432), Value(3)}},
+  };
+  const std::string lines[] = {
+      R"({"table":"sort_hidden","ID":3,"REASON":"廣告","HIDDEN_AT":1798765432})",
+      R"({"table":"sort_ban","ID":2,"KIND":"word","VALUE":"casino","REASON":"",)"
+      R"("ADDED":1798765432,"EXPIRES":null})",
+      R"({"table":"sort_origin","ID":5,"ADDRESS":"192.0.2.7","POSTED":1798765432,"PARENT":3})",
+  };
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(SideRowToJson(rows[i]), lines[i]);
+    const store::SideRow back = std::get<store::SideRow>(LineFromJson(lines[i]));
+    EXPECT_EQ(back.table, rows[i].table) << lines[i];
+    ASSERT_EQ(back.values.size(), rows[i].values.size()) << lines[i];
+    for (std::size_t c = 0; c < back.values.size(); ++c) {
+      EXPECT_EQ(back.values[c].kind(), rows[i].values[c].kind()) << lines[i] << " " << c;
+      EXPECT_EQ(back.values[c].ToText(), rows[i].values[c].ToText()) << lines[i] << " " << c;
+    }
   }
 }
 
@@ -70,10 +95,29 @@ TEST(EntryJsonTest, RefusesWhatTheTableCannotTake) {
       {"EXPER a fraction", Replaced(R"("EXPER":3)", R"("EXPER":3.5)"),
        "EXPER must be a whole number or null"},
       {"NAME a number", Replaced(R"("NAME":"小明")", R"("NAME":5)"), "NAME must be text or null"},
+      {"a number beyond a double", Replaced(R"("ID":7)", R"("ID":1e999999)"),
+       "a number out of range (number overflow parsing '1e999999')"},
+      {"ID beyond a whole number", Replaced(R"("ID":7)", R"("ID":9223372036854775808)"),
+       "ID is beyond the whole numbers a column holds"},
+      {"a value that is an object", Replaced(R"("ICQ":null)", R"("ICQ":{})"),
+       "a value is an object or an array; each line is one flat JSON object"},
+      {"nested far deeper than any stack",
+       Replaced(R"("ICQ":null)", "\"ICQ\":" + std::string(100000, '[') + std::string(100000, ']')),
+       "a value is an object or an array; each line is one flat JSON object"},
+      {"a side table the board lacks", R"({"table":"sort","ID":1})",
+       "\"table\" names no side table of the board"},
+      {"a side row lacking a column", R"({"table":"sort_hidden","ID":1,"REASON":"r"})",
+       "the column HIDDEN_AT of sort_hidden is missing"},
+      {"a side row with a column its table lacks",
+       R"({"table":"sort_hidden","ID":1,"REASON":"r","HIDDEN_AT":5,"KIND":"x"})",
+       "the table sort_hidden has no column KIND"},
+      {"a side row's whole number as text",
+       R"({"table":"sort_origin","ID":1,"ADDRESS":"::1","POSTED":"5","PARENT":null})",
+       "POSTED must be a whole number"},
   };
   for (const Case& c : cases) {
     try {
-      EntryFromJson(c.line);
+      LineFromJson(c.line);
       ADD_FAILURE() << c.label << ": taken";
     } catch (const std::invalid_argument& e) {
       EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << c.label << ": " << e.what();

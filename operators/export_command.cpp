@@ -1,5 +1,6 @@
-// vorel export [FILE]: every entry as JSON Lines (board_export.h) to FILE,
-// written whole or not at all, or to standard output.
+// vorel export [FILE]: every entry and the side tables' rows as JSON Lines
+// (board_export.h) to FILE, written whole or not at all, or to standard
+// output.
 #include <CLI/CLI.hpp>
 #include <fstream>
 #include <iostream>
@@ -26,7 +27,7 @@ class ExportCommand : public Command {
       return 0;
     }
     AtomicFile file(file_);
-    std::int64_t written = 0;
+    BoardRows written;
     {
       std::ofstream out(file.temp_path(), std::ios::binary | std::ios::trunc);
       if (!out) throw OperatorError("cannot write " + file.temp_path().string());
@@ -35,7 +36,7 @@ class ExportCommand : public Command {
       if (!out) throw OperatorError("cannot write " + file.temp_path().string());
     }
     file.Commit();
-    std::cout << "exported " << written << " entries to " << file_ << "\n";
+    std::cout << "exported " << RowsText(written) << " to " << file_ << "\n";
     return 0;
   }
 

@@ -69,7 +69,11 @@ Value LegacyCsvSource::Convert(const CsvField& field, std::size_t column) const 
     case ColumnKind::kText:
       break;
   }
-  if (!IsValidUtf8(field.text)) throw std::invalid_argument(name + " is not UTF-8 text");
+  if (!IsValidUtf8(field.text)) {
+    throw std::invalid_argument(name +
+                                " is not UTF-8 text; convert the file first, as with "
+                                "iconv -f BIG5 -t UTF-8 (mdb-export writes UTF-8)");
+  }
   return Value(field.text);
 }
 

@@ -72,7 +72,8 @@ TEST(LegacyCsvSourceTest, RefusesABadLineByItsNumber) {
       {"no ID", kHeader + ",\"a\",\"a@x\",\"t\",\"m\",\"999998\",0,0,,\"\",1,\"\",\n",
        "line 2: ID is empty"},
       {"not UTF-8", kHeader + "2,\"\xB0\xDD\",\"a@x\",\"t\",\"m\",\"999998\",0,0,,\"\",1,\"\",\n",
-       "line 2: NAME is not UTF-8 text"},
+       "line 2: NAME is not UTF-8 text; convert the file first, as with iconv -f BIG5 -t UTF-8 "
+       "(mdb-export writes UTF-8)"},
       {"unclosed quote", kHeader + good + "2,\"a\n",
        "line 3: the quoted field begun on line 3 is not closed"},
   };

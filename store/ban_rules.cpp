@@ -1,7 +1,9 @@
 #include "store/ban_rules.h"
 
 #include "base/ascii_case.h"
+#include "base/character_references.h"
 #include "base/ip_address.h"
+#include "base/reader_text.h"
 #include "store/store_errors.h"
 
 namespace vorel::store {
@@ -17,24 +19,15 @@ std::string_view Trimmed(std::string_view text) {
 
 bool AddressInRange(std::string_view range, std::string_view client) {
   const std::optional<AddressRange> parsed = AddressRange::Parse(range);
-  return parsed && parsed->Contains(Trimmed(client));
+  return parsed && parsed->Contains(client);
 }
 
-bool ContainsIgnoringCase(std::string_view text, std::string_view folded_word) {
-  if (folded_word.empty() || folded_word.size() > text.size()) return false;
-  for (std::size_t i = 0; i + folded_word.size() <= text.size(); ++i) {
-    if (EqualsIgnoringCase(text.substr(i, folded_word.size()), folded_word)) return true;
+// `seen_rule` and `seen_mail` as TextAsSeen made them.
+bool MailMatches(std::string_view seen_rule, std::string_view seen_mail) {
+  if (seen_rule.front() == '@') {
+    return seen_mail.size() > seen_rule.size() && seen_mail.ends_with(seen_rule);
   }
-  return false;
-}
-
-bool MailMatches(std::string_view folded_rule, std::string_view mail) {
-  const std::string_view given = Trimmed(mail);
-  if (folded_rule.front() == '@') {
-    return given.size() > folded_rule.size() &&
-           EqualsIgnoringCase(given.substr(given.size() - folded_rule.size()), folded_rule);
-  }
-  return EqualsIgnoringCase(given, folded_rule);
+  return seen_mail == seen_rule;
 }
 
 }  // namespace
@@ -88,18 +81,32 @@ std::string BanValue(BanKind kind, std::string_view value) {
   return std::string(trimmed);
 }
 
-bool BanMatches(BanKind kind, std::string_view value, const BanSubject& subject) {
+SeenSubject SeenByReaders(const BanSubject& subject) {
+  return SeenSubject{
+      .address = std::string(Trimmed(subject.address)),
+      .name = TextAsSeen(subject.name),
+      .mail = TextAsSeen(subject.mail),
+      .topic = TextAsSeen(subject.topic),
+      .message = TextAsSeen(DecodeCharacterReferences(subject.message)),
+  };
+}
+
+bool BanMatches(BanKind kind, std::string_view value, const SeenSubject& seen) {
   if (value.empty()) return false;
+  if (kind == BanKind::kAddress) return AddressInRange(value, seen.address);
+  // A value readers would see as nothing matches nothing.
+  const std::string seen_value = TextAsSeen(value);
+  if (seen_value.empty()) return false;
   switch (kind) {
     case BanKind::kAddress:
-      return AddressInRange(value, subject.address);
+      break;
     case BanKind::kName:
-      return EqualsIgnoringCase(Trimmed(subject.name), value);
+      return seen.name == seen_value;
     case BanKind::kMail:
-      return MailMatches(value, subject.mail);
+      return MailMatches(seen_value, seen.mail);
     case BanKind::kWord:
-      return ContainsIgnoringCase(subject.topic, value) ||
-             ContainsIgnoringCase(subject.message, value);
+      return seen.topic.find(seen_value) != std::string::npos ||
+             seen.message.find(seen_value) != std::string::npos;
   }
   return false;
 }

@@ -1,10 +1,11 @@
 // What a ban is and what it matches, apart from where bans are kept: an
 // address ban holds one address or a CIDR range (IPv4 or IPv6; an IPv4
 // client seen as an IPv4-mapped IPv6 address is matched as IPv4), a name
-// ban one name and a mail ban one address or "@domain" for a whole domain
-// (both compared without regard to ASCII case, blanks around them ignored),
-// a word ban a text found anywhere in the topic or message without regard
-// to ASCII case. Plain values and pure functions; any thread.
+// ban one name and a mail ban one address or "@domain" for a whole domain,
+// a word ban a text found anywhere in the topic or message. Names, mail
+// and words are compared as readers see them (base/reader_text.h), so
+// case, full-width letters, invisible characters and blanks don't tell
+// them apart. Plain values and pure functions; any thread.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +46,19 @@ struct BanSubject {
 // control characters.
 std::string BanValue(BanKind kind, std::string_view value);
 
+// A save's fields as readers see them, made once for all the bans it is
+// checked against; the message, being markup, with its character
+// references decoded first ("c&#97;sino" shows "casino").
+struct SeenSubject {
+  std::string address;  // as posted, blanks around it left out
+  std::string name;
+  std::string mail;
+  std::string topic;
+  std::string message;
+};
+SeenSubject SeenByReaders(const BanSubject& subject);
+
 // Whether the ban (its value as BanValue made it) matches the save.
-bool BanMatches(BanKind kind, std::string_view value, const BanSubject& subject);
+bool BanMatches(BanKind kind, std::string_view value, const SeenSubject& seen);
 
 }  // namespace vorel::store

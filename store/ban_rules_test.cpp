@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "store/store_errors.h"
 
 namespace vorel::store {
@@ -53,14 +55,23 @@ TEST(BanRulesTest, ValuesAreKeptInOneForm) {
   }
 }
 
+struct MatchCase {
+  const char* label;
+  BanKind kind;
+  const char* value;  // as given to BanValue
+  BanSubject subject;
+  bool matches;
+};
+
+void ExpectMatches(std::span<const MatchCase> cases) {
+  for (const MatchCase& c : cases) {
+    EXPECT_EQ(BanMatches(c.kind, BanValue(c.kind, c.value), SeenByReaders(c.subject)), c.matches)
+        << c.label;
+  }
+}
+
 TEST(BanRulesTest, WhatEachBanMatches) {
-  struct Case {
-    const char* label;
-    BanKind kind;
-    const char* value;  // as given to BanValue
-    BanSubject subject;
-    bool matches;
-  } cases[] = {
+  const MatchCase cases[] = {
       {"one address", BanKind::kAddress, "192.0.2.7", {.address = "192.0.2.7"}, true},
       {"another address", BanKind::kAddress, "192.0.2.7", {.address = "192.0.2.8"}, false},
       {"first of a range", BanKind::kAddress, "10.0.0.0/8", {.address = "10.0.0.0"}, true},
@@ -132,9 +143,91 @@ TEST(BanRulesTest, WhatEachBanMatches) {
       {"word only in the name", BanKind::kWord, "casino", {.name = "casino"}, false},
       {"Chinese word", BanKind::kWord, "博彩", {.message = "最好的博彩網站"}, true},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(BanMatches(c.kind, BanValue(c.kind, c.value), c.subject), c.matches) << c.label;
-  }
+  ExpectMatches(cases);
+}
+
+// What readers can't tell from the banned text is banned too; the ban's
+// value may itself be written so.
+TEST(BanRulesTest, BansMatchWhatReadersSee) {
+  const MatchCase cases[] = {
+      {"word, a decimal reference", BanKind::kWord, "casino", {.message = "c&#97;sino"}, true},
+      {"word, a hex reference", BanKind::kWord, "casino", {.message = "c&#x61;sino"}, true},
+      {"word, a soft hyphen by name", BanKind::kWord, "casino", {.message = "cas&shy;ino"}, true},
+      {"word, a soft hyphen", BanKind::kWord, "casino", {.message = "cas\u00ADino"}, true},
+      {"word, zero-width space", BanKind::kWord, "casino", {.message = "ca\u200Bsino"}, true},
+      {"word, zero-width joiner in the topic",
+       BanKind::kWord,
+       "casino",
+       {.topic = "casi\u200Dno"},
+       true},
+      {"word, byte-order mark", BanKind::kWord, "casino", {.message = "\uFEFFcas\uFEFFino"}, true},
+      {"word, full-width letters",
+       BanKind::kWord,
+       "casino",
+       {.message = "\uFF23\uFF21\uFF33\uFF29\uFF2E\uFF2F"},
+       true},
+      {"word, decomposed form", BanKind::kWord, "caf\u00E9", {.message = "cafe\u0301"}, true},
+      {"word, the value decomposed", BanKind::kWord, "cafe\u0301", {.message = "CAF\u00C9"}, true},
+      {"word, a reference to a full-width letter",
+       BanKind::kWord,
+       "casino",
+       {.message = "c&#xFF41;sino"},
+       true},
+      {"word, references in the topic show as typed",
+       BanKind::kWord,
+       "casino",
+       {.topic = "c&#97;sino"},
+       false},
+      {"word, a typed entity in the ban",
+       BanKind::kWord,
+       "c&#97;sino",
+       {.message = "casino"},
+       false},
+      {"word, the value nothing but invisible",
+       BanKind::kWord,
+       "\u200B",
+       {.message = "anything"},
+       false},
+      {"name, ideographic spaces around",
+       BanKind::kName,
+       "Spammer",
+       {.name = "\u3000Spammer\u3000"},
+       true},
+      {"name, no-break spaces around", BanKind::kName, "Spammer", {.name = "\u00A0Spammer"}, true},
+      {"name, a doubled inner space", BanKind::kName, "Bad Man", {.name = "Bad  Man"}, true},
+      {"name, an em space within", BanKind::kName, "Bad Man", {.name = "Bad\u2003Man"}, true},
+      {"name, zero-width space within", BanKind::kName, "壞人", {.name = "壞\u200B人"}, true},
+      {"name, full-width letters", BanKind::kName, "Spammer", {.name = "\uFF33pammer"}, true},
+      {"name, blanks are no letters", BanKind::kName, "Bad Man", {.name = "BadMan"}, false},
+      {"name, the value nothing but invisible", BanKind::kName, "\u200B", {.name = ""}, false},
+      {"mail, full-width letters and at sign",
+       BanKind::kMail,
+       "spam@example.com",
+       {.mail = "\uFF53pam\uFF20example.com"},
+       true},
+      {"mail, zero-width space",
+       BanKind::kMail,
+       "spam@example.com",
+       {.mail = "sp\u200Bam@example.com"},
+       true},
+      {"mail, ideographic space around",
+       BanKind::kMail,
+       "@example.com",
+       {.mail = "\u3000a@EXAMPLE.com\u3000"},
+       true},
+      {"mail, full-width at sign in the domain ban",
+       BanKind::kMail,
+       "@example.com",
+       {.mail = "a\uFF20example.com"},
+       true},
+      {"address, blanks around", BanKind::kAddress, "192.0.2.7", {.address = " 192.0.2.7 "}, true},
+      {"address, full-width digits are no address",
+       BanKind::kAddress,
+       "192.0.2.7",
+       {.address = "\uFF11\uFF19\uFF12.0.2.7"},
+       false},
+  };
+  ExpectMatches(cases);
 }
 
 }  // namespace

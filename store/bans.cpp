@@ -58,8 +58,9 @@ std::vector<Ban> ListBans(db::Connection& db) {
 std::optional<Ban> FindBan(db::Connection& db, const BanSubject& subject, std::int64_t now) {
   db::Recordset rs;
   OpenForReading(rs, kSelectBansInForce, db, {Value(now)});
+  const SeenSubject seen = SeenByReaders(subject);
   for (Ban& ban : ReadBans(rs)) {
-    if (BanMatches(ban.kind, ban.value, subject)) return std::move(ban);
+    if (BanMatches(ban.kind, ban.value, seen)) return std::move(ban);
   }
   return std::nullopt;
 }

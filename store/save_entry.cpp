@@ -51,16 +51,18 @@ Value IcqValue(const std::string& field) {
   return Value(*number);
 }
 
-std::optional<std::string> SmallestKey(db::Connection& db) {
+// The smallest key of the board's own making; keys that other tools wrote
+// are shown where they sort, but never number a thread.
+std::optional<std::string> SmallestBoardKey(db::Connection& db) {
   db::Recordset rs;
-  OpenForReading(rs, kSelectSmallestKey, db);
+  OpenForReading(rs, kSelectSmallestBoardKey, db);
   if (rs.Eof()) return std::nullopt;
   return rs.Fields("order1").value().ToText();
 }
 
 void InsertThreadStart(db::Connection& db, const PostedEntry& entry, const std::string& message,
                        const Value& icq, SavedEntry& saved) {
-  saved.order1 = NextRootKey(SmallestKey(db));
+  saved.order1 = NextRootKey(SmallestBoardKey(db));
   saved.id =
       ReadWholeNumber(db, kInsertThreadStart,
                       {Value(entry.name), Value(entry.mail), Value(entry.topic), Value(message),

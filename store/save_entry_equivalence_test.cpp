@@ -1,7 +1,8 @@
 // A save as served (the poster's count raised once, every row of the poster
 // showing it) against the save's steps as first written, kept here as the
 // reference (the poster's rows read through a recordset and raised one at a
-// time, in a plain table `sort` as boards of earlier builds hold it): from
+// time, in a plain table `sort` as boards of earlier builds hold it; a new
+// thread numbered from the smallest key of the board's making): from
 // the same rows both must leave every row of `sort` the same, failed saves
 // included.
 #include <gtest/gtest.h>
@@ -64,10 +65,14 @@ void ReferenceSaveSteps(db::Connection& db, const PostedEntry& entry) {
   if (entry.replyid.empty()) {
     std::optional<std::string> smallest;
     {
+      // The first key in thread order that is of the board's making.
       db::Recordset rs;
-      rs.Open("SELECT ORDER1 FROM sort ORDER BY ORDER1 ASC LIMIT 1", db, CursorType::kKeyset,
-              LockType::kReadOnly);
-      if (!rs.Eof()) smallest = rs.Fields(0).value().ToText();
+      rs.Open("SELECT ORDER1 FROM sort WHERE ORDER1 IS NOT NULL ORDER BY ORDER1 ASC", db,
+              CursorType::kKeyset, LockType::kReadOnly);
+      for (; !rs.Eof() && !smallest; rs.MoveNext()) {
+        const std::string key = rs.Fields(0).value().ToText();
+        if (IsBoardRootKey(key.substr(0, key.find('-')))) smallest = key;
+      }
     }
     ReferenceRun(
         db,

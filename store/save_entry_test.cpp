@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "db/database_error.h"
+#include "store/statements.h"
 #include "store/store_errors.h"
 #include "store/test_database.h"
+#include "store/thread_keys.h"
 
 namespace vorel::store {
 namespace {
@@ -102,6 +104,33 @@ TEST_P(SaveEntryTest, RepliesNestUnderTheirParentsInThreadOrder) {
   EXPECT_EQ(board.Lines("max(EXPER), min(EXPER), count(*)", "1"), "14|14|14\n");
 }
 
+// From a smallest key of 100000 on, new threads take seven-character keys
+// that still sort first, and replies under them nest as under any other.
+TEST_P(SaveEntryTest, AfterTheLastSixDigitKeyThreadsTakeLongerKeysThatSortFirst) {
+  testing::TestDatabase board(GetParam());
+  board.Place("cy", "c@x", "100001", 0, 0, 1);
+  board.Place("cy", "c@x", "100000", 0, 1, 1);
+  board.Place("cy", "c@x", "100000-0", 1, 0, 1);
+  const auto save = [&](const std::string& replyid) {
+    const SaveOutcome outcome = SaveEntry(board.connect_string(), Entry("ann", "a@x", replyid));
+    EXPECT_FALSE(outcome.failure) << replyid;
+    return SavedLine(outcome);
+  };
+  EXPECT_EQ(save(""), "4|0999999|0|1");
+  EXPECT_EQ(save(""), "5|0999998|0|2");
+  EXPECT_EQ(save("4"), "6|0999999-0|1|3");
+  EXPECT_EQ(save("6"), "7|0999999-0-0|2|4");
+  EXPECT_EQ(save("4"), "8|0999999-1|1|5");
+  EXPECT_EQ(save("3"), "9|100000-0-0|2|6");
+  EXPECT_EQ(board.Lines("ORDER1, ORDER2, ORDER3"),
+            "0999998|0|0\n0999999|0|2\n0999999-0|1|1\n0999999-0-0|2|0\n0999999-1|1|0\n"
+            "100000|0|1\n100000-0|1|1\n100000-0-0|2|0\n100001|0|0\n");
+
+  board.Run("UPDATE sort SET ORDER1 = '0100000' WHERE ID = 5");
+  EXPECT_EQ(save(""), "10|00999999|0|7");
+  EXPECT_EQ(board.Lines("ORDER1", "ORDER1 LIMIT 2"), "00999999\n0100000\n");
+}
+
 TEST_P(SaveEntryTest, EveryWayASaveEndsShortStoresNothing) {
   struct Case {
     const char* label;
@@ -122,7 +151,8 @@ TEST_P(SaveEntryTest, EveryWayASaveEndsShortStoresNothing) {
   };
   for (const Case& c : cases) {
     testing::TestDatabase board(GetParam());
-    board.Place("ann", "a@x", "100000", 0, 0, 3);  // ID 1, the lowest root key
+    // ID 1, the lowest root key of all
+    board.Place("ann", "a@x", std::string(kLongestRootKey - 6, '0') + "100000", 0, 0, 3);
     const std::string before = board.Dump();
     const SaveOutcome outcome = SaveEntry(board.connect_string(), c.entry);
     EXPECT_FALSE(outcome.saved) << c.label;
@@ -141,6 +171,34 @@ TEST_P(SaveEntryTest, EveryWayASaveEndsShortStoresNothing) {
   } else {
     ADD_FAILURE() << "a database that won't open saved";
   }
+}
+
+// The smallest key of the board's making is found by a walk of the ORDER1
+// index from the keys that begin with a digit, never by reading every row:
+// here 10^5 entries, and a key of another tool's in that range first.
+TEST_P(SaveEntryTest, TheSmallestBoardKeyIsReadFromARangeOfTheKeysIndex) {
+  testing::TestDatabase board(GetParam());
+  const bool postgres = GetParam() == db::Dialect::kPostgres;
+  board.Run(std::string(postgres ? "" : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                        "FROM n WHERE i < 100000) ") +
+            "INSERT INTO sort_entries (NAME, MAIL, TOPIC, MESSAGE, ORDER1, LINE, EXPER, PRO) "
+            "SELECT 'p', 'p@x', 't', 'm', CAST(999999 - i AS TEXT), 'ASP', 1, 'SQL' FROM " +
+            (postgres ? "generate_series(1, 100000) i" : "n"));
+  board.Place("x", "x@x", "12", 0, 0, 1);
+  board.Run("ANALYZE");
+  const std::string plan = board.Select(std::string(postgres ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") +
+                                        std::string(kSelectSmallestBoardKey));
+  SCOPED_TRACE(plan);
+  if (postgres) {
+    EXPECT_NE(plan.find("Index Cond: ((order1 >= '0'::text) AND (order1 < ':'::text))"),
+              std::string::npos);
+    EXPECT_EQ(plan.find("Seq Scan"), std::string::npos);
+  } else {
+    EXPECT_NE(plan.find("SEARCH e USING INDEX sort_order1 (ORDER1>? AND ORDER1<?)"),
+              std::string::npos);
+    EXPECT_EQ(plan.find("SCAN"), std::string::npos);
+  }
+  EXPECT_EQ(board.Select(kSelectSmallestBoardKey), "899999\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SaveEntryTest, ::testing::ValuesIn(vorel::testing::kEngines),

@@ -1,8 +1,6 @@
 #include "store/side_table_copy.h"
 
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "store/dialect_statements.h"
 #include "store/statement_runs.h"
@@ -10,47 +8,98 @@
 namespace vorel::store {
 namespace {
 
-struct Columns {
-  std::string_view table;
-  std::string_view columns;
-  std::size_t count;
-};
+constexpr SideColumn kHiddenColumns[] = {{"ID"}, {"REASON", true}, {"HIDDEN_AT"}};
+constexpr SideColumn kBanColumns[] = {{"ID"},           {"KIND", true}, {"VALUE", true},
+                                      {"REASON", true}, {"ADDED"},      {"EXPIRES", false, true}};
+constexpr SideColumn kOriginColumns[] = {
+    {"ID"}, {"ADDRESS", true}, {"POSTED"}, {"PARENT", false, true}};
 
-Columns ColumnsOf(SideTable table) {
-  switch (table) {
-    case SideTable::kHidden:
-      return {"sort_hidden", "ID, REASON, HIDDEN_AT", 3};
-    case SideTable::kBans:
-      return {"sort_ban", "ID, KIND, VALUE, REASON, ADDED, EXPIRES", 6};
-    case SideTable::kOrigins:
-      return {"sort_origin", "ID, ADDRESS, POSTED, PARENT", 4};
+std::string ColumnList(SideTable table) {
+  std::string list;
+  for (const SideColumn& column : SideColumns(table)) {
+    list += (list.empty() ? "" : ", ") + std::string(column.name);
   }
-  return {};
+  return list;
 }
 
 }  // namespace
 
+std::string_view SideTableName(SideTable table) {
+  switch (table) {
+    case SideTable::kHidden:
+      return "sort_hidden";
+    case SideTable::kBans:
+      return "sort_ban";
+    case SideTable::kOrigins:
+      return "sort_origin";
+  }
+  return {};
+}
+
+std::optional<SideTable> SideTableNamed(std::string_view name) {
+  for (SideTable table : kSideTables) {
+    if (SideTableName(table) == name) return table;
+  }
+  return std::nullopt;
+}
+
+std::span<const SideColumn> SideColumns(SideTable table) {
+  switch (table) {
+    case SideTable::kHidden:
+      return kHiddenColumns;
+    case SideTable::kBans:
+      return kBanColumns;
+    case SideTable::kOrigins:
+      return kOriginColumns;
+  }
+  return {};
+}
+
+SideRowReader::SideRowReader(db::Connection& db, SideTable table) : table_(table) {
+  const std::string_view name = SideTableName(table);
+  if (!db.HasTable(name)) return;
+  rs_.Open("SELECT " + ColumnList(table) + " FROM " + std::string(name) + " ORDER BY ID", db,
+           db::CursorType::kForwardOnly, db::LockType::kReadOnly);
+  open_ = true;
+}
+
+bool SideRowReader::Next(SideRow& row) {
+  if (!open_) return false;
+  if (started_) rs_.MoveNext();
+  started_ = true;
+  if (rs_.Eof()) return false;
+  row.table = table_;
+  row.values.resize(SideColumns(table_).size());
+  for (std::size_t i = 0; i < row.values.size(); ++i) {
+    row.values[i] = rs_.Fields(static_cast<int>(i)).value();
+  }
+  return true;
+}
+
+void InsertSideRow(db::Connection& db, const SideRow& row) {
+  std::string insert = "INSERT INTO " + std::string(SideTableName(row.table)) + " (" +
+                       ColumnList(row.table) + ") VALUES (?";
+  for (std::size_t i = 1; i < row.values.size(); ++i) insert += ", ?";
+  insert += ")";
+  RunStatement(db, insert, row.values);
+}
+
+bool SideRowTaken(db::Connection& db, SideTable table, std::int64_t id) {
+  return ReadWholeNumber(
+             db, "SELECT count(*) FROM " + std::string(SideTableName(table)) + " WHERE ID = ?",
+             {Value(id)}) > 0;
+}
+
 std::int64_t CountSideRows(db::Connection& db, SideTable table) {
-  return ReadWholeNumber(db, "SELECT count(*) FROM " + std::string(ColumnsOf(table).table));
+  return ReadWholeNumber(db, "SELECT count(*) FROM " + std::string(SideTableName(table)));
 }
 
 std::int64_t CopySideRows(db::Connection& from, db::Connection& to, SideTable table,
                           const std::function<void()>& every_1024_rows) {
-  const Columns side = ColumnsOf(table);
-  if (!from.HasTable(side.table)) return 0;
-  std::string insert =
-      "INSERT INTO " + std::string(side.table) + " (" + std::string(side.columns) + ") VALUES (?";
-  for (std::size_t i = 1; i < side.count; ++i) insert += ", ?";
-  insert += ")";
-  db::Recordset rs;
-  rs.Open(
-      "SELECT " + std::string(side.columns) + " FROM " + std::string(side.table) + " ORDER BY ID",
-      from, db::CursorType::kForwardOnly, db::LockType::kReadOnly);
+  SideRowReader rows(from, table);
   std::int64_t copied = 0;
-  std::vector<Value> row(side.count);
-  for (; !rs.Eof(); rs.MoveNext()) {
-    for (std::size_t i = 0; i < row.size(); ++i) row[i] = rs.Fields(static_cast<int>(i)).value();
-    RunStatement(to, insert, row);
+  for (SideRow row; rows.Next(row);) {
+    InsertSideRow(to, row);
     if ((++copied & 1023) == 0) every_1024_rows();
   }
   return copied;

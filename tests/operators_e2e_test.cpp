@@ -229,7 +229,8 @@ TEST(OperatorsE2eTest, BadInputFailsWithOneLineAndChangesNothing) {
   } cases[] = {
       {"import of a missing file",
        {"import", "missing.jsonl", "--data", "data", "--append"},
-       "vorel import: cannot open missing.jsonl\n"},
+       "vorel import: cannot open missing.jsonl: No such file or directory; name the file that "
+       "vorel export wrote (or, with --csv, the CSV that mdb-export wrote)\n"},
       {"import of a bad line",
        {"import", "bad.jsonl", "--data", "data", "--append"},
        "vorel import: line 2: not JSON at column 2 (syntax error while parsing object key - "
@@ -307,10 +308,70 @@ TEST(OperatorsE2eTest, InterruptedImportLeavesTheBoardAsItWas) {
   ::close(fd);
   const CommandResult result = import.Wait();
   EXPECT_EQ(result.exit_code, 130);
-  // (After the line saying the new folder's database was made.)
-  EXPECT_TRUE(result.err.ends_with("\nvorel import: stopped; the board is as it was\n"))
-      << result.err;
-  EXPECT_EQ(ReadBoard(folder.path() / "data").size(), 0u);
+  EXPECT_EQ(result.err, "vorel import: stopped; the board is as it was\n");
+  EXPECT_FALSE(fs::exists(folder.path() / "data")) << "the new folder's board taken away";
+}
+
+// An import into a new folder that fails, whether before its first entry or
+// after many, says why in one line (with the line of the file where there is
+// one) and leaves nothing behind.
+TEST(OperatorsE2eTest, AFailedImportIntoANewFolderSaysWhyInOneLineAndLeavesNothing) {
+  TempFolder folder;
+  const std::string header =
+      "ID,NAME,MAIL,TOPIC,MESSAGE,ORDER1,ORDER2,ORDER3,ADDDATE,LINE,EXPER,PRO,ICQ\r\n";
+  folder.Put("big5.csv", header + "1,\"\xA4\x70\xA9\xFA\",\"m@x\",\"t\",\"m\",\"999999\",0,0,,"
+                                  "\"ASP\",1,\"SQL\",\r\n");
+  folder.Put("sort.csv", header);
+  folder.Put("short_root.jsonl",
+             kEntryLine +
+                 R"({"ID":3,"NAME":"a","MAIL":"a@x","TOPIC":"t","MESSAGE":"m","ORDER1":"12",)"
+                 R"("ORDER2":0,"ORDER3":0,"ADDDATE":null,"LINE":"ASP","EXPER":2,"PRO":"SQL",)"
+                 R"("ICQ":null})"
+                 "\n");
+  folder.Put("overflow.jsonl", kEntryLine + R"({"ID":1e999999})" "\n");
+  folder.Put("deep.jsonl", kEntryLine + "{\"ID\":" + std::string(100000, '[') +
+                               std::string(100000, ']') + "}\n");
+  folder.Put("zeros.jsonl", std::string(5 * 1024 * 1024, '\0'));
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {"a missing file",
+       {"missing.jsonl"},
+       "cannot open missing.jsonl: No such file or directory; name the file that vorel export "
+       "wrote (or, with --csv, the CSV that mdb-export wrote)"},
+      {"a Big5 CSV",
+       {"--csv", "big5.csv"},
+       "line 2: NAME is not UTF-8 text; convert the file first, as with iconv -f BIG5 -t UTF-8 "
+       "(mdb-export writes UTF-8)"},
+      {"a CSV without --csv",
+       {"sort.csv"},
+       "line 1: not JSON at column 1 (syntax error while parsing value - invalid literal; last "
+       "read: 'I'); the file looks like a CSV: for mdb-export's, add --csv"},
+      {"a root key of two digits after a good line",
+       {"short_root.jsonl"},
+       "line 2: ORDER1 12: a thread's key is not six digits"},
+      {"a number beyond a double",
+       {"overflow.jsonl"},
+       "line 2: a number out of range (number overflow parsing '1e999999')"},
+      {"a line nested deep",
+       {"deep.jsonl"},
+       "line 2: a value is an object or an array; each line is one flat JSON object"},
+      {"a line without end",
+       {"zeros.jsonl"},
+       "line 1: the line is longer than 4 MiB; an entry's line is far shorter, so this is no "
+       "export"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"import", "--data", "new/board"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CommandResult result = RunVorel(folder.path(), args);
+    EXPECT_EQ(result.exit_code, 1) << c.label;
+    EXPECT_EQ(result.err, "vorel import: " + c.err + "\n") << c.label;
+    EXPECT_EQ(result.out, "") << c.label;
+    EXPECT_FALSE(fs::exists(folder.path() / "new")) << c.label;
+  }
 }
 
 // The commands on each engine, the board named by its connection string.
@@ -340,23 +401,50 @@ TEST_P(EachEngineOperatorsE2eTest, ExportImportedIntoARunningServerGivesTheSameB
                             std::to_string(2 * i + 1)));
       entries += 2;
     }
+    // Two hidden entries, one ban of each kind.
+    ASSERT_EQ(RunVorel(from.path(), On(from_board, {"hide", "3", "--reason", "廣告"})).exit_code, 0);
+    ASSERT_EQ(RunVorel(from.path(), On(from_board, {"hide", "8"})).exit_code, 0);
+    for (const std::vector<std::string>& ban :
+         std::vector<std::vector<std::string>>{{"address", "192.0.2.0/24"},
+                                               {"name", "Bob", "--days", "2"},
+                                               {"mail", "@spam.example"},
+                                               {"word", "casino", "--reason", "賭場"}}) {
+      std::vector<std::string> args = {"ban", "add"};
+      args.insert(args.end(), ban.begin(), ban.end());
+      ASSERT_EQ(RunVorel(from.path(), On(from_board, args)).exit_code, 0) << ban[0];
+    }
     const CommandResult exported = RunVorel(from.path(), On(from_board, {"export", "board.jsonl"}));
     ASSERT_EQ(exported.exit_code, 0) << exported.err;
-    EXPECT_EQ(exported.out, "exported 80 entries to board.jsonl\n");
+    EXPECT_EQ(exported.out,
+              "exported 80 entries, 2 hidden entries, 4 bans and 80 entry origins to "
+              "board.jsonl\n");
 
     ServerProcess target(to.path(), On(to_board, {}));
     const std::string empty_board = HttpClient(target.port()).Get("/sort.asp").body;
     const CommandResult imported =
         RunVorel(to.path(), On(to_board, {"import", (from.path() / "board.jsonl").string()}));
     ASSERT_EQ(imported.exit_code, 0) << imported.err;
-    EXPECT_EQ(imported.out.find("imported 80 entries from "), 0u) << imported.out;
+    EXPECT_EQ(imported.out.find("imported 80 entries, 2 hidden entries, 4 bans and 80 entry "
+                                "origins from "),
+              0u)
+        << imported.out;
 
     const auto want = BoardPages(source.port(), entries);
     const auto got = BoardPages(target.port(), entries);
     EXPECT_NE(got.at("/sort.asp"), empty_board);
     ASSERT_EQ(got.size(), want.size());
     for (const auto& [link, page] : want) EXPECT_TRUE(got.at(link) == page) << link;
+    EXPECT_EQ(HttpClient(target.port())
+                  .Post("/sortsave.asp", Form({{"Name", "a"}, {"topic", "casino"}, {"message", "m"}}))
+                  .status,
+              403)
+        << "the ban came along";
   }
+  EXPECT_EQ(RunVorel(to.path(), On(to_board, {"ban", "list"})).out,
+            RunVorel(from.path(), On(from_board, {"ban", "list"})).out);
+  EXPECT_EQ(RunVorel(to.path(), On(to_board, {"posts"})).out,
+            RunVorel(from.path(), On(from_board, {"posts"})).out)
+      << "the same addresses, the same entries hidden";
   // And the imported board exports as the same lines.
   const CommandResult again = RunVorel(to.path(), On(to_board, {"export"}));
   ASSERT_EQ(again.exit_code, 0) << again.err;
