@@ -53,18 +53,21 @@ bool IsBusy(int rc) {
 }
 
 // No room: the engine's own "database or disk is full", or a write to the
-// file or its log that the system refused for want of space, quota or
-// allowed file size. The engine does not always keep the system's error of
+// file, its log or the log's index that the system refused for want of
+// space, quota or allowed file size. The engine does not always keep the system's error of
 // a failed write (a commit's), so the thread's errno, read as the failed
 // call returned, stands in.
 bool IsFull(sqlite3* db, int rc, int thread_errno) {
   const int primary = rc & 0xff;
   if (primary == SQLITE_FULL) return true;
-  if (rc != SQLITE_IOERR_WRITE && rc != SQLITE_IOERR_FSYNC && rc != SQLITE_IOERR_TRUNCATE) {
-    return false;
-  }
+  // Any of the engine's writes: to the file, its log or the log's index
+  // (which grows as a first connection maps it), by the system's error the
+  // engine kept; the thread's stands in for a write's only.
+  if (primary != SQLITE_IOERR) return false;
+  const bool write = rc == SQLITE_IOERR_WRITE || rc == SQLITE_IOERR_FSYNC ||
+                     rc == SQLITE_IOERR_TRUNCATE;
   const int engine_errno = db != nullptr ? sqlite3_system_errno(db) : 0;
-  const int error = engine_errno != 0 ? engine_errno : thread_errno;
+  const int error = engine_errno != 0 ? engine_errno : write ? thread_errno : 0;
   return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
@@ -355,9 +358,14 @@ bool SqliteConnection::HasTable(std::string_view table) {
 
 namespace {
 
-// The backup's own failures: what it could not do, and the engine's words.
-[[noreturn]] void BackupFailed(sqlite3* db, const std::string& what) {
-  throw DatabaseError(what, db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+// The backup's own failures: what it could not do, and the engine's words
+// for the code it returned (a failed step leaves no message on the copy's
+// connection); no room on the copy's disk is of the kind that says so.
+[[noreturn]] void BackupFailed(sqlite3* db, int rc, const std::string& what) {
+  const int thread_errno = errno;
+  const std::string detail = std::string("sqlite: ") + sqlite3_errstr(rc);
+  if (IsFull(db, rc, thread_errno)) throw DatabaseError(what, detail, DatabaseError::Kind::kFull);
+  throw DatabaseError(what, detail);
 }
 
 struct CloseCopy {
@@ -377,11 +385,11 @@ void SqliteConnection::BackupTo(const std::filesystem::path& file, int pages_per
       sqlite3_open_v2(file.c_str(), &raw,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   std::unique_ptr<sqlite3, CloseCopy> copy(raw);
-  if (opened != SQLITE_OK) BackupFailed(raw, "cannot open " + file.string());
+  if (opened != SQLITE_OK) BackupFailed(raw, opened, "cannot open " + file.string());
   sqlite3_busy_timeout(raw, kSqliteBusyTimeoutMs);
   std::unique_ptr<sqlite3_backup, FinishBackup> backup(
       sqlite3_backup_init(copy.get(), "main", db_, "main"));
-  if (!backup) BackupFailed(copy.get(), "cannot begin the backup");
+  if (!backup) BackupFailed(copy.get(), sqlite3_errcode(copy.get()), "cannot begin the backup");
   for (;;) {
     const int rc = sqlite3_backup_step(backup.get(), pages_per_step);
     const int total = sqlite3_backup_pagecount(backup.get());
@@ -391,10 +399,10 @@ void SqliteConnection::BackupTo(const std::filesystem::path& file, int pages_per
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       continue;
     }
-    if (rc != SQLITE_OK) BackupFailed(copy.get(), "the backup failed");
+    if (rc != SQLITE_OK) BackupFailed(copy.get(), rc, "the backup failed");
   }
-  if (sqlite3_backup_finish(backup.release()) != SQLITE_OK) {
-    BackupFailed(copy.get(), "the backup failed");
+  if (const int finished = sqlite3_backup_finish(backup.release()); finished != SQLITE_OK) {
+    BackupFailed(copy.get(), finished, "the backup failed");
   }
   // Closed, the copy is written through: the engine syncs it as the backup ends.
 }

@@ -20,7 +20,10 @@ class BackupCommand : public Command {
 
   int Run(CommandContext& context) override {
     Progress progress("backup", context.board.server() ? "entries" : "pages");
-    if (!context.board.server()) context.board.Open(context.connection, /*make=*/false);
+    if (!context.board.server()) {
+      RefuseBoardFileAsTarget(file_, context.board.database_file());
+      context.board.Open(context.connection, /*make=*/false);
+    }
     const BackupReport report =
         context.board.server()
             ? BackupServerBoard(context.connection, file_, progress, context.stop)

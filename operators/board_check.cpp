@@ -1,9 +1,11 @@
 #include "operators/board_check.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string_view>
 
 #include "base/ascii_case.h"
+#include "db/database_error.h"
 #include "operators/entry_columns.h"
 #include "store/board_checks.h"
 #include "store/board_reads.h"
@@ -21,10 +23,17 @@ std::optional<std::int64_t> WholeNumber(const Value& v) {
 
 std::string Number(const Value& v) { return v.is_null() ? "null" : v.ToText(); }
 
+// The objects of a board of this build, or why they could not be had.
+struct FreshSchema {
+  std::vector<store::SchemaObject> objects;
+  std::string failure;  // empty when made
+};
+
 class Checker {
  public:
-  Checker(db::Connection& db, Progress& progress, const StopRequest& stop)
-      : db_(db), progress_(progress), stop_(stop) {}
+  Checker(db::Connection& db, Progress& progress, const StopRequest& stop,
+          const FreshSchema& fresh)
+      : db_(db), progress_(progress), stop_(stop), fresh_(fresh) {}
 
   CheckReport Run() {
     CheckIntegrity();
@@ -33,6 +42,7 @@ class Checker {
       return std::move(report_);
     }
     if (!CheckColumns()) return std::move(report_);
+    CheckSchemaObjects();
     CheckVersionRow();
     CheckRanking();
     WalkKeys();
@@ -60,6 +70,31 @@ class Checker {
   void CheckIntegrity() {
     for (const std::string& line : store::IntegrityFaults(db_)) {
       Add("integrity", std::nullopt, "integrity: " + line);
+    }
+  }
+
+  // Every table, view, index and trigger (and function, on the server) is
+  // one a board of this build has, with the same definition.
+  void CheckSchemaObjects() {
+    if (!fresh_.failure.empty()) {
+      Add("schema", std::nullopt,
+          "the schema could not be compared with a fresh board's: " + fresh_.failure);
+      return;
+    }
+    for (const store::SchemaObject& found : store::ReadSchemaObjects(db_)) {
+      const std::string what =
+          found.type + " " + found.name + (found.table.empty() ? "" : " on " + found.table);
+      const auto own = std::find_if(fresh_.objects.begin(), fresh_.objects.end(),
+                                    [&](const store::SchemaObject& o) {
+                                      return o.type == found.type && o.name == found.name &&
+                                             o.table == found.table;
+                                    });
+      if (own == fresh_.objects.end()) {
+        Add("schema", std::nullopt, "the " + what + " is not the board's");
+      } else if (own->definition != found.definition) {
+        Add("schema", std::nullopt,
+            "the board's " + what + " differs from the one this build makes");
+      }
     }
   }
 
@@ -225,15 +260,23 @@ class Checker {
   db::Connection& db_;
   Progress& progress_;
   const StopRequest& stop_;
+  const FreshSchema& fresh_;
   CheckReport report_;
 };
 
 }  // namespace
 
 CheckReport CheckBoard(db::Connection& db, Progress& progress, const StopRequest& stop) {
+  // (Made before the read transaction: on the server it takes a write one.)
+  FreshSchema fresh;
+  try {
+    fresh.objects = store::FreshSchemaObjects(db);
+  } catch (const db::DatabaseError& e) {
+    fresh.failure = e.detail().empty() ? e.what() : std::string(e.what()) + " (" + e.detail() + ")";
+  }
   db.BeginReadTrans();
   try {
-    CheckReport report = Checker(db, progress, stop).Run();
+    CheckReport report = Checker(db, progress, stop, fresh).Run();
     db.RollbackTrans();
     progress.Finish();
     return report;

@@ -1,6 +1,12 @@
 // Checking a board's database: what `vorel check` and `vorel restore` find.
 // In one read transaction (saves may go on meanwhile) it checks:
 //  - the engine's integrity check (SQLite's; the server has none to run);
+//  - the schema objects: every table, view, index and trigger (on the
+//    server also function) one that a board of this build at the board's
+//    schema version has, with the same definition, as the schema files make
+//    them in a fresh board (store/board_checks.h; made before the read
+//    transaction) - another tool's trigger on the entries could delete
+//    every save;
 //  - the table `sort` with its thirteen columns in order;
 //  - the version row (table sort_version, all of its triggers, and its entry
 //    count against the rows of `sort`);
@@ -33,8 +39,8 @@
 namespace vorel::operators {
 
 struct Problem {
-  std::string kind;                // "integrity", "table", "version", "key", "depth", "replies",
-                                   // "experience"
+  std::string kind;                // "integrity", "schema", "table", "version", "key", "depth",
+                                   // "replies", "experience"
   std::optional<std::int64_t> id;  // the entry it concerns, when one
   std::string text;                // one line, naming the entry or poster
 

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "db/testing/test_databases.h"
 #include "operators/testing/sample_board.h"
+#include "store/earlier_layouts.h"
+#include "store/schema_version.h"
+#include "store/testing/earlier_boards.h"
 #include "store/transaction.h"
 
 namespace vorel::operators {
@@ -191,6 +195,79 @@ TEST(BoardCheckTest, ServerBoardIsCheckedToo) {
     testing::PlaceSampleBoard(board);
     for (const std::string& fault : c.faults) board.Run(fault);
     EXPECT_EQ(Found(Check(board)), c.found) << c.label;
+  }
+}
+
+// Every table, view, index and trigger (on the server also function) that
+// is not the board's, or is the board's with another definition, is named:
+// another tool's trigger could delete every save.
+TEST(BoardCheckTest, SchemaObjectsThatAreNotTheBoardsAreNamed) {
+  const std::string kForeign = "schema|-|the ";
+  const std::string kDiffers = "schema|-|the board's ";
+  struct Case {
+    const char* label;
+    db::Dialect engine;
+    std::vector<std::string> changes;
+    std::string found;
+  } cases[] = {
+      {"a trigger deleting every save", db::Dialect::kSqlite,
+       {"CREATE TRIGGER sort_eraser AFTER INSERT ON sort_entries BEGIN DELETE FROM sort_entries "
+        "WHERE ID = NEW.ID; END"},
+       kForeign + "trigger sort_eraser on sort_entries is not the board's\n"},
+      {"an index, a table and a view", db::Dialect::kSqlite,
+       {"CREATE INDEX sort_topic ON sort_entries (TOPIC)", "CREATE TABLE notes (x TEXT)",
+        "CREATE VIEW sort_copy AS SELECT * FROM sort"},
+       kForeign + "index sort_topic on sort_entries is not the board's\n" + kForeign +
+           "table notes is not the board's\n" + kForeign + "view sort_copy is not the board's\n"},
+      {"the board's trigger made anew", db::Dialect::kSqlite,
+       {"DROP TRIGGER sort_write_delete",
+        "CREATE TRIGGER sort_write_delete INSTEAD OF DELETE ON sort BEGIN SELECT 1; END"},
+       kDiffers + "trigger sort_write_delete on sort differs from the one this build makes\n"},
+      {"the board's index on another column", db::Dialect::kSqlite,
+       {"DROP INDEX sort_order1", "CREATE INDEX sort_order1 ON sort_entries (TOPIC)"},
+       kDiffers + "index sort_order1 on sort_entries differs from the one this build makes\n"},
+      {"a trigger deleting every save", db::Dialect::kPostgres,
+       {"CREATE FUNCTION sort_eraser() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN DELETE FROM "
+        "sort_entries WHERE ID = NEW.ID; RETURN NULL; END $$",
+        "CREATE TRIGGER sort_eraser AFTER INSERT ON sort_entries FOR EACH ROW EXECUTE FUNCTION "
+        "sort_eraser()"},
+       kForeign + "function sort_eraser() is not the board's\n" + kForeign +
+           "trigger sort_eraser on sort_entries is not the board's\n"},
+      {"a column more and an index on another column", db::Dialect::kPostgres,
+       {"ALTER TABLE sort_ban ADD COLUMN NOTE text", "DROP INDEX sort_poster",
+        "CREATE INDEX sort_poster ON sort_entries (NAME)"},
+       kDiffers + "index sort_poster on sort_entries differs from the one this build makes\n" +
+           kDiffers + "table sort_ban differs from the one this build makes\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + (c.engine == db::Dialect::kPostgres ? " (server)" : ""));
+    TestDatabase board(c.engine);
+    testing::PlaceSampleBoard(board);
+    for (const std::string& change : c.changes) board.Run(change);
+    EXPECT_EQ(Found(Check(board)), c.found);
+  }
+}
+
+// A board of an earlier schema version (a backup an earlier build made,
+// checked before anything converts it) is compared with a fresh board of
+// its own version, and has nothing that is not the board's. (From the
+// layout whose rows have a table of their own, which the check reads, to
+// the last one made without a version kept.)
+TEST(BoardCheckTest, AnEarlierBoardIsComparedWithAFreshBoardOfItsVersion) {
+  for (const db::Dialect engine : {db::Dialect::kSqlite, db::Dialect::kPostgres}) {
+    for (std::int64_t layout = 3; layout <= store::kLastUnversionedLayout; ++layout) {
+      SCOPED_TRACE("layout " + std::to_string(layout) +
+                   (engine == db::Dialect::kPostgres ? " (server)" : ""));
+      vorel::testing::FreshDatabase fresh(engine);
+      db::Connection board;
+      board.Open(fresh.connect_string());
+      store::testing::MakeEarlierTables(board, layout);
+      Progress quiet = Progress::Silent();
+      const CheckReport report = CheckBoard(board, quiet);
+      for (const Problem& p : report.problems) EXPECT_NE(p.kind, "schema") << p.text;
+      board.Close();
+      db::ConnectionPool::Instance().CloseIdle();
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "operators/database_backup.h"
 
 #include <string>
+#include <system_error>
 
 #include "db/database_error.h"
 #include "operators/atomic_file.h"
@@ -27,6 +28,7 @@ BackupReport BackupWithin(db::Connection& board, const std::filesystem::path& ta
       if (copied < total) stop.Check();
     });
   } catch (const db::DatabaseError& e) {  // the backup's own: what failed, and why
+    if (e.kind() == db::DatabaseError::Kind::kFull) throw OperatorError(DiskFullText(target));
     throw OperatorError(std::string(e.what()) + ": " + e.detail());
   }
   progress.Finish();
@@ -36,6 +38,30 @@ BackupReport BackupWithin(db::Connection& board, const std::filesystem::path& ta
 }
 
 }  // namespace
+
+void RefuseBoardFileAsTarget(const std::filesystem::path& target,
+                             const std::filesystem::path& database) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path resolved = fs::weakly_canonical(fs::absolute(target), ec);
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    const fs::path own = database.string() + suffix;
+    std::error_code own_ec;
+    const bool same_path = !ec && fs::weakly_canonical(fs::absolute(own), own_ec) == resolved;
+    std::error_code same_ec;
+    const bool same_file = fs::exists(target, same_ec) && fs::exists(own, same_ec) &&
+                           fs::equivalent(target, own, same_ec);
+    if (same_path || same_file) {
+      throw OperatorError("cannot back up onto " + target.string() + ": it is the board's own " +
+                          own.string() + "; name a file outside the board's files");
+    }
+  }
+}
+
+std::string DiskFullText(const std::filesystem::path& target) {
+  return "cannot write the backup " + target.string() +
+         ": the disk is full; make room there or back up to another disk";
+}
 
 BackupReport BackupDatabase(db::Connection& board, const std::filesystem::path& target,
                             Progress& progress, const StopRequest& stop, int pages_per_step) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "db/connection.h"
 #include "operators/progress.h"
@@ -25,6 +26,17 @@ struct BackupReport {
 // Pages copied per step; between steps the progress is drawn and a stop
 // looked at.
 inline constexpr int kBackupPagesPerStep = 1024;
+
+// Refuses, before anything is written, a target that is the board's
+// database file `database` or one the engine keeps beside it (its -wal,
+// -shm or -journal): the same file by device and inode, or the same path
+// once resolved. Renamed over, the board a server has open would be cut
+// from its file. Throws OperatorError.
+void RefuseBoardFileAsTarget(const std::filesystem::path& target,
+                             const std::filesystem::path& database);
+
+// The one line of a backup that the disk under `target` had no room for.
+std::string DiskFullText(const std::filesystem::path& target);
 
 // REQUIRES: `board` open on a board file, no transaction under way.
 // Throws OperatorError, DatabaseError and Stopped.

@@ -1,5 +1,6 @@
 #include "operators/database_restore.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -8,6 +9,7 @@
 #include "db/connection.h"
 #include "db/connection_pool.h"
 #include "operators/atomic_file.h"
+#include "operators/board_owner.h"
 
 namespace vorel::operators {
 namespace fs = std::filesystem;
@@ -37,10 +39,30 @@ CheckReport CheckFile(const fs::path& file) {
 
 }  // namespace
 
+namespace {
+
+bool OnlySchemaProblems(const CheckReport& report) {
+  return std::all_of(report.problems.begin(), report.problems.end(),
+                     [](const Problem& p) { return p.kind == "schema"; });
+}
+
+}  // namespace
+
 RestoreRefused::RestoreRefused(CheckReport report)
     : OperatorError("the file has " + std::to_string(report.problems.size()) +
-                    " problems; nothing was restored"),
+                    " problems; nothing was restored" +
+                    (OnlySchemaProblems(report)
+                         ? " (--keep-foreign-schema restores it with those objects)"
+                         : "")),
       report_(std::move(report)) {}
+
+void RefuseUnlessRestorable(CheckReport report, const RestoreOptions& options) {
+  const bool refused = std::any_of(report.problems.begin(), report.problems.end(),
+                                   [&](const Problem& p) {
+                                     return !options.keep_foreign_schema || p.kind != "schema";
+                                   });
+  if (refused) throw RestoreRefused(std::move(report));
+}
 
 void RequireWholeBoardFile(const fs::path& file) {
   std::error_code ec;
@@ -52,7 +74,8 @@ void RequireWholeBoardFile(const fs::path& file) {
   }
 }
 
-std::int64_t RestoreDatabase(const fs::path& file, const fs::path& database) {
+CheckReport RestoreDatabase(const fs::path& file, const fs::path& database,
+                            const RestoreOptions& options) {
   RequireWholeBoardFile(file);
   std::error_code ec;
   fs::create_directories(database.parent_path(), ec);
@@ -67,11 +90,12 @@ std::int64_t RestoreDatabase(const fs::path& file, const fs::path& database) {
   if (ec) throw OperatorError("cannot copy " + file.string() + ": " + ec.message());
   CheckReport report = CheckFile(copy.temp_path());
   RemoveLogs(copy.temp_path());
-  if (!report.ok()) throw RestoreRefused(std::move(report));
+  RefuseUnlessRestorable(report, options);
+  GiveBoardOwner(copy.temp_path(), database);
 
   RemoveLogs(database);
   copy.Commit();
-  return report.entries;
+  return report;
 }
 
 }  // namespace vorel::operators

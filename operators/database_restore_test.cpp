@@ -36,7 +36,7 @@ TEST(DatabaseRestoreTest, CleanFileReplacesTheDatabase) {
   db::ConnectionPool::Instance().CloseIdle();
   std::ofstream(board.file().string() + "-wal") << "a stale log of the old database";
 
-  EXPECT_EQ(RestoreDatabase(backup, board.file()), 6);
+  EXPECT_EQ(RestoreDatabase(backup, board.file()).entries, 6);
   EXPECT_FALSE(fs::exists(board.file().string() + "-wal"));
   EXPECT_FALSE(fs::exists(board.file().string() + "-shm"));
   std::vector<std::string> left;
@@ -85,6 +85,60 @@ TEST(DatabaseRestoreTest, RefusalsLeaveTheDatabaseAsItWas) {
   folder.Put("backup.db-wal", "frames");
   EXPECT_THROW(RestoreDatabase(backup, board.file()), OperatorError);
   EXPECT_EQ(board.Dump(), before);
+}
+
+// A file carrying another tool's trigger that deletes every save is
+// refused; told to keep foreign schema objects, the restore keeps it, but
+// never lets another problem through.
+TEST(DatabaseRestoreTest, AFileWithAForeignTriggerIsRefusedUnlessToldToKeepIt) {
+  const std::string kEraser =
+      "CREATE TRIGGER sort_eraser AFTER INSERT ON sort_entries BEGIN DELETE FROM sort_entries "
+      "WHERE ID = NEW.ID; END";
+  vorel::testing::TempFolder folder;
+  TestDatabase foreign;
+  testing::PlaceSampleBoard(foreign);
+  foreign.Run(kEraser);
+  TestDatabase foreign_and_bad;
+  foreign_and_bad.Place("a", "a@x", "999999-0", 1, 0, 1);  // a reply without its parent
+  foreign_and_bad.Run(kEraser);
+  for (TestDatabase* file : {&foreign, &foreign_and_bad}) {
+    file->connection().Close();
+    db::ConnectionPool::Instance().CloseIdle();
+  }
+  TestDatabase board;
+  board.Place("other", "o@x", "999999", 0, 0, 1);
+  const std::string before = board.Dump();
+
+  try {
+    RestoreDatabase(foreign.file(), board.file());
+    ADD_FAILURE() << "restored a file with another tool's trigger";
+  } catch (const RestoreRefused& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "the file has 1 problems; nothing was restored (--keep-foreign-schema restores it "
+              "with those objects)");
+    ASSERT_EQ(e.report().problems.size(), 1u);
+    EXPECT_EQ(e.report().problems[0].text,
+              "the trigger sort_eraser on sort_entries is not the board's");
+  }
+  try {
+    RestoreDatabase(foreign_and_bad.file(), board.file(), {.keep_foreign_schema = true});
+    ADD_FAILURE() << "restored a file with a key problem";
+  } catch (const RestoreRefused& e) {
+    EXPECT_EQ(std::string(e.what()), "the file has 2 problems; nothing was restored");
+  }
+  EXPECT_EQ(board.Dump(), before);
+
+  board.connection().Close();
+  db::ConnectionPool::Instance().CloseIdle();
+  const CheckReport kept =
+      RestoreDatabase(foreign.file(), board.file(), {.keep_foreign_schema = true});
+  EXPECT_EQ(kept.entries, 6);
+  ASSERT_EQ(kept.problems.size(), 1u);
+  EXPECT_EQ(kept.problems[0].kind, "schema");
+  board.connection().Open(board.connect_string());
+  EXPECT_EQ(board.Select("SELECT count(*) FROM sort"), "6\n");
+  EXPECT_EQ(board.Select("SELECT name FROM sqlite_schema WHERE name = 'sort_eraser'"),
+            "sort_eraser\n");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "operators/board_import.h"
+#include "operators/board_owner.h"
 #include "operators/command.h"
 #include "operators/json_lines_source.h"
 #include "operators/legacy_csv_source.h"
@@ -150,6 +151,9 @@ class ImportCommand : public Command {
     MadeBoard made(context.board);
     BoardRows stored;
     try {
+      if (!context.board.server()) {
+        GiveBoardOwner(context.board.database_file(), context.board.database_file());
+      }
       if (!context.connection.IsOpen()) context.board.Open(context.connection, true);
       Progress progress("import", "entries");
       stored = ImportEntries(context.connection, *read, options_, progress, context.stop);

@@ -4,6 +4,7 @@
 // (server_restore.h).
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <vector>
 
 #include "operators/command.h"
 #include "operators/database_restore.h"
@@ -16,13 +17,17 @@ class RestoreCommand : public Command {
  public:
   explicit RestoreCommand(CLI::App& app) {
     app.add_option("FILE", file_, "The backup to put in place")->required();
+    app.add_flag("--keep-foreign-schema", options_.keep_foreign_schema,
+                 "Restore a file whose only problems are tables, views, indexes or triggers "
+                 "that are not the board's (or differ from its own)");
   }
 
   int Run(CommandContext& context) override {
     try {
       if (context.board.server()) return RestoreIntoServer(context);
-      const std::int64_t entries = RestoreDatabase(file_, context.board.database_file());
-      std::cout << "restored " << entries << " entries from " << file_ << " to "
+      const CheckReport restored = RestoreDatabase(file_, context.board.database_file(), options_);
+      for (const Problem& p : restored.problems) std::cout << "kept: " << p.text << "\n";
+      std::cout << "restored " << restored.entries << " entries from " << file_ << " to "
                 << context.board.database_file().string() << "\n";
       return 0;
     } catch (const RestoreRefused& refused) {
@@ -34,8 +39,10 @@ class RestoreCommand : public Command {
  private:
   int RestoreIntoServer(CommandContext& context) {
     Progress progress("restore", "entries");
-    const CopyReport report =
-        operators::RestoreIntoServer(file_, context.connection, progress, context.stop);
+    std::vector<Problem> left_behind;
+    const CopyReport report = operators::RestoreIntoServer(file_, context.connection, progress,
+                                                           context.stop, options_, &left_behind);
+    for (const Problem& p : left_behind) std::cout << "left behind: " << p.text << "\n";
     std::cout << "restored " << report.entries << " entries, " << report.hidden
               << " hidden entries, " << report.bans << " bans and " << report.origins
               << " entry origins from " << file_ << " to the server's board\n";
@@ -49,6 +56,7 @@ class RestoreCommand : public Command {
   }
 
   std::string file_;
+  RestoreOptions options_;
 };
 
 }  // namespace

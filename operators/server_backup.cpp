@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "db/database_error.h"
 #include "operators/atomic_file.h"
 #include "operators/board_copy.h"
 #include "operators/board_file.h"
@@ -14,8 +15,13 @@ BackupReport BackupServerBoard(db::Connection& board, const std::filesystem::pat
   AtomicFile file(target);
   CopyReport copied;
   {
-    BoardFile copy(file.temp_path());
-    copied = CopyBoard(board, copy.connection(), progress, stop);
+    try {
+      BoardFile copy(file.temp_path());
+      copied = CopyBoard(board, copy.connection(), progress, stop);
+    } catch (const db::DatabaseError& e) {
+      if (e.kind() == db::DatabaseError::Kind::kFull) throw OperatorError(DiskFullText(target));
+      throw;
+    }
   }
   // What the copy's check finds is the board's own (vorel check tells it):
   // the backup holds the board as it is. Only a short copy is a failure.

@@ -84,7 +84,8 @@ TEST_P(ServerBackupTest, FileHoldsTheBoardWithItsSideRowsAndRestoresAsAnyBackup)
     EXPECT_EQ(Export(file.connection()), Export(server.connection()));
     EXPECT_EQ(SideRows(file.connection()), SideRows(server.connection()));
   }
-  EXPECT_EQ(RestoreDatabase(folder.path() / "backup.db", folder.path() / "board" / "book.db"), 6);
+  EXPECT_EQ(RestoreDatabase(folder.path() / "backup.db", folder.path() / "board" / "book.db").entries,
+            6);
 }
 
 TEST_P(ServerBackupTest, StopOrAMissingFolderLeavesTheTargetAsItWas) {

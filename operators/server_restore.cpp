@@ -59,14 +59,16 @@ void RefuseUsedBoard(db::Connection& board) {
 }  // namespace
 
 CopyReport RestoreIntoServer(const fs::path& file, db::Connection& board, Progress& progress,
-                             const StopRequest& stop) {
+                             const StopRequest& stop, const RestoreOptions& options,
+                             std::vector<Problem>* kept) {
   RequireWholeBoardFile(file);
   RefuseUsedBoard(board);  // before the file is copied and checked for nothing
   const TemporaryCopy copy(file);
   BoardFile source(copy.path());
   Progress quiet = Progress::Silent();
   CheckReport check = CheckBoard(source.connection(), quiet, stop);
-  if (!check.ok()) throw RestoreRefused(std::move(check));
+  RefuseUnlessRestorable(check, options);
+  if (kept != nullptr) *kept = check.problems;
   return CopyBoard(source.connection(), board, progress, stop);
 }
 

@@ -113,6 +113,33 @@ TEST_P(ServerRestoreTest, RefusalsAndAStopLeaveTheServerBoardAsItWas) {
   EXPECT_EQ(server.Dump(), used);
 }
 
+// A file carrying another tool's trigger is refused; told to keep such
+// objects, its rows go in and the trigger stays behind, named.
+TEST_P(ServerRestoreTest, AForeignTriggerIsRefusedOrLeftBehind) {
+  vorel::testing::TempFolder folder;
+  TestDatabase source;
+  testing::PlaceSampleBoard(source);
+  source.Run(
+      "CREATE TRIGGER sort_eraser AFTER INSERT ON sort_entries BEGIN DELETE FROM sort_entries "
+      "WHERE ID = NEW.ID; END");
+  source.connection().Close();
+  db::ConnectionPool::Instance().CloseIdle();
+  TestDatabase server(GetParam());
+  const std::string empty = server.Dump();
+  EXPECT_THROW(Restore(source.file(), server), RestoreRefused);
+  EXPECT_EQ(server.Dump(), empty);
+
+  Progress quiet = Progress::Silent();
+  std::vector<Problem> left_behind;
+  const CopyReport report = RestoreIntoServer(source.file(), server.connection(), quiet, {},
+                                              {.keep_foreign_schema = true}, &left_behind);
+  EXPECT_TRUE(report.ok());
+  EXPECT_EQ(report.target_entries, 6);
+  ASSERT_EQ(left_behind.size(), 1u);
+  EXPECT_EQ(left_behind[0].text, "the trigger sort_eraser on sort_entries is not the board's");
+  EXPECT_EQ(server.Select("SELECT count(*) FROM pg_trigger WHERE tgname = 'sort_eraser'"), "0\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Server, ServerRestoreTest, ::testing::Values(db::Dialect::kPostgres),
                          vorel::testing::EngineName);
 

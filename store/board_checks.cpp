@@ -1,6 +1,18 @@
 #include "store/board_checks.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <random>
+#include <system_error>
+
+#include "db/connection_pool.h"
+#include "db/database_error.h"
 #include "store/dialect_statements.h"
+#include "store/schema_version.h"
 #include "store/statement_runs.h"
 #include "store/statements.h"
 #include "store/table_schema.h"
@@ -20,7 +32,98 @@ constexpr std::string_view kCountRowsAheadOfTheirPoster =
     "SELECT count(*) FROM sort_entries e LEFT JOIN sort_posters p ON p.NAME = e.NAME AND "
     "p.MAIL = e.MAIL WHERE e.RAISED > coalesce(p.RAISES, 0) OR e.RAISED < 0";
 
+// A fresh board of schema version `version` made in `db` (open, no
+// transaction under way) by the schema files, read back; nothing of it is
+// kept. On the server it is made in the schema `schema`, made for it.
+std::vector<SchemaObject> MadeAndReadBack(db::Connection& db, std::int64_t version,
+                                          const std::string& schema = {}) {
+  const DialectStatements& statements = StatementsFor(db.dialect());
+  db.BeginTrans();
+  try {
+    if (!schema.empty()) {
+      RunStatement(db, std::string(statements.make_schema) + schema);
+      db::Recordset rs;
+      OpenForReading(rs, statements.use_schema, db, {Value(schema)});
+    }
+    UpdateSchemaTo(db, version);
+    std::vector<SchemaObject> objects = ReadSchemaObjects(db);
+    db.RollbackTrans();
+    return objects;
+  } catch (...) {
+    db.RollbackTrans();
+    throw;
+  }
+}
+
+// An empty file in the temporary folder, removed with what the engine
+// leaves beside it when let go.
+class TemporaryDatabase {
+ public:
+  TemporaryDatabase() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vorel-fresh-board-XXXXXX").string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+      throw db::DatabaseError("A fresh board to compare with could not be made.",
+                              pattern + ": " + std::generic_category().message(errno));
+    }
+    ::close(fd);
+    path_ = pattern;
+  }
+  ~TemporaryDatabase() {
+    // (Its connection, given back, would keep the file open in the pool.)
+    db::ConnectionPool::Instance().CloseIdle();
+    std::error_code ignored;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+      std::filesystem::remove(path_ + suffix, ignored);
+    }
+  }
+  TemporaryDatabase(const TemporaryDatabase&) = delete;
+  TemporaryDatabase& operator=(const TemporaryDatabase&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::vector<SchemaObject> FreshSqliteObjects(std::int64_t version) {
+  const TemporaryDatabase file;
+  db::Connection fresh;
+  fresh.Open("Provider=SQLite; Data Source=" + file.path());
+  return MadeAndReadBack(fresh, version);
+}
+
 }  // namespace
+
+std::vector<SchemaObject> ReadSchemaObjects(db::Connection& db) {
+  db::Recordset rs;
+  OpenForReading(rs, StatementsFor(db.dialect()).select_schema_objects, db);
+  std::vector<SchemaObject> objects;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    objects.push_back({rs.Fields(0).value().ToText(), rs.Fields(1).value().ToText(),
+                       rs.Fields(2).value().ToText(), rs.Fields(3).value().ToText()});
+  }
+  return objects;
+}
+
+std::vector<SchemaObject> FreshSchemaObjects(db::Connection& db) {
+  const std::int64_t version = LayoutVersion(db);
+  if (!StatementsFor(db.dialect()).make_schema.empty()) {
+    std::random_device random;
+    return MadeAndReadBack(db, version,
+                           "vorel_fresh_board_" + std::to_string(random()) + "_" +
+                               std::to_string(random()));
+  }
+  // The files and the engine are this build's: one fresh board of each
+  // version serves the process.
+  static std::mutex mu;
+  static std::map<std::int64_t, std::vector<SchemaObject>> made;  // guarded by mu
+  const std::lock_guard<std::mutex> lock(mu);
+  auto it = made.find(version);
+  if (it == made.end()) it = made.emplace(version, FreshSqliteObjects(version)).first;
+  return it->second;
+}
 
 std::vector<std::string> IntegrityFaults(db::Connection& db) {
   const std::string_view check = StatementsFor(db.dialect()).integrity_check;

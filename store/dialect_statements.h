@@ -22,6 +22,17 @@ struct DialectStatements {
   // the names of the columns of `sort`, in the table's order.
   std::string_view integrity_check;
   std::string_view select_board_columns;
+  // Every schema object of the board's database but the engine's own:
+  // type ("table", "view", "index", "trigger"; on the server also
+  // "function"), name, the table an index or trigger is on (else empty)
+  // and its definition as the engine words it, by type, name and table.
+  std::string_view select_schema_objects;
+  // On the server, a fresh board to compare with is made in a schema of
+  // its own, in a transaction that is rolled back: this followed by the
+  // schema's name makes it, `use_schema` then makes it current (empty: the
+  // embedded engine makes one in a file of its own).
+  std::string_view make_schema;
+  std::string_view use_schema;
 
   // Before a long write of many rows (an import, a copy): keeps each
   // statement's journal in memory.

@@ -37,7 +37,7 @@ bool HasColumn(const std::vector<std::string>& columns, std::string_view name) {
 
 std::int64_t EarlierLayoutVersion(db::Connection& db) {
   if (db.HasTable("sort_entries")) {
-    return HasColumn(Columns(db, "sort_origin"), "LIKENESS") ? 4 : 3;
+    return HasColumn(Columns(db, "sort_origin"), "LIKENESS") ? kLastUnversionedLayout : 3;
   }
   if (!db.HasTable("sort")) return 0;
   const std::vector<std::string> columns = Columns(db, "sort");

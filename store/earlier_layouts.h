@@ -10,6 +10,10 @@
 
 namespace vorel::store {
 
+// The last layout made before versions were kept: every later one is
+// known by its stamped version alone.
+inline constexpr std::int64_t kLastUnversionedLayout = 4;
+
 // The schema version whose layout the tables of an unversioned board have:
 //   0  none (no table `sort`): a new board;
 //   1  the plain table `sort` alone (a version row of a first kind kept

@@ -1,5 +1,6 @@
 #include "store/schema_version.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -29,7 +30,19 @@ std::int64_t NewestSchemaVersion(db::Dialect dialect) {
   return static_cast<std::int64_t>(SchemaFor(dialect).files.size());
 }
 
-void UpdateSchema(db::Connection& db) {
+void UpdateSchema(db::Connection& db) { UpdateSchemaTo(db, NewestSchemaVersion(db.dialect())); }
+
+std::int64_t LayoutVersion(db::Connection& db) {
+  const std::int64_t version = SchemaVersion(db);
+  if (version != 0) return version;
+  try {
+    return EarlierLayoutVersion(db);
+  } catch (const db::DatabaseError&) {
+    return NewestSchemaVersion(db.dialect());
+  }
+}
+
+void UpdateSchemaTo(db::Connection& db, std::int64_t target) {
   const TableSchema& schema = SchemaFor(db.dialect());
   const std::int64_t newest = NewestSchemaVersion(db.dialect());
   std::int64_t version = SchemaVersion(db);
@@ -38,16 +51,18 @@ void UpdateSchema(db::Connection& db) {
                             ", newer than this build's " + std::to_string(newest) +
                             "; it was left as it is.");
   }
-  if (version == newest) return;
-  if (version == 0) version = EarlierLayoutVersion(db);
-  for (const SchemaFile& file : schema.files.subspan(static_cast<std::size_t>(version))) {
+  const std::int64_t to = std::min(target, newest);
+  if (version >= to) return;
+  if (version == 0) version = std::min(EarlierLayoutVersion(db), to);
+  for (const SchemaFile& file : schema.files.subspan(static_cast<std::size_t>(version),
+                                                     static_cast<std::size_t>(to - version))) {
     try {
       for (const std::string& statement : SchemaStatements(file.text)) RunStatement(db, statement);
     } catch (const db::DatabaseError& e) {
       throw db::DatabaseError(e.what(), std::string(file.name) + ": " + e.detail(), e.kind());
     }
   }
-  KeepVersion(db, schema, newest);
+  KeepVersion(db, schema, to);
 }
 
 }  // namespace vorel::store

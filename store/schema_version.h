@@ -26,4 +26,14 @@ std::int64_t NewestSchemaVersion(db::Dialect dialect);
 // REQUIRES: a write transaction under way on `db`.
 void UpdateSchema(db::Connection& db);
 
+// As UpdateSchema, but only as far as `version` (at most the newest):
+// a board as this build makes one of that version.
+// REQUIRES: a write transaction under way on `db`.
+void UpdateSchemaTo(db::Connection& db, std::int64_t version);
+
+// The version whose layout the board's tables have: the one it keeps or,
+// keeping none, its layout's (earlier_layouts.h); the newest for a table
+// sort that is no board's. Reads only.
+std::int64_t LayoutVersion(db::Connection& db);
+
 }  // namespace vorel::store
