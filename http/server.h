@@ -69,8 +69,8 @@ class Server {
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
 
-  // Binds, listens and starts the workers; throws std::system_error when
-  // the address can't be used. REQUIRES: called once.
+  // Binds, listens and starts the workers; throws ListenError
+  // (server_listen.h) when an address and the port can't be had. REQUIRES: called once.
   void Start();
   // The port listened on. REQUIRES: Start() returned.
   unsigned short port() const;
