@@ -124,7 +124,7 @@ TEST(ServeRefusalsE2eTest, ABoardItCannotWriteIsRefusedNamingTheFileAndWhatToDo)
            "vorel runs as (uid " + other + ") needs write permission there, e.g. `chown " + other +
            " " + data.string() + "`\n"},
       {"the board's file of root's, 0644, in the user's folder",
-       "chown " + other + " " + data.string(),
+       "chown " + other + " " + data.string() + " " + (data / "book.lock").string(),
        true,
        "vorel: cannot write the board's file " + board.string() + " (Permission denied); the "
            "user vorel runs as (uid " + other + ") needs write permission there, e.g. `chown " +
