@@ -28,6 +28,7 @@
 #include "http/server_client_address.h"
 #include "http/server_listen.h"
 #include "operators/board_access.h"
+#include "operators/board_log.h"
 #include "operators/command.h"
 #include "operators/failure_line.h"
 #include "operators/module_registration.h"
@@ -129,6 +130,9 @@ class ServeCommand : public Command {
     // Held shared while serving: a restore refuses while any server runs.
     std::optional<DataFolderLock> lock;
     if (!OpenTheBoard(data, lock)) return 1;
+    // What a stop on a full disk left in the log; the board serves as well
+    // with it there, so a start that cannot fold it goes on.
+    FoldBoardLog(values_.Text(settings::kConnectString), DatabaseFile(data), "start");
     return Serve(data);
   }
 
@@ -215,7 +219,8 @@ class ServeCommand : public Command {
       return 1;
     }
     com::FreeUnusedModules();
-    return 0;
+    return FoldBoardLog(values_.Text(settings::kConnectString), DatabaseFile(data), "stop") ? 0
+                                                                                             : 1;
   }
 
   SettingValues values_;
