@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/data_folder_lock.h"
+#include "base/one_line.h"
 #include "base/kept_memory.h"
 #include "base/setting_table.h"
 #include "base/settings.h"
@@ -167,8 +168,8 @@ class ServeCommand : public Command {
       connection.Close();
     } catch (const db::DatabaseError& e) {
       // (The detail never holds a password.)
-      std::cerr << "vorel: cannot open the board's database: " << e.what() << " " << e.detail()
-                << "\n";
+      std::cerr << "vorel: cannot open the board's database: "
+                << OnOneLine(std::string(e.what()) + " " + e.detail(), OneLine::kMessage) << "\n";
       return false;
     } catch (const std::exception& e) {
       Failure() << "vorel: cannot open the board's database: " << e.what() << "\n";

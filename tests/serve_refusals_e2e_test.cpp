@@ -150,5 +150,38 @@ TEST(ServeRefusalsE2eTest, ABoardItCannotWriteIsRefusedNamingTheFileAndWhatToDo)
   }
 }
 
+// A database server that refuses the board the same way at each address
+// libpq tries (as a wrong password is refused with SSL and then without) is
+// said once, on one line. (Nothing listens on port 1.)
+TEST(ServeRefusalsE2eTest, TheDatabaseServersRefusalIsSaidOnceOnOneLine) {
+  TempFolder folder;
+  const std::string board =
+      "Provider=PostgreSQL; Data Source=host=127.0.0.1,127.0.0.1 port=1,1 dbname=vorel";
+  const std::string refused =
+      "The database could not be opened. postgresql: connection to server at \"127.0.0.1\", "
+      "port 1 failed: Connection refused Is the server running on that host and accepting "
+      "TCP/IP connections?";
+  struct Case {
+    const char* label;
+    Command command;
+    std::string said;
+  } cases[] = {
+      {"serve",
+       TestServeCommand(folder.path(), {"--connect-string", board}),
+       "vorel: cannot open the board's database: " + refused + "\n"},
+      {"an operator's command",
+       Command{VorelExecutable(), {"posts", "--connect-string", board}, {}, {}},
+       "vorel posts: " +
+           std::string(refused).replace(refused.find(" postgresql:"), 1, " (") + ")\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = RunToEnd(c.command);
+    EXPECT_FALSE(outcome.listened) << c.label;
+    EXPECT_EQ(outcome.exit_code, 1) << c.label;
+    const std::size_t last = outcome.err.rfind('\n', outcome.err.size() - 2);
+    EXPECT_EQ(outcome.err.substr(last == std::string::npos ? 0 : last + 1), c.said) << c.label;
+  }
+}
+
 }  // namespace
 }  // namespace vorel::testing
