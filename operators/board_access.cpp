@@ -19,6 +19,8 @@ std::string WhyNotWritable(const fs::path& path) {
   const int error = errno;
   const std::string why = std::string(" (") + std::strerror(error) + "); ";
   switch (error) {
+    case ENOENT:
+      return why + "make it, or name another";
     case EROFS:
       return why + "its file system is mounted read-only; serve from a writable one";
     case EPERM:
