@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "base/data_folder_lock.h"
-#include "base/one_line.h"
 #include "base/kept_memory.h"
+#include "base/one_line.h"
 #include "base/setting_table.h"
 #include "base/settings.h"
 #include "com/object_factory.h"
@@ -156,9 +156,7 @@ class ServeCommand : public Command {
       db::Connection connection;
       const std::string connect_string = values_.Text(settings::kConnectString);
       // (A database server's board has no file here to lock.)
-      const db::ConnectionTarget target = db::ParseConnectString(connect_string);
-      if (target.provider != db::Provider::kPostgres) {
-        const fs::path database = db::DatabaseFileOf(target, data);
+      if (const fs::path database = DatabaseFile(data); !database.empty()) {
         if (!(lock = DataFolderLock::TryTake(database, LockMode::kShared))) {
           std::cerr << "vorel: a restore is under way on " << database.string() << "\n";
           return false;
