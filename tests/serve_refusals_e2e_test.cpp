@@ -111,18 +111,19 @@ TEST(ServeRefusalsE2eTest, ABoardItCannotWriteIsRefusedNamingTheFileAndWhatToDo)
     command.program = "/usr/bin/setpriv";
     return command;
   };
+  const std::string folder_of_roots = "vorel: cannot write in the folder " + data.string() +
+                                     " (Permission denied); the user vorel runs as (uid " + other +
+                                     ") needs write permission there, e.g. `chown " + other + " " +
+                                     data.string() + "`\n";
   struct Case {
     const char* label;
     std::string prepare;  // a shell line run as root first (chattr: where the file system has it)
     bool as_other_user;
     std::string said;
+    bool own_registry = false;  // the registry in the data folder, not yet made
   } cases[] = {
-      {"a data folder of root's",
-       "true",
-       true,
-       "vorel: cannot write in the folder " + data.string() + " (Permission denied); the user "
-           "vorel runs as (uid " + other + ") needs write permission there, e.g. `chown " + other +
-           " " + data.string() + "`\n"},
+      {"a data folder of root's", "true", true, folder_of_roots},
+      {"a data folder of root's, to hold the registry", "true", true, folder_of_roots, true},
       {"the board's file of root's, 0644, in the user's folder",
        "chown " + other + " " + data.string() + " " + (data / "book.lock").string(),
        true,
@@ -141,7 +142,10 @@ TEST(ServeRefusalsE2eTest, ABoardItCannotWriteIsRefusedNamingTheFileAndWhatToDo)
       EXPECT_TRUE(c.prepare.starts_with("chattr")) << c.label << ": cannot run " << c.prepare;
       continue;  // (no attributes on this file system)
     }
-    const Command serve = TestServeCommand(folder.path());
+    const Command serve =
+        c.own_registry
+            ? Command{VorelExecutable(), {"serve", "--port", "0", "--data", data.string()}, {}, {}}
+            : TestServeCommand(folder.path());
     const Outcome outcome = RunToEnd(c.as_other_user ? as_other(serve) : serve);
     Succeeds("chattr -i " + board.string());
     EXPECT_FALSE(outcome.listened) << c.label;
