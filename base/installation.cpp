@@ -14,6 +14,12 @@ constexpr std::string_view kModuleName = "libvorel_book.so";
 // The prefix an installed executable sits in: <prefix>/bin/vorel.
 fs::path Prefix() { return ExecutableDir().parent_path(); }
 
+// An installation has its module under its prefix; a build tree has not.
+bool Installed() {
+  std::error_code ec;
+  return fs::is_regular_file(Prefix() / "lib" / "vorel" / kModuleName, ec);
+}
+
 }  // namespace
 
 fs::path ExecutableDir() {
@@ -23,9 +29,7 @@ fs::path ExecutableDir() {
 }
 
 fs::path ShippedModule() {
-  std::error_code ec;
-  const fs::path installed = Prefix() / "lib" / "vorel" / kModuleName;
-  if (fs::is_regular_file(installed, ec)) return installed;
+  if (Installed()) return Prefix() / "lib" / "vorel" / kModuleName;
   return ExecutableDir() / kModuleName;
 }
 
@@ -37,6 +41,13 @@ fs::path ShippedSite() {
   std::string line;
   if (std::getline(named, line) && fs::is_directory(line, ec)) return line;
   return {};
+}
+
+fs::path ShippedConfig() {
+  if (!Installed()) return {};
+  const fs::path prefix = Prefix();
+  const fs::path etc = prefix == "/usr" ? fs::path("/etc") : prefix / "etc";
+  return etc / "vorel" / "vorel.conf";
 }
 
 }  // namespace vorel::installation

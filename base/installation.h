@@ -1,6 +1,7 @@
 // Where the files that ship with the board are, found from the running
 // executable: an installation keeps them under its prefix (bin/vorel,
-// lib/vorel/, share/vorel/site/); a build tree keeps the module beside the
+// lib/vorel/, share/vorel/site/) and its config file in /etc for the prefix
+// /usr, else in <prefix>/etc; a build tree keeps the module beside the
 // executable and names its source tree's site folder in kSiteFolderFile.
 // Nothing here is compiled in; any thread may call these.
 #pragma once
@@ -21,5 +22,10 @@ std::filesystem::path ShippedModule();
 // <prefix>/share/vorel/site, else the folder kSiteFolderFile names; empty
 // when neither is there.
 std::filesystem::path ShippedSite();
+// The config file an installation reads when --config names none:
+// /etc/vorel/vorel.conf for the prefix /usr, else <prefix>/etc/vorel/vorel.conf
+// (where `cmake --install` and the package put it); empty for a build tree,
+// which reads none. The file may be missing.
+std::filesystem::path ShippedConfig();
 
 }  // namespace vorel::installation

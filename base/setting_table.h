@@ -23,6 +23,7 @@ enum class Parser {
   kWholeNumber,     // from `min` to `max`
   kText,            // anything
   kTexts,           // a list of texts: the option repeats, a config file gives [..]
+  kAddresses,       // a list of texts, each an IPv4 or IPv6 address (no host name)
   kExistingFolder,  // the name of a folder that exists
   kExistingFile,    // the name of a file that exists
   kRateLimit,       // "COUNT/SECONDS", both whole numbers from 1, or "0"
@@ -57,7 +58,7 @@ inline constexpr Setting kPort{.key = "port",
                                .max = 65535};
 inline constexpr Setting kAddress{
     .key = "address",
-    .parser = Parser::kTexts,
+    .parser = Parser::kAddresses,
     .help = "Address to listen on; repeat it for several (\"::\" takes IPv6 only)",
     .text = "127.0.0.1"};
 inline constexpr Setting kData{

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "db/database_error.h"
 #include "db/numbered_placeholders.h"
@@ -80,6 +84,46 @@ std::string Scrubbed(std::string text, const std::string& secret) {
     text.replace(at, secret.size(), "***");
   }
   return text;
+}
+
+// An attempt's words without the address its host name took: `connection
+// to server at "localhost" (::1), port 5432 failed: ...` without ` (::1)`.
+std::string WithoutTheHostsAddress(std::string attempt) {
+  constexpr std::string_view kAt = "connection to server at \"";
+  if (!attempt.starts_with(kAt)) return attempt;
+  const std::size_t quote = attempt.find('"', kAt.size());
+  if (quote == std::string::npos || attempt.compare(quote + 1, 2, " (") != 0) return attempt;
+  const std::size_t close = attempt.find(')', quote);
+  if (close != std::string::npos) attempt.erase(quote + 1, close + 1 - (quote + 1));
+  return attempt;
+}
+
+// libpq's words for a connection that failed at every address it tried,
+// each failure once: an attempt that failed as an earlier one did (at
+// another address of the same host name, or again without SSL) is left out;
+// one at another host or port stays. An attempt is a line and the lines
+// after it that begin with a tab.
+std::string EachFailureOnce(std::string_view text) {
+  std::vector<std::string> attempts;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(at, end - at);
+    if (line.starts_with('\t') && !attempts.empty()) {
+      attempts.back().append("\n").append(line);
+    } else {
+      attempts.emplace_back(line);
+    }
+    at = end + 1;
+  }
+  std::set<std::string> said;
+  std::string once;
+  for (const std::string& attempt : attempts) {
+    if (!said.insert(WithoutTheHostsAddress(attempt)).second) continue;
+    if (!once.empty()) once += '\n';
+    once += attempt;
+  }
+  return once;
 }
 
 // How long past the statement timeout an answer may take to arrive (the
@@ -322,7 +366,8 @@ std::unique_ptr<PostgresConnection> PostgresConnection::Open(std::string_view da
   // writes, a refused login), the board can only wait for its operator or
   // for the server; the log has libpq's words.
   if (PQstatus(conn) != CONNECTION_OK) {
-    std::string detail = "postgresql: " + Scrubbed(PQerrorMessage(conn), password);
+    std::string detail =
+        "postgresql: " + EachFailureOnce(Scrubbed(PQerrorMessage(conn), password));
     PQfinish(conn);
     throw DatabaseError(kCouldNotOpen, std::move(detail), DatabaseError::Kind::kUnavailable);
   }

@@ -3,7 +3,6 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <boost/asio/ip/v6_only.hpp>
 #include <charconv>
 #include <csignal>
 
@@ -59,15 +58,9 @@ void ServerCore::Unregister(Session* session) {
 
 void ServerCore::Listen(const std::string& address) {
   // Port 0 takes a free port for the first address; the others share it.
-  const tcp::endpoint endpoint(asio::ip::make_address(address),
-                               listeners_.empty() ? options_.port : port_);
   auto listener = std::make_unique<Listener>(accept_ioc_);
   tcp::acceptor& acceptor = listener->acceptor;
-  acceptor.open(endpoint.protocol());
-  acceptor.set_option(asio::socket_base::reuse_address(true));
-  // "::" beside "0.0.0.0" on one port: each socket takes its own family.
-  if (endpoint.protocol() == tcp::v6()) acceptor.set_option(asio::ip::v6_only(true));
-  acceptor.bind(endpoint);
+  BindListener(acceptor, address, listeners_.empty() ? options_.port : port_);
   acceptor.listen(asio::socket_base::max_listen_connections);
   port_ = acceptor.local_endpoint().port();
   listeners_.push_back(std::move(listener));

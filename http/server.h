@@ -69,9 +69,10 @@ class Server {
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
 
-  // Binds, listens and starts the workers; throws std::system_error when
-  // the address can't be used. From then on the process ignores SIGXFSZ: a
-  // write past its file-size limit fails as a full disk. REQUIRES: called once.
+  // Binds, listens and starts the workers; throws ListenError
+  // (server_listen.h) when an address and the port can't be had. From then
+  // on the process ignores SIGXFSZ: a write past its file-size limit fails
+  // as a full disk. REQUIRES: called once.
   void Start();
   // The port listened on. REQUIRES: Start() returned.
   unsigned short port() const;

@@ -26,6 +26,7 @@
 #include "http/log_files.h"
 #include "http/log_throttle.h"
 #include "http/server.h"
+#include "http/server_listen.h"
 #include "http/write_pool.h"
 
 namespace vorel::http {
@@ -34,6 +35,10 @@ namespace beast = boost::beast;
 using tcp = asio::ip::tcp;
 
 class Session;
+
+// Opens `acceptor` and binds it to the address at `port`, reusing the
+// address, an IPv6 one for IPv6 only. Throws ListenError (server_listen.h).
+void BindListener(tcp::acceptor& acceptor, const std::string& address, unsigned short port);
 
 // What a connection is doing, for what a stop says it cut.
 enum class Activity : std::size_t { kReading, kAnswering, kLingering, kWriting };

@@ -1,6 +1,7 @@
 #include "operators/commands.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -87,19 +88,21 @@ class Commands : public OperatorCommands {
         sub->footer("Options of vorel itself may follow: --config FILE, --registry FILE.\n");
       } else {
         sub->add_option("--data", options_.data, "Folder of the board's database")
-            ->capture_default_str()
-            ->envname(std::string(settings::kData.environment));
+            ->capture_default_str();
         sub->add_option("--connect-string", options_.connect_string,
                         "Names the database as `serve --connect-string` does");
       }
       sub->fallthrough();  // --config and --registry may follow the command
       added_.push_back({&entry, sub, entry.make(*sub)});
     }
+    serve_ = app.get_subcommand("serve");
   }
 
   std::optional<int> Run() override {
     for (Added& added : added_) {
-      if (added.app->parsed()) return RunOne(added);
+      if (!added.app->parsed()) continue;
+      if (added.entry->need != BoardNeed::kClassRegistry) TakeServesBoard(*added.app);
+      return RunOne(added);
     }
     return std::nullopt;
   }
@@ -110,6 +113,25 @@ class Commands : public OperatorCommands {
     CLI::App* app;
     std::unique_ptr<Command> command;
   };
+
+  // The board is the one `vorel serve` would serve: what the command was
+  // given wins, then the config file's [serve] keys, then (for the data
+  // folder) the variable serve reads.
+  void TakeServesBoard(const CLI::App& command) {
+    for (const settings::Setting* row : {&settings::kData, &settings::kConnectString}) {
+      const std::string option = "--" + std::string(row->key);
+      if (command.get_option(option)->count() > 0) continue;
+      std::string& value = row == &settings::kData ? options_.data : options_.connect_string;
+      const CLI::Option* serves = serve_->get_option(option);
+      const char* variable =
+          row->environment.empty() ? nullptr : std::getenv(std::string(row->environment).c_str());
+      if (serves->count() > 0) {
+        value = serves->as<std::string>();
+      } else if (variable != nullptr && *variable != '\0') {
+        value = variable;
+      }
+    }
+  }
 
   int RunOne(Added& added) {
     const std::string name = added.entry->name;
@@ -148,6 +170,7 @@ class Commands : public OperatorCommands {
 
   std::string registry_;  // --registry
   BoardOptions options_;
+  const CLI::App* serve_ = nullptr;  // whose --data and --connect-string a config file sets
   std::vector<Added> added_;
 };
 

@@ -1,10 +1,12 @@
 // The vorel command: the caller of the commands table (commands.h), where
 // serve, register, unregister and the operator's commands are listed. Every
 // option of serve is also a key of the --config file (under [serve]); the
-// command line wins over the file.
+// command line wins over the file. An installed vorel reads its installed
+// config file when --config names none (base/installation.h).
 #include <CLI/CLI.hpp>
 #include <string>
 
+#include "base/installation.h"
 #include "operators/commands.h"
 #include "operators/failure_line.h"
 
@@ -39,7 +41,9 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.allow_config_extras(CLI::config_extras_mode::error);
   CLI::Option* config = app.set_config(
-      "--config", "", "Read options from this file (INI or TOML; serve's under [serve])");
+      "--config", vorel::installation::ShippedConfig().string(),
+      "Read options from this file (INI or TOML; serve's under [serve], whose data and "
+      "connect-string every command takes)");
   const auto commands = vorel::operators::AddCommands(app);
   app.set_version_flag("--version", "vorel " VOREL_VERSION, "Print the version and exit");
 

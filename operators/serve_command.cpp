@@ -5,6 +5,7 @@
 // database once and serves until a signal stops it.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -15,6 +16,7 @@
 
 #include "base/data_folder_lock.h"
 #include "base/kept_memory.h"
+#include "base/one_line.h"
 #include "base/setting_table.h"
 #include "base/settings.h"
 #include "com/object_factory.h"
@@ -25,6 +27,9 @@
 #include "http/log_files.h"
 #include "http/server.h"
 #include "http/server_client_address.h"
+#include "http/server_listen.h"
+#include "operators/board_access.h"
+#include "operators/board_log.h"
 #include "operators/command.h"
 #include "operators/failure_line.h"
 #include "operators/module_registration.h"
@@ -66,11 +71,36 @@ std::string Url(const std::string& address, unsigned short port) {
   return "http://" + (v6 ? "[" + address + "]" : address) + ":" + std::to_string(port) + "/";
 }
 
+// Why the server cannot listen at an address and port, and what to do.
+std::string CannotListen(const http::ListenError& e) {
+  const std::string where = "cannot listen on " + e.address() + " port " + std::to_string(e.port());
+  switch (e.code().value()) {
+    case EADDRINUSE:
+      return where + ": another program listens there; stop it, or give another --port";
+    case EADDRNOTAVAIL:
+      return where + ": no interface of this machine has that address; give one it has, with "
+                     "--address";
+    case EACCES:
+      return where + ": a port below 1024 needs the capability CAP_NET_BIND_SERVICE; give a "
+                     "port from 1024 up, with --port";
+    default:
+      return e.what();
+  }
+}
+
 class ServeCommand : public Command {
  public:
   explicit ServeCommand(CLI::App& app) : values_(app) {}
 
   int Run(CommandContext& context) override {
+    // Where it listens, then where it writes, before anything is made.
+    try {
+      http::CheckListenable(values_.Texts(settings::kAddress),
+                            static_cast<unsigned short>(values_.WholeNumber(settings::kPort)));
+    } catch (const http::ListenError& e) {
+      Failure() << "vorel: " << CannotListen(e) << "\n";
+      return 1;
+    }
     const std::string given_data = values_.Text(settings::kData);
     std::error_code ec;
     fs::create_directories(given_data, ec);
@@ -80,6 +110,12 @@ class ServeCommand : public Command {
       return 1;
     }
     const fs::path data = fs::canonical(given_data);
+    if (const std::string line = UnwritableBoardLine(context.registry.empty() ? data : fs::path(),
+                                                     DatabaseFile(data));
+        !line.empty()) {
+      Failure() << "vorel: " << line << "\n";
+      return 1;
+    }
     ChooseRegistry(context.registry, data);
     for (const settings::Setting* row : settings::kServeSettings) {
       if (!row->process_setting.empty())
@@ -95,19 +131,32 @@ class ServeCommand : public Command {
     // Held shared while serving: a restore refuses while any server runs.
     std::optional<DataFolderLock> lock;
     if (!OpenTheBoard(data, lock)) return 1;
+    // What a stop on a full disk left in the log; the board serves as well
+    // with it there, so a start that cannot fold it goes on.
+    FoldBoardLog(values_.Text(settings::kConnectString), DatabaseFile(data), "start");
     return Serve(data);
   }
 
  private:
+  // The board's database file in `data`; empty for a board on a database
+  // server (or a connection string that names neither, which opening says).
+  fs::path DatabaseFile(const fs::path& data) const {
+    try {
+      const db::ConnectionTarget target =
+          db::ParseConnectString(values_.Text(settings::kConnectString));
+      if (target.provider != db::Provider::kPostgres) return db::DatabaseFileOf(target, data);
+    } catch (const db::DatabaseError&) {
+    }
+    return {};
+  }
+
   // Opens the board's database once, so a first start says where it is made.
   bool OpenTheBoard(const fs::path& data, std::optional<DataFolderLock>& lock) const {
     try {
       db::Connection connection;
       const std::string connect_string = values_.Text(settings::kConnectString);
       // (A database server's board has no file here to lock.)
-      const db::ConnectionTarget target = db::ParseConnectString(connect_string);
-      if (target.provider != db::Provider::kPostgres) {
-        const fs::path database = db::DatabaseFileOf(target, data);
+      if (const fs::path database = DatabaseFile(data); !database.empty()) {
         if (!(lock = DataFolderLock::TryTake(database, LockMode::kShared))) {
           std::cerr << "vorel: a restore is under way on " << database.string() << "\n";
           return false;
@@ -117,8 +166,8 @@ class ServeCommand : public Command {
       connection.Close();
     } catch (const db::DatabaseError& e) {
       // (The detail never holds a password.)
-      std::cerr << "vorel: cannot open the board's database: " << e.what() << " " << e.detail()
-                << "\n";
+      std::cerr << "vorel: cannot open the board's database: "
+                << OnOneLine(std::string(e.what()) + " " + e.detail(), OneLine::kMessage) << "\n";
       return false;
     } catch (const std::exception& e) {
       Failure() << "vorel: cannot open the board's database: " << e.what() << "\n";
@@ -161,12 +210,16 @@ class ServeCommand : public Command {
       server_ready = &server;
       server.Start();
       server.RunUntilSignalled();
+    } catch (const http::ListenError& e) {
+      Failure() << "vorel: " << CannotListen(e) << "\n";
+      return 1;
     } catch (const std::exception& e) {
       Failure() << "vorel: cannot serve: " << e.what() << "\n";
       return 1;
     }
     com::FreeUnusedModules();
-    return 0;
+    return FoldBoardLog(values_.Text(settings::kConnectString), DatabaseFile(data), "stop") ? 0
+                                                                                             : 1;
   }
 
   SettingValues values_;

@@ -1,8 +1,12 @@
 #include "operators/setting_options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 
+#include "base/ip_address.h"
 #include "base/whole_number.h"
 #include "http/server_client_address.h"
 
@@ -12,7 +16,10 @@ namespace {
 using settings::Parser;
 using settings::Setting;
 
-bool IsList(Parser parser) { return parser == Parser::kTexts || parser == Parser::kAddressRanges; }
+bool IsList(Parser parser) {
+  return parser == Parser::kTexts || parser == Parser::kAddresses ||
+         parser == Parser::kAddressRanges;
+}
 
 // "COUNT/SECONDS", both whole numbers from 1, or "0".
 CLI::Validator RateLimitText() {
@@ -34,6 +41,14 @@ CLI::Validator RateLimitText() {
       "COUNT/SECONDS");
 }
 
+// An address to listen on, as the server takes it: no host name, no port.
+std::string CheckAddress(const std::string& address) {
+  if (CanonicalAddress(address)) return {};
+  return "'" + address +
+         "' is no address to listen on; give an IPv4 or IPv6 address, such as 127.0.0.1, "
+         "0.0.0.0 or ::";
+}
+
 // Each an address or ADDR/BITS; an empty one names none (a config file's "").
 std::string CheckAddressRange(const std::string& range) {
   if (range.empty()) return {};
@@ -45,17 +60,19 @@ std::string CheckAddressRange(const std::string& range) {
   }
 }
 
+// The range a row's value may take: the table's `min` and `max`, within
+// what the option's int holds; a refusal names both ends. A row without
+// either takes any int (and a value that is no int is not converted).
 void CheckWholeNumber(CLI::Option& option, const Setting& row) {
   if (row.min == settings::kNoMin && row.max == settings::kNoMax) return;
-  if (row.max != settings::kNoMax) {
-    option.check(CLI::Range(static_cast<int>(row.min), static_cast<int>(row.max)));
-  } else if (row.min == 0) {
-    option.check(CLI::NonNegativeNumber);
-  } else if (row.min == 1) {
-    option.check(CLI::PositiveNumber);
-  } else {
-    option.check(CLI::Range(static_cast<int>(row.min), std::numeric_limits<int>::max()));
-  }
+  using Int = std::numeric_limits<int>;
+  const int min = static_cast<int>(std::max<std::int64_t>(row.min, Int::min()));
+  const int max = static_cast<int>(std::min<std::int64_t>(row.max, Int::max()));
+  // What --help shows for a range open at the top.
+  std::string shown;
+  if (row.max == settings::kNoMax && row.min == 0) shown = "NONNEGATIVE";
+  if (row.max == settings::kNoMax && row.min == 1) shown = "POSITIVE";
+  option.check(CLI::Range(min, max, shown));
 }
 
 }  // namespace
@@ -73,6 +90,7 @@ SettingValues::SettingValues(CLI::App& app) {
     } else if (IsList(row->parser)) {
       if (!row->text.empty()) value.texts.emplace_back(row->text);
       option = app.add_option(name, value.texts, help);
+      if (row->parser == Parser::kAddresses) option->check(CheckAddress);
       if (row->parser == Parser::kAddressRanges) option->check(CheckAddressRange);
     } else {
       value.text = settings::DefaultText(*row);

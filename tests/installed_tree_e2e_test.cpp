@@ -60,6 +60,7 @@ std::optional<std::string> ShownDefault(const settings::Setting& row) {
     case settings::Parser::kWholeNumber:
       return std::to_string(row.number);
     case settings::Parser::kTexts:
+    case settings::Parser::kAddresses:
     case settings::Parser::kAddressRanges:
       if (!row.text.empty()) return "[\"" + std::string(row.text) + "\"]";
       break;
@@ -198,6 +199,33 @@ TEST_F(InstalledTreeTest, TheConfigFileShowsEveryOptionWithAWorkingDefault) {
                           "--data", data().string()}));
   EXPECT_TRUE(outcome.listened) << uncommented << outcome.err;
   EXPECT_EQ(outcome.exit_code, 0);
+}
+
+// Without --config an installed vorel reads the config file installed with
+// it (here under the prefix; /etc/vorel/vorel.conf for the prefix /usr),
+// and every command takes the board of its [serve].
+TEST_F(InstalledTreeTest, CommandsReadTheInstalledConfigFileByDefault) {
+  const fs::path installed = prefix() / "etc" / "vorel" / "vorel.conf";
+  const std::string shipped = ReadFile(installed);
+  struct PutBack {
+    const fs::path& file;
+    const std::string& text;
+    ~PutBack() { std::ofstream(file, std::ios::binary) << text; }
+  } put_back{installed, shipped};
+  folder_.Put("entries.jsonl",
+              R"({"ID":1,"NAME":"a","MAIL":"a@x","TOPIC":"t","MESSAGE":"m","ORDER1":"999999",)"
+              R"("ORDER2":0,"ORDER3":0,"ADDDATE":"2004-01-02 03:04:05","LINE":"ASP","EXPER":1,)"
+              R"("PRO":"SQL","ICQ":null})"
+              "\n");
+  ASSERT_EQ(RunToEnd(Installed({"import", (folder_.path() / "entries.jsonl").string(), "--data",
+                                data().string()}))
+                .exit_code,
+            0);
+  std::ofstream(installed, std::ios::binary)
+      << shipped << "\n[serve]\ndata = \"" << data().string() << "\"\n";
+  const Outcome check = RunToEnd(Installed({"check"}));
+  EXPECT_EQ(check.exit_code, 0) << check.err;
+  EXPECT_NE(check.out.find("ok: 1 entries\n"), std::string::npos) << check.out << check.err;
 }
 
 TEST_F(InstalledTreeTest, TheManPageNamesEveryOption) {

@@ -547,6 +547,53 @@ TEST_P(EachEngineOperatorsE2eTest, CommandsOnABoardThatIsNotThereFailWithOneLine
   }
 }
 
+// A command finds the board where the config file's [serve] puts it, as
+// `vorel serve` would: its data folder, or its connection string; what the
+// command is given wins.
+TEST_P(EachEngineOperatorsE2eTest, CommandsTakeTheBoardOfTheConfigFilesServe) {
+  TempFolder folder;
+  const FreshDatabase board(GetParam());
+  const FreshDatabase other(GetParam(), "other");
+  // (An entry without replies, which check finds sound.)
+  folder.Put("entries.jsonl",
+             std::string(kEntryLine).replace(kEntryLine.find("\"ORDER3\":1"), 10, "\"ORDER3\":0"));
+  ASSERT_EQ(RunVorel(folder.path(), On(board, {"import", "entries.jsonl"})).exit_code, 0);
+  ASSERT_EQ(RunVorel(folder.path(), {"import", "entries.jsonl", "--data", "in-file"}).exit_code,
+            0);
+  folder.Put("board.conf", "[serve]\nconnect-string = \"" + board.connect_string() + "\"\n");
+  folder.Put("data.conf", "[serve]\ndata = \"" + (folder.path() / "in-file").string() + "\"\n");
+  const std::string board_conf = (folder.path() / "board.conf").string();
+  const std::string data_conf = (folder.path() / "data.conf").string();
+  const std::string ok = kSchemaLine + "ok: 1 entries\n";
+  const std::string none = GetParam() == db::Dialect::kPostgres
+                               ? "the server's database has no board (no table sort)\n"
+                               : "there is no board database at " + other.target() + "\n";
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    std::string out, err;
+  } cases[] = {
+      {"connection string of the file", {"--config", board_conf, "check"}, ok, ""},
+      {"data folder of the file", {"--config", data_conf, "check"}, ok, ""},
+      {"after the command", {"check", "--config", data_conf}, ok, ""},
+      {"the command's connection string wins",
+       {"--config", board_conf, "check", "--connect-string", other.connect_string()},
+       "",
+       "vorel check: " + none},
+      {"the command's data folder wins",
+       {"--config", data_conf, "check", "--data", "elsewhere"},
+       "",
+       "vorel check: there is no board database at " +
+           (folder.path() / "elsewhere" / "book.db").string() + "\n"},
+  };
+  for (const Case& c : cases) {
+    const CommandResult result = RunVorel(folder.path(), c.args);
+    EXPECT_EQ(result.out, c.out) << c.label;
+    EXPECT_EQ(result.err, c.err) << c.label;
+    EXPECT_EQ(result.exit_code, c.err.empty() ? 0 : 1) << c.label;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, EachEngineOperatorsE2eTest, ::testing::ValuesIn(kEngines),
                          EngineName);
 

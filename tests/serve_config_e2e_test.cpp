@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 
+#include "base/setting_table.h"
 #include "base/testing/temp_folder.h"
 #include "tests/http_client.h"
 #include "tests/server_process.h"
@@ -146,6 +149,35 @@ TEST_F(ServeConfigTest, ABadValueIsRefusedInOneLineBeforeAnythingIsMade) {
     EXPECT_EQ(outcome.exit_code, c.exit_code) << c.label;
     EXPECT_EQ(outcome.err, "vorel: " + c.said + " (see --help)\n") << c.label;
   }
+  EXPECT_FALSE(fs::exists(folder_.path() / "data"));
+}
+
+// A whole number just outside its row's range is refused naming the range:
+// the table's least and greatest, or the greatest an option holds where the
+// table sets none.
+TEST_F(ServeConfigTest, AWholeNumberOutOfRangeIsRefusedNamingTheRange) {
+  constexpr std::int64_t kOptionMax = std::numeric_limits<int>::max();
+  int rows = 0;
+  for (const settings::Setting* row : settings::kServeSettings) {
+    if (row->parser != settings::Parser::kWholeNumber) continue;
+    if (row->min == settings::kNoMin && row->max == settings::kNoMax) continue;
+    ++rows;
+    const std::int64_t max = row->max == settings::kNoMax ? kOptionMax : row->max;
+    const std::string range =
+        " not in range " + std::to_string(row->min) + " to " + std::to_string(max);
+    std::vector<std::int64_t> outside = {max + 1};
+    if (row->min > 0) outside.push_back(row->min - 1);
+    for (const std::int64_t value : outside) {
+      const std::string key(row->key), text = std::to_string(value);
+      const Outcome outcome = RunToEnd(ServeWithConfig(
+          WriteConfig(""), {"--data", (folder_.path() / "data").string(), "--" + key, text}));
+      EXPECT_EQ(outcome.exit_code, 105) << key << " " << text;
+      EXPECT_EQ(outcome.err,
+                "vorel: --" + key + ": Value " + text + range + " (see --help)\n")
+          << key << " " << text;
+    }
+  }
+  EXPECT_GE(rows, 7) << "the whole-number rows with a range";
   EXPECT_FALSE(fs::exists(folder_.path() / "data"));
 }
 

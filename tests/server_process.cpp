@@ -143,10 +143,12 @@ void ServerProcess::Kill() {
   pid_ = -1;
 }
 
-void ServerProcess::LiftFileSizeLimit() {
+void ServerProcess::LiftFileSizeLimit() { LimitFileSize(std::nullopt); }
+
+void ServerProcess::LimitFileSize(std::optional<std::uint64_t> bytes) {
   rlimit limit{};
   if (::prlimit(pid_, RLIMIT_FSIZE, nullptr, &limit) != 0) throw std::runtime_error("prlimit");
-  limit.rlim_cur = limit.rlim_max;
+  limit.rlim_cur = bytes ? static_cast<rlim_t>(*bytes) : limit.rlim_max;
   if (::prlimit(pid_, RLIMIT_FSIZE, &limit, nullptr) != 0) throw std::runtime_error("prlimit");
 }
 

@@ -64,6 +64,10 @@ class ServerProcess {
   std::string ErrorLog() const;
   // Lets the server's files grow again.
   void LiftFileSizeLimit();
+  // No file the server writes may grow beyond `bytes` from now on (nullopt:
+  // up to the hard limit). REQUIRES: started with a file_size_limit, so a
+  // write beyond it fails rather than ends the server.
+  void LimitFileSize(std::optional<std::uint64_t> bytes);
 
  private:
   std::filesystem::path folder_;
