@@ -2,10 +2,16 @@
 # logrotate file with the paths of this installation. With the prefix /usr
 # the files for /etc go there, else to <prefix>/etc; DESTDIR (packaging) is
 # honoured.
+# The package's config file names the unit's state directory as the data
+# folder, so the operator's commands find the service's board without
+# --data; another prefix's leaves the line as a comment (its unit still
+# keeps the board in /var/lib/vorel, its commands may work elsewhere).
 if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
   set(sysconf /etc)
+  set(VOREL_DATA_SETTING "data = \"/var/lib/vorel\"")
 else()
   set(sysconf ${CMAKE_INSTALL_PREFIX}/etc)
+  set(VOREL_DATA_SETTING "# data = \"/var/lib/vorel\"")
 endif()
 set(VOREL_BINDIR ${CMAKE_INSTALL_PREFIX}/bin)
 set(VOREL_CONFIG ${sysconf}/vorel/vorel.conf)

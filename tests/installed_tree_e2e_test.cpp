@@ -228,6 +228,26 @@ TEST_F(InstalledTreeTest, CommandsReadTheInstalledConfigFileByDefault) {
   EXPECT_NE(check.out.find("ok: 1 entries\n"), std::string::npos) << check.out << check.err;
 }
 
+// The package (the prefix /usr) names the unit's state directory in its
+// config file, so an operator's command on the machine finds the service's
+// board without --data; another prefix's file leaves it a comment.
+TEST_F(InstalledTreeTest, ThePackagesConfigFileNamesTheServicesBoard) {
+  const fs::path root = folder_.path() / "root";
+  const Outcome install = RunToEnd(Command{
+      VOREL_CMAKE_COMMAND,
+      {"--install", VorelExecutable().parent_path().string(), "--prefix", "/usr"},
+      {"DESTDIR=" + root.string()},
+      {}});
+  ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
+  const std::string packaged = ReadFile(root / "etc" / "vorel" / "vorel.conf");
+  EXPECT_NE(packaged.find("\ndata = \"/var/lib/vorel\"\n"), std::string::npos) << packaged;
+  EXPECT_NE(ReadFile(root / "usr" / "lib" / "systemd" / "system" / "vorel.service")
+                .find("StateDirectory=vorel\n"),
+            std::string::npos);
+  EXPECT_NE(ReadFile(prefix() / "etc" / "vorel" / "vorel.conf").find("\n# data = \"/var/lib/vorel\"\n"),
+            std::string::npos);
+}
+
 TEST_F(InstalledTreeTest, TheManPageNamesEveryOption) {
   std::string man = ReadFile(prefix() / "share" / "man" / "man1" / "vorel.1");
   man = std::regex_replace(man, std::regex(R"(\\-)"), "-");
