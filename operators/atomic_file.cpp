@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "db/sqlite_files.h"
 #include "operators/operator_error.h"
 
 namespace vorel::operators {
@@ -46,12 +47,8 @@ AtomicFile::AtomicFile(const fs::path& target) : target_(fs::absolute(target)) {
 
 AtomicFile::~AtomicFile() {
   if (committed_) return;
-  std::error_code ignored;
-  fs::remove(temp_, ignored);
-  // What an engine may have left beside the temporary file.
-  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-    fs::remove(temp_.string() + suffix, ignored);
-  }
+  // With what an engine may have left beside the temporary file.
+  db::RemoveSqliteFiles(temp_);
 }
 
 void AtomicFile::Commit() {

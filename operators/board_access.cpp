@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include "db/sqlite_files.h"
+
 namespace vorel::operators {
 namespace fs = std::filesystem;
 
@@ -46,8 +48,7 @@ std::string UnwritableBoardLine(const fs::path& registry_folder, const fs::path&
     }
   }
   if (database.empty()) return {};
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-    const fs::path file = database.string() + suffix;
+  for (const fs::path& file : db::SqliteFiles(database)) {
     std::error_code ec;
     if (!fs::exists(file, ec)) continue;
     if (const std::string why = WhyNotWritable(file); !why.empty()) {

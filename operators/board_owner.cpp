@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "db/sqlite_files.h"
 #include "operators/operator_error.h"
 
 namespace vorel::operators {
@@ -67,7 +68,7 @@ void GiveBoardOwner(const fs::path& made, const fs::path& board) {
              static_cast<mode_t>(folder_stat->st_mode & made_stat->st_mode & 0666)};
   }
   Give(made, owner);
-  for (const char* suffix : {"-wal", "-shm", "-journal"}) Give(made.string() + suffix, owner);
+  for (const std::filesystem::path& companion : db::SqliteCompanionFiles(made)) Give(companion, owner);
 }
 
 }  // namespace vorel::operators

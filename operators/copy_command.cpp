@@ -9,6 +9,7 @@
 
 #include "db/connection_pool.h"
 #include "db/connection_string.h"
+#include "db/sqlite_files.h"
 #include "operators/board_copy.h"
 #include "operators/command.h"
 #include "operators/operator_error.h"
@@ -46,9 +47,8 @@ void Open(db::Connection& db, const End& end, const fs::path& data_folder, bool 
 void RemoveMade(db::Connection& db, const fs::path& file, bool folder_made) {
   db.Close();
   db::ConnectionPool::Instance().CloseIdle();
+  db::RemoveSqliteFiles(file);
   std::error_code ec;
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-    fs::remove(file.string() + suffix, ec);
   if (folder_made) fs::remove(file.parent_path(), ec);  // only when empty
 }
 

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "db/database_error.h"
+#include "db/sqlite_files.h"
 #include "operators/atomic_file.h"
 #include "operators/operator_error.h"
 #include "store/table_version.h"
@@ -44,8 +45,7 @@ void RefuseBoardFileAsTarget(const std::filesystem::path& target,
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path resolved = fs::weakly_canonical(fs::absolute(target), ec);
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-    const fs::path own = database.string() + suffix;
+  for (const fs::path& own : db::SqliteFiles(database)) {
     std::error_code own_ec;
     const bool same_path = !ec && fs::weakly_canonical(fs::absolute(own), own_ec) == resolved;
     std::error_code same_ec;

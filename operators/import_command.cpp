@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "operators/board_import.h"
+#include "db/sqlite_files.h"
 #include "operators/board_owner.h"
 #include "operators/command.h"
 #include "operators/json_lines_source.h"
@@ -89,11 +90,7 @@ class MadeBoard {
   // The board's file and its companions, and the folders made for it.
   void TakeAway() {
     std::error_code ec;
-    if (!file_.empty()) {
-      for (const char* companion : {"", "-wal", "-shm", "-journal"}) {
-        fs::remove(file_.string() + companion, ec);
-      }
-    }
+    if (!file_.empty()) db::RemoveSqliteFiles(file_);
     // (Each only when empty: nothing but what the import made goes.)
     for (fs::path folder = folder_; !folder.empty() && fs::remove(folder, ec);
          folder = folder.parent_path()) {

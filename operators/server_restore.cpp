@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "db/sqlite_files.h"
 #include "operators/board_file.h"
 #include "operators/database_restore.h"
 #include "operators/operator_error.h"
@@ -33,10 +34,7 @@ class TemporaryCopy {
     if (ec) throw OperatorError("cannot copy " + file.string() + ": " + ec.message());
   }
   ~TemporaryCopy() {
-    std::error_code ignored;
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-      fs::remove(path_.string() + suffix, ignored);
-    }
+    db::RemoveSqliteFiles(path_);
   }
   TemporaryCopy(const TemporaryCopy&) = delete;
   TemporaryCopy& operator=(const TemporaryCopy&) = delete;

@@ -11,6 +11,7 @@
 
 #include "db/connection_pool.h"
 #include "db/database_error.h"
+#include "db/sqlite_files.h"
 #include "store/dialect_statements.h"
 #include "store/schema_version.h"
 #include "store/statement_runs.h"
@@ -73,10 +74,7 @@ class TemporaryDatabase {
   ~TemporaryDatabase() {
     // (Its connection, given back, would keep the file open in the pool.)
     db::ConnectionPool::Instance().CloseIdle();
-    std::error_code ignored;
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-      std::filesystem::remove(path_ + suffix, ignored);
-    }
+    db::RemoveSqliteFiles(path_);
   }
   TemporaryDatabase(const TemporaryDatabase&) = delete;
   TemporaryDatabase& operator=(const TemporaryDatabase&) = delete;
