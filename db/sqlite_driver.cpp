@@ -268,8 +268,11 @@ void SqliteConnection::SwitchToWriteAheadLog() {
   }
 }
 
+SqliteConnection::SqliteConnection(sqlite3* db, std::string location)
+    : db_(db), location_(std::move(location)), idle_statements_(kMaxIdleStatements) {}
+
 SqliteConnection::~SqliteConnection() {
-  for (auto& [sql, statement] : idle_statements_) sqlite3_finalize(statement);
+  for (sqlite3_stmt* statement : idle_statements_.Drain()) sqlite3_finalize(statement);
   sqlite3_close_v2(db_);
 }
 
@@ -283,10 +286,8 @@ std::unique_ptr<DriverStatement> SqliteConnection::Prepare(std::string_view sql)
 }
 
 std::unique_ptr<DriverStatement> SqliteConnection::PrepareOne(std::string_view sql) {
-  if (auto it = idle_statements_.find(sql); it != idle_statements_.end()) {
-    sqlite3_stmt* statement = it->second;
-    idle_statements_.erase(it);
-    return std::make_unique<SqliteStatement>(*this, db_, std::string(sql), statement);
+  if (const std::optional<sqlite3_stmt*> idle = idle_statements_.Take(sql)) {
+    return std::make_unique<SqliteStatement>(*this, db_, std::string(sql), *idle);
   }
   sqlite3_stmt* statement = nullptr;
   const char* tail = nullptr;
@@ -304,11 +305,9 @@ std::unique_ptr<DriverStatement> SqliteConnection::PrepareOne(std::string_view s
 void SqliteConnection::GiveBack(std::string sql, sqlite3_stmt* statement) {
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
-  if (idle_statements_.size() >= kMaxIdleStatements) {
-    sqlite3_finalize(statement);
-    return;
+  if (const std::optional<sqlite3_stmt*> evicted = idle_statements_.Put(std::move(sql), statement)) {
+    sqlite3_finalize(*evicted);
   }
-  idle_statements_.emplace(std::move(sql), statement);
 }
 
 void SqliteConnection::Exec(std::string_view sql) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "db/driver.h"
+#include "db/idle_statements.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -57,7 +58,7 @@ class SqliteConnection : public DriverConnection {
   void GiveBack(std::string sql, sqlite3_stmt* statement);
 
  private:
-  SqliteConnection(sqlite3* db, std::string location) : db_(db), location_(std::move(location)) {}
+  SqliteConnection(sqlite3* db, std::string location);
   void SwitchToWriteAheadLog();
   // The statement, from the cache or newly prepared; null when the text
   // holds more than one.
@@ -76,7 +77,7 @@ class SqliteConnection : public DriverConnection {
   int next_held_checkpoint_ = 0;  // frames in the log; set by OnCommitted
 
   // Idle prepared statements by their text.
-  std::multimap<std::string, sqlite3_stmt*, std::less<>> idle_statements_;
+  IdleStatements<sqlite3_stmt*> idle_statements_;
   std::map<std::string, std::vector<std::string>, std::less<>> key_columns_;
 };
 
