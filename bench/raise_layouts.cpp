@@ -22,6 +22,7 @@
 #include "db/recordset.h"
 #include "base/value.h"
 #include "store/message_table.h"
+#include "store/save_entry.h"
 #include "store/statement_runs.h"
 #include "store/statements.h"
 #include "store/table_schema.h"
@@ -78,13 +79,7 @@ void SaveStatements(db::Connection& c, const Poster& p, std::int64_t raise, bool
     if (!last.Eof()) exper = last.Fields(0).value().AsInteger();
   }
   std::string key;
-  {
-    db::Recordset smallest;
-    smallest.Open(store::kSelectSmallestBoardKey, c, db::CursorType::kKeyset,
-                  db::LockType::kReadOnly);
-    key = store::NextRootKey(smallest.Eof() ? std::nullopt
-                                            : std::optional(smallest.Fields(0).value().ToText()));
-  }
+  key = store::NextRootKey(store::SmallestBoardKey(c));
   if (explicit_id) {
     store::RunStatement(
         c,

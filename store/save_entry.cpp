@@ -61,15 +61,6 @@ Value IcqValue(const std::string& field) {
   return Value(*number);
 }
 
-// The smallest key of the board's own making; keys that other tools wrote
-// are shown where they sort, but never number a thread.
-std::optional<std::string> SmallestBoardKey(db::Connection& db) {
-  db::Recordset rs;
-  OpenForReading(rs, kSelectSmallestBoardKey, db);
-  if (rs.Eof()) return std::nullopt;
-  return rs.Fields("order1").value().ToText();
-}
-
 void InsertThreadStart(db::Connection& db, const PostedEntry& entry, const std::string& message,
                        const Value& icq, SavedEntry& saved) {
   saved.order1 = NextRootKey(SmallestBoardKey(db));
@@ -190,6 +181,20 @@ SaveOutcome SaveEntry(std::string_view connect_string, const PostedEntry& entry,
     outcome.failure = std::current_exception();
   }
   return outcome;
+}
+
+std::optional<std::string> SmallestBoardKey(db::Connection& db) {
+  std::string after(kBeforeDigitKeys);
+  for (;;) {
+    db::Recordset rs;
+    OpenForReading(rs, kSelectDigitKeysAfter, db, {Value(after)});
+    if (rs.Eof()) return std::nullopt;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      std::string key = rs.Fields("order1").value().ToText();
+      if (IsBoardRootKey(std::string_view(key).substr(0, key.find('-')))) return key;
+      after = std::move(key);
+    }
+  }
 }
 
 }  // namespace vorel::store

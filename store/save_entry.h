@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "base/value.h"
+#include "db/connection.h"
 #include "store/ban_rules.h"
 #include "store/rate_limit.h"
 
@@ -82,6 +83,13 @@ struct SaveOutcome {
   // kBanned: the ban.
   std::optional<Ban> ban;
 };
+
+// The smallest key of the board's own making (store/thread_keys.h), which
+// numbers the next thread; nullopt for a board without one. Keys that other
+// tools wrote are shown where they sort but never number a thread. Reads a
+// range of the ORDER1 index from its start, a few rows past such keys.
+// Throws DatabaseError.
+std::optional<std::string> SmallestBoardKey(db::Connection& db);
 
 // Never throws: every failure is in the outcome.
 SaveOutcome SaveEntry(std::string_view connect_string, const PostedEntry& entry,

@@ -175,8 +175,9 @@ TEST_P(SaveEntryTest, EveryWayASaveEndsShortStoresNothing) {
 }
 
 // The smallest key of the board's making is found by a walk of the ORDER1
-// index from the keys that begin with a digit, never by reading every row:
-// here 10^5 entries, and a key of another tool's in that range first.
+// index from the keys that begin with a digit, in the index's order and a
+// few rows at a time, never by reading and sorting every row: here 10^5
+// entries, and a key of another tool's in that range first.
 TEST_P(SaveEntryTest, TheSmallestBoardKeyIsReadFromARangeOfTheKeysIndex) {
   testing::TestDatabase board(GetParam());
   const bool postgres = GetParam() == db::Dialect::kPostgres;
@@ -187,19 +188,23 @@ TEST_P(SaveEntryTest, TheSmallestBoardKeyIsReadFromARangeOfTheKeysIndex) {
             (postgres ? "generate_series(1, 100000) i" : "n"));
   board.Place("x", "x@x", "12", 0, 0, 1);
   board.Run("ANALYZE");
-  const std::string plan = board.Select(std::string(postgres ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") +
-                                        std::string(kSelectSmallestBoardKey));
+  std::string statement(kSelectDigitKeysAfter);
+  statement.replace(statement.find('?'), 1, "'/'");
+  const std::string plan =
+      board.Select(std::string(postgres ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + statement);
   SCOPED_TRACE(plan);
   if (postgres) {
-    EXPECT_NE(plan.find("Index Cond: ((order1 >= '0'::text) AND (order1 < ':'::text))"),
+    EXPECT_NE(plan.find("Index Cond: ((order1 > '/'::text) AND (order1 < ':'::text))"),
               std::string::npos);
     EXPECT_EQ(plan.find("Seq Scan"), std::string::npos);
+    EXPECT_EQ(plan.find("Sort"), std::string::npos) << "the index's own order, not a sort";
   } else {
     EXPECT_NE(plan.find("SEARCH e USING INDEX sort_order1 (ORDER1>? AND ORDER1<?)"),
               std::string::npos);
     EXPECT_EQ(plan.find("SCAN"), std::string::npos);
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << "the index's own order, not a sort";
   }
-  EXPECT_EQ(board.Select(kSelectSmallestBoardKey), "899999\n");
+  EXPECT_EQ(SmallestBoardKey(board.connection()), "899999");
 }
 
 // A count raised past the largest whole number: the embedded engine's

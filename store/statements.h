@@ -128,20 +128,15 @@ inline constexpr std::string_view kRankingNullExperFirstNamed =
 inline constexpr std::string_view kSelectPosterLastCount =
     "SELECT EXPER FROM sort WHERE NAME = ? AND MAIL = ? ORDER BY ORDER1 DESC NULLS LAST, ID DESC "
     "LIMIT 1";
-// A new thread: the smallest ORDER1 whose root is a root key the board
-// hands out (store/thread_keys.h: up to 26 zeros, then six digits, the
-// first not a zero; then nothing or "-"), read as "order1". The keys that
-// begin with a digit are a range of the ORDER1 index, walked from its
-// start; the other keys in it are passed over. (The test of the key's form
-// sits in a CASE, so that the planner does not take it for a rare match and
-// read the whole table instead.)
-inline constexpr std::string_view kSelectSmallestBoardKey =
-    "SELECT ORDER1 FROM sort WHERE ORDER1 >= '0' AND ORDER1 < ':' AND "
-    "CASE WHEN length(ORDER1) - length(ltrim(ORDER1, '0')) <= 26 "
-    "AND length(substr(ltrim(ORDER1, '0'), 1, 6)) = 6 "
-    "AND ltrim(substr(ltrim(ORDER1, '0'), 1, 6), '0123456789') = '' "
-    "AND substr(ltrim(ORDER1, '0'), 7, 1) IN ('', '-') THEN 1 ELSE 0 END = 1 "
-    "ORDER BY ORDER1 ASC NULLS FIRST LIMIT 1";
+// A new thread: the keys that begin with a digit, the range of the ORDER1
+// index from just after the bound key up to ":", in the index's order, so
+// many at a time (store/save_entry.h: the first whose root is a root key the
+// board hands out numbers the thread; the others are passed over). "/"
+// bound reads from the first key that begins with "0".
+inline constexpr std::string_view kSelectDigitKeysAfter =
+    "SELECT ORDER1 FROM sort WHERE ORDER1 > ? AND ORDER1 < ':' ORDER BY ORDER1 NULLS FIRST, ID "
+    "LIMIT 32";
+inline constexpr std::string_view kBeforeDigitKeys = "/";
 // A reply: the entry it answers (ID bound), all columns.
 inline constexpr std::string_view kSelectEntryById =
     "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "
