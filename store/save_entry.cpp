@@ -184,10 +184,14 @@ SaveOutcome SaveEntry(std::string_view connect_string, const PostedEntry& entry,
 }
 
 std::optional<std::string> SmallestBoardKey(db::Connection& db) {
-  std::string after(kBeforeDigitKeys);
+  std::optional<std::string> after;
   for (;;) {
     db::Recordset rs;
-    OpenForReading(rs, kSelectDigitKeysAfter, db, {Value(after)});
+    if (after) {
+      OpenForReading(rs, kSelectDigitKeysAfter, db, {Value(*after)});
+    } else {
+      OpenForReading(rs, kSelectFirstDigitKeys, db);
+    }
     if (rs.Eof()) return std::nullopt;
     for (; !rs.Eof(); rs.MoveNext()) {
       std::string key = rs.Fields("order1").value().ToText();

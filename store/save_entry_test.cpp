@@ -188,8 +188,7 @@ TEST_P(SaveEntryTest, TheSmallestBoardKeyIsReadFromARangeOfTheKeysIndex) {
             (postgres ? "generate_series(1, 100000) i" : "n"));
   board.Place("x", "x@x", "12", 0, 0, 1);
   board.Run("ANALYZE");
-  std::string statement(kSelectDigitKeysAfter);
-  statement.replace(statement.find('?'), 1, "'/'");
+  const std::string statement(kSelectFirstDigitKeys);
   const std::string plan =
       board.Select(std::string(postgres ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + statement);
   SCOPED_TRACE(plan);

@@ -131,12 +131,15 @@ inline constexpr std::string_view kSelectPosterLastCount =
 // A new thread: the keys that begin with a digit, the range of the ORDER1
 // index from just after the bound key up to ":", in the index's order, so
 // many at a time (store/save_entry.h: the first whose root is a root key the
-// board hands out numbers the thread; the others are passed over). "/"
-// bound reads from the first key that begins with "0".
+// board hands out numbers the thread; the others are passed over).
+// The first so many are read with the bound written in (the statement
+// every new thread runs, planned for its own bound, not a generic one).
+inline constexpr std::string_view kSelectFirstDigitKeys =
+    "SELECT ORDER1 FROM sort WHERE ORDER1 > '/' AND ORDER1 < ':' ORDER BY ORDER1 NULLS FIRST, ID "
+    "LIMIT 32";
 inline constexpr std::string_view kSelectDigitKeysAfter =
     "SELECT ORDER1 FROM sort WHERE ORDER1 > ? AND ORDER1 < ':' ORDER BY ORDER1 NULLS FIRST, ID "
     "LIMIT 32";
-inline constexpr std::string_view kBeforeDigitKeys = "/";
 // A reply: the entry it answers (ID bound), all columns.
 inline constexpr std::string_view kSelectEntryById =
     "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "
