@@ -96,6 +96,27 @@ inline constexpr Setting kStatementTimeout{
     .number = 5000,
     .min = 0,
     .process_setting = "vorel.db.StatementTimeoutMs"};
+inline constexpr Setting kPageFreshness{
+    .key = "page-freshness",
+    .parser = Parser::kWholeNumber,
+    .help =
+        "Milliseconds a kept board page may be served on a check of the board's version made "
+        "that recently; a PostgreSQL server's writes are heard of at once (LISTEN/NOTIFY), and "
+        "a poster's next view shows their save (0: check at every view)",
+    .number = 0,
+    .min = 0,
+    .max = 3600000,
+    .process_setting = "vorel.book.PageFreshnessMs"};
+inline constexpr Setting kStaleIfError{
+    .key = "stale-if-error",
+    .parser = Parser::kWholeNumber,
+    .help =
+        "Seconds a kept board page is still served (with Age) after its last check while the "
+        "database cannot be reached (0: never)",
+    .number = 300,
+    .min = 0,
+    .max = 86400,
+    .process_setting = "vorel.book.StaleIfErrorSeconds"};
 inline constexpr Setting kThreads{.key = "threads",
                                   .parser = Parser::kWholeNumber,
                                   .help = "Worker threads (0: one per core, at least 4)",
@@ -166,9 +187,10 @@ inline constexpr Setting kTrustedProxy{
         "repeat it for several"};
 
 // Every row, in the order --help lists them.
-inline constexpr std::array<const Setting*, 18> kServeSettings = {
-    &kPort,          &kAddress,          &kData,        &kSite,        &kModule,
-    &kConnectString, &kStatementTimeout, &kThreads,     &kCacheMb,     &kStopTimeout,
+inline constexpr std::array<const Setting*, 20> kServeSettings = {
+    &kPort,          &kAddress,          &kData,           &kSite,          &kModule,
+    &kConnectString, &kStatementTimeout, &kPageFreshness,  &kStaleIfError,  &kThreads,
+    &kCacheMb,       &kStopTimeout,
     &kCookieDays,    &kSaveLimit,        &kMaxLinks,    &kAddressDays, &kReplyAuthor,
     &kReplyMail,     &kAccessLog,        &kTrustedProxy};
 

@@ -9,12 +9,12 @@
 #include "base/shared_text.h"
 #include "base/whole_number.h"
 #include "component/board_page_cache.h"
+#include "component/board_page_version.h"
 #include "component/page_validators.h"
 #include "component/visitor_messages.h"
 #include "db/connection.h"
 #include "db/recordset.h"
 #include "pagehost/page_errors.h"
-#include "base/request_arrival.h"
 #include "pages/board_layout.h"
 #include "pages/hidden_card.h"
 #include "pages/paging.h"
@@ -116,21 +116,28 @@ RenderedBoard RenderBoard(db::Connection& connection,
 
 void WriteBoardPage(IRequest& request, IResponse& response, std::string_view connect_string,
                     const pages::ReplyCardSettings& reply_card,
-                    const std::function<void(std::int64_t)>& write_head) {
+                    const std::function<void(std::int64_t)>& write_head,
+                    const PageFreshness& freshness) {
   const std::int64_t nextrecord = ReadNextrecord(request);
   write_head(nextrecord);
 
   db::Connection connection;
-  connection.Open(connect_string);
-  store::EnsureMessageTable(connection);
-  // A page already made for the table's present version needs that one read
-  // (of the version row, as last committed by any process before the
-  // request arrived; one read serves the requests a worker took in before it).
+  // A page already made for the table's present version needs at most one
+  // read (of the version row, as last committed by any process before the
+  // request arrived; one read serves the requests a worker took in before
+  // it), and none within the freshness.
+  ViewVersion chosen = VersionForView(connection, connect_string, freshness, request);
+  std::optional<store::TableVersion> version = chosen.version;
   std::optional<RenderedBoard> page;
-  std::optional<store::TableVersion> version =
-      store::ReadTableVersionForRequest(connection, ReadReuseNow());
-  if (version) page = FindBoardPage(connection.location(), *version, nextrecord);
+  const std::string location = db::Connection::LocationOf(connect_string);
+  if (version) page = FindBoardPage(location, *version, nextrecord);
+  if (chosen.stale_seconds) {
+    if (!page) std::rethrow_exception(chosen.failure);
+    NoteServedStale(chosen);
+  }
   if (!page) {
+    if (!connection.IsOpen()) connection.Open(connect_string);
+    store::EnsureMessageTable(connection);
     // One snapshot: the version read names exactly the rows read after it.
     connection.BeginReadTrans();
     version = store::ReadTableVersion(connection);
@@ -147,6 +154,7 @@ void WriteBoardPage(IRequest& request, IResponse& response, std::string_view con
                       .entity_tag = version ? BoardPageTag(*version, nextrecord, reply_card) : "",
                       .cache_control = kRevalidate,
                       .links_feed = true});
+  if (chosen.stale_seconds) DescribeAge(response, *chosen.stale_seconds);
 
   // The kept texts go out by reference: the page shares them, unchanged.
   response.WriteShared(std::move(page->count_line));

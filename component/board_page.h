@@ -11,6 +11,7 @@
 #include <functional>
 #include <string_view>
 
+#include "component/board_page_version.h"
 #include "pagehost/page_objects.h"
 #include "pages/message_card.h"
 
@@ -23,9 +24,12 @@ inline constexpr std::int64_t kLargestNextrecord = 2147483647;
 // (the class's Writehead); it is the first output. A `nextrecord` that is not
 // a plain whole number from 1 to kLargestNextrecord fails before anything is
 // written; one past the table's last page fails right after the head. The
-// page's validator comes from the table version it was made for.
+// page's validator comes from the table version it was made for, and
+// `freshness` says which version that is (board_page_version.h); a page
+// served stale says its age in the Age header.
 void WriteBoardPage(IRequest& request, IResponse& response, std::string_view connect_string,
                     const pages::ReplyCardSettings& reply_card,
-                    const std::function<void(std::int64_t)>& write_head);
+                    const std::function<void(std::int64_t)>& write_head,
+                    const PageFreshness& freshness = {});
 
 }  // namespace vorel::component

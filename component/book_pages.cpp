@@ -21,6 +21,7 @@ com::HResult Book::Savetodb(com::ExcepInfo* excep) {
         settings.rate_limit = SaveLimitSetting();
         settings.max_links = MaxLinksSetting();
         settings.address_days = AddressDaysSetting();
+        settings.freshness = {PageFreshnessSetting(), StaleIfErrorSetting()};
         WriteSavePage(request, response, ConnectString, settings);
       },
       excep);
@@ -31,7 +32,8 @@ com::HResult Book::book(com::ExcepInfo* excep) {
       [&] {
         WriteBoardPage(BoundRequest(), BoundResponse(), ConnectString,
                        {ReplyAuthorSetting(), ReplyMailSetting()},
-                       [&](std::int64_t nextrecord) { Writehead(nextrecord); });
+                       [&](std::int64_t nextrecord) { Writehead(nextrecord); },
+                       {PageFreshnessSetting(), StaleIfErrorSetting()});
       },
       excep);
 }

@@ -15,6 +15,8 @@ store::RateLimit SaveLimitSetting() {
 
 std::int64_t MaxLinksSetting() { return settings::WholeNumber(settings::kMaxLinks); }
 std::int64_t AddressDaysSetting() { return settings::WholeNumber(settings::kAddressDays); }
+std::int64_t PageFreshnessSetting() { return settings::WholeNumber(settings::kPageFreshness); }
+std::int64_t StaleIfErrorSetting() { return settings::WholeNumber(settings::kStaleIfError); }
 std::int64_t CookieDaysSetting() { return settings::WholeNumber(settings::kCookieDays); }
 
 }  // namespace vorel::component

@@ -2,7 +2,8 @@
 // table of settings (base/setting_table.h) with its default there: the
 // connection string, how long the poster's cookie lives, the two fixed
 // texts of the reply card's send-to-a-friend form, and the save's defences
-// (saves per client address, web links per entry, days addresses are kept).
+// (saves per client address, web links per entry, days addresses are kept),
+// and how the board pages wait on the database (freshness, stale-if-error).
 // Any thread.
 #pragma once
 
@@ -21,5 +22,7 @@ std::int64_t CookieDaysSetting();  // 0 or more: days the cookie lives after a s
 store::RateLimit SaveLimitSetting();
 std::int64_t MaxLinksSetting();     // 0 or more
 std::int64_t AddressDaysSetting();  // 1 or more
+std::int64_t PageFreshnessSetting();  // milliseconds, 0 or more
+std::int64_t StaleIfErrorSetting();   // seconds, 0 or more
 
 }  // namespace vorel::component

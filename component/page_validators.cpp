@@ -77,4 +77,10 @@ void Describe(IResponse& response, const PageDescription& page) {
   if (page.links_feed) headers->AddHeader("Link", kFeedLink);
 }
 
+void DescribeAge(IResponse& response, std::int64_t seconds) {
+  com::ComPtr<IResponseHeaders> headers;
+  if (com::Failed(response.QueryInterface(IResponseHeaders::kIid, headers.PutVoid()))) return;
+  headers->AddHeader("Age", std::to_string(seconds));
+}
+
 }  // namespace vorel::component

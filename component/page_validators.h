@@ -44,5 +44,8 @@ struct PageDescription {
 // Hands the description to the host; a host without IResponseHeaders gets
 // nothing of it (and so answers no conditional request).
 void Describe(IResponse& response, const PageDescription& page);
+// The Age header of a page kept from `seconds` ago and served without a
+// check; as Describe, nothing for a host without IResponseHeaders.
+void DescribeAge(IResponse& response, std::int64_t seconds);
 
 }  // namespace vorel::component

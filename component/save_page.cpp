@@ -100,6 +100,7 @@ void WriteSavePage(IRequest& request, IResponse& response, std::string_view conn
   if (outcome.poster_counted) SetCookie(response, entry, settings);
   if (outcome.refusal) Refuse(outcome, settings, guard.address);
   if (outcome.failure) std::rethrow_exception(outcome.failure);
+  if (!outcome.repeated) NotePosterSaw(response, connect_string, settings.freshness);
   if (in_board_window) response.Redirect(kBoardFirstPage);
   response.Write(kClosePageEnd);
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "component/board_page_version.h"
 #include "pagehost/page_objects.h"
 #include "base/value.h"
 #include "store/rate_limit.h"
@@ -26,6 +27,9 @@ struct SaveSettings {
   std::int64_t max_links = 3;
   // Days each entry's client address and time are kept.
   std::int64_t address_days = 30;
+  // With a freshness, a stored entry also sets the cookie of the version
+  // it made (board_page_version.h), so the poster's next view shows it.
+  PageFreshness freshness = {};
 
   // The cookie living `days` days from now (the clock seam's now).
   static SaveSettings CookieForDays(std::int64_t days);

@@ -98,6 +98,10 @@ void Connection::Open(std::string_view connect_string, std::string_view user,
   in_transaction_ = false;
 }
 
+std::string Connection::LocationOf(std::string_view connect_string) {
+  return Resolve(connect_string).location;
+}
+
 void Connection::Close() {
   while (!recordsets_.empty()) recordsets_.back()->Close();
   if (!driver_) return;

@@ -42,6 +42,9 @@ class Connection {
   void Open(std::string_view connect_string, std::string_view user = {},
             std::string_view password = {}, int options = -1);
   void Close();  // no-op when not open; a transaction under way is rolled back
+  // Where a connection opened with `connect_string` leads: its location(),
+  // worked out without connecting. Throws DatabaseError.
+  static std::string LocationOf(std::string_view connect_string);
   bool IsOpen() const { return driver_ != nullptr; }
 
   // One transaction at a time. BeginTrans takes the write lock at once, so

@@ -126,6 +126,28 @@ std::string EachFailureOnce(std::string_view text) {
   return once;
 }
 
+// A server connection for `data_source`, in UTF-8. Whatever kept it from
+// connecting (no server there, none that takes writes, a refused login),
+// the board can only wait for its operator or for the server: kUnavailable,
+// with libpq's words (without `password`) for the log.
+PGconn* Connect(std::string_view data_source, const std::string& password) {
+  const std::string conninfo(data_source);
+  // libpq reads these in order, a later one over an earlier: the data
+  // source may set its own connect timeout, never the client encoding.
+  const char* keys[] = {"connect_timeout", "fallback_application_name", "dbname", "client_encoding",
+                        nullptr};
+  const char* values[] = {"10", "vorel", conninfo.c_str(), "UTF8", nullptr};
+  PGconn* conn = PQconnectdbParams(keys, values, /*expand_dbname=*/1);
+  if (conn == nullptr) throw DatabaseError(kCouldNotOpen, "postgresql: out of memory");
+  if (PQstatus(conn) != CONNECTION_OK) {
+    std::string detail =
+        "postgresql: " + EachFailureOnce(Scrubbed(PQerrorMessage(conn), password));
+    PQfinish(conn);
+    throw DatabaseError(kCouldNotOpen, std::move(detail), DatabaseError::Kind::kUnavailable);
+  }
+  return conn;
+}
+
 // How long past the statement timeout an answer may take to arrive (the
 // server ends a statement at the timeout and says so at once).
 constexpr int kAnswerGraceMs = 2000;
@@ -354,23 +376,7 @@ std::string PostgresLocation(std::string_view data_source) {
 std::unique_ptr<PostgresConnection> PostgresConnection::Open(std::string_view data_source,
                                                              std::string location) {
   const std::string password = PasswordOf(data_source);
-  const std::string conninfo(data_source);
-  // libpq reads these in order, a later one over an earlier: the data
-  // source may set its own connect timeout, never the client encoding.
-  const char* keys[] = {"connect_timeout", "fallback_application_name", "dbname", "client_encoding",
-                        nullptr};
-  const char* values[] = {"10", "vorel", conninfo.c_str(), "UTF8", nullptr};
-  PGconn* conn = PQconnectdbParams(keys, values, /*expand_dbname=*/1);
-  if (conn == nullptr) throw DatabaseError(kCouldNotOpen, "postgresql: out of memory");
-  // Whatever kept it from connecting (no server there, none that takes
-  // writes, a refused login), the board can only wait for its operator or
-  // for the server; the log has libpq's words.
-  if (PQstatus(conn) != CONNECTION_OK) {
-    std::string detail =
-        "postgresql: " + EachFailureOnce(Scrubbed(PQerrorMessage(conn), password));
-    PQfinish(conn);
-    throw DatabaseError(kCouldNotOpen, std::move(detail), DatabaseError::Kind::kUnavailable);
-  }
+  PGconn* conn = Connect(data_source, password);
   std::unique_ptr<PostgresConnection> connection(
       new PostgresConnection(conn, std::move(location), password));
   // The server's notices ("already exists, skipping") are no errors, and
@@ -661,7 +667,9 @@ void PostgresConnection::Exec(std::string_view sql) {
 void PostgresConnection::BeginImmediate() {
   constexpr const char* kCouldNotStart = "The database could not start a transaction.";
   ++transactions_;
-  Command("BEGIN", kCouldNotStart);
+  // Its commit tells every listener (PostgresListener) that the board was
+  // written; a transaction undone tells no one.
+  Command(("BEGIN; NOTIFY " + std::string(kBoardWritesChannel)).c_str(), kCouldNotStart);
   try {
     Command(("SELECT pg_advisory_xact_lock(" + std::to_string(kBoardWriterLock) + ")").c_str(),
             kCouldNotStart);
@@ -761,6 +769,43 @@ bool PostgresConnection::IsUsable() {
     if (PQconsumeInput(conn_) == 0) return false;
   }
   return PQstatus(conn_) == CONNECTION_OK;
+}
+
+PostgresListener::PostgresListener(pg_conn* conn) : conn_(conn) {}
+
+PostgresListener::~PostgresListener() { PQfinish(conn_); }
+
+std::unique_ptr<PostgresListener> PostgresListener::Open(std::string_view data_source) {
+  const std::string password = PasswordOf(data_source);
+  std::unique_ptr<PostgresListener> listener(new PostgresListener(Connect(data_source, password)));
+  const std::string listen = "LISTEN " + std::string(kBoardWritesChannel);
+  const Result result(PQexec(listener->conn_, listen.c_str()));
+  if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+    throw DatabaseError(kCouldNotOpen,
+                        "postgresql: LISTEN failed: " +
+                            Scrubbed(PQerrorMessage(listener->conn_), password),
+                        DatabaseError::Kind::kUnavailable);
+  }
+  return listener;
+}
+
+int PostgresListener::Wait(std::chrono::milliseconds timeout) {
+  constexpr const char* kLost = "The database connection was lost.";
+  pollfd socket{PQsocket(conn_), POLLIN, 0};
+  if (::poll(&socket, 1, static_cast<int>(timeout.count())) < 0 && errno != EINTR) {
+    throw DatabaseError(kLost, "postgresql: poll failed while listening",
+                        DatabaseError::Kind::kUnavailable);
+  }
+  if (PQconsumeInput(conn_) == 0 || PQstatus(conn_) != CONNECTION_OK) {
+    throw DatabaseError(kLost, "postgresql: the listening connection was lost",
+                        DatabaseError::Kind::kUnavailable);
+  }
+  int notices = 0;
+  while (PGnotify* notice = PQnotifies(conn_)) {
+    PQfreemem(notice);
+    ++notices;
+  }
+  return notices;
 }
 
 }  // namespace vorel::db

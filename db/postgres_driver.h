@@ -30,6 +30,7 @@
 // kUnconfirmed, as does one whose connection is lost while committing.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -56,6 +57,10 @@ inline constexpr int kDefaultStatementTimeoutMs = settings::kStatementTimeout.nu
 // lock space is the database: boards in one database take turns together.
 inline constexpr std::int64_t kBoardWriterLock = 0x766f72656c425244;
 
+// The channel every write transaction notifies at its commit (NOTIFY in
+// the same round trip as its BEGIN), so other processes and machines learn
+// the board changed without asking.
+inline constexpr std::string_view kBoardWritesChannel = "vorel_board_writes";
 // What the pool files a data source under: "postgresql:" and its parameters
 // as libpq reads them, without the password. Throws DatabaseError for a
 // data source libpq can't read.
@@ -154,6 +159,26 @@ class PostgresConnection : public DriverConnection {
   bool late_ = false;                                      // given up for saying nothing in time
   bool warned_ = false;  // a warning came since the last COMMIT was sent
   std::int64_t changed_rows_ = 0;
+};
+
+// A server connection of its own that listens on kBoardWritesChannel and
+// counts the notices it hears. Used by one thread at a time.
+class PostgresListener {
+ public:
+  // Connects as PostgresConnection::Open does and listens. Throws
+  // DatabaseError (kUnavailable when the server can't be reached).
+  static std::unique_ptr<PostgresListener> Open(std::string_view data_source);
+  ~PostgresListener();
+  PostgresListener(const PostgresListener&) = delete;
+  PostgresListener& operator=(const PostgresListener&) = delete;
+
+  // Waits up to `timeout` for notices to arrive; how many came (0 when none
+  // did). Throws DatabaseError kUnavailable once the connection is lost.
+  int Wait(std::chrono::milliseconds timeout);
+
+ private:
+  explicit PostgresListener(pg_conn* conn);
+  pg_conn* const conn_;
 };
 
 }  // namespace vorel::db
