@@ -188,11 +188,10 @@ inline constexpr Setting kTrustedProxy{
 
 // Every row, in the order --help lists them.
 inline constexpr std::array<const Setting*, 20> kServeSettings = {
-    &kPort,          &kAddress,          &kData,           &kSite,          &kModule,
-    &kConnectString, &kStatementTimeout, &kPageFreshness,  &kStaleIfError,  &kThreads,
-    &kCacheMb,       &kStopTimeout,
-    &kCookieDays,    &kSaveLimit,        &kMaxLinks,    &kAddressDays, &kReplyAuthor,
-    &kReplyMail,     &kAccessLog,        &kTrustedProxy};
+    &kPort,          &kAddress,          &kData,          &kSite,         &kModule,
+    &kConnectString, &kStatementTimeout, &kPageFreshness, &kStaleIfError, &kThreads,
+    &kCacheMb,       &kStopTimeout,      &kCookieDays,    &kSaveLimit,    &kMaxLinks,
+    &kAddressDays,   &kReplyAuthor,      &kReplyMail,     &kAccessLog,    &kTrustedProxy};
 
 // The default as text: the number in decimal, the text, or what `found` finds.
 std::string DefaultText(const Setting& row);

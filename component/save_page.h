@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/value.h"
 #include "component/board_page_version.h"
 #include "pagehost/page_objects.h"
-#include "base/value.h"
 #include "store/rate_limit.h"
 
 namespace vorel::component {

@@ -5,6 +5,7 @@
 #include <map>
 #include <system_error>
 
+#include "base/settings.h"
 #include "db/connection_pool.h"
 #include "db/connection_string.h"
 #include "db/database_error.h"
@@ -12,7 +13,6 @@
 #include "db/postgres_driver.h"
 #include "db/recordset.h"
 #include "db/sqlite_driver.h"
-#include "base/settings.h"
 
 namespace vorel::db {
 namespace {

@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "db/database_error.h"
-#include "db/numbered_placeholders.h"
 #include "base/settings.h"
 #include "base/whole_number.h"
+#include "db/database_error.h"
+#include "db/numbered_placeholders.h"
 
 namespace vorel::db {
 namespace {
@@ -140,8 +140,7 @@ PGconn* Connect(std::string_view data_source, const std::string& password) {
   PGconn* conn = PQconnectdbParams(keys, values, /*expand_dbname=*/1);
   if (conn == nullptr) throw DatabaseError(kCouldNotOpen, "postgresql: out of memory");
   if (PQstatus(conn) != CONNECTION_OK) {
-    std::string detail =
-        "postgresql: " + EachFailureOnce(Scrubbed(PQerrorMessage(conn), password));
+    std::string detail = "postgresql: " + EachFailureOnce(Scrubbed(PQerrorMessage(conn), password));
     PQfinish(conn);
     throw DatabaseError(kCouldNotOpen, std::move(detail), DatabaseError::Kind::kUnavailable);
   }
@@ -781,10 +780,10 @@ std::unique_ptr<PostgresListener> PostgresListener::Open(std::string_view data_s
   const std::string listen = "LISTEN " + std::string(kBoardWritesChannel);
   const Result result(PQexec(listener->conn_, listen.c_str()));
   if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
-    throw DatabaseError(kCouldNotOpen,
-                        "postgresql: LISTEN failed: " +
-                            Scrubbed(PQerrorMessage(listener->conn_), password),
-                        DatabaseError::Kind::kUnavailable);
+    throw DatabaseError(
+        kCouldNotOpen,
+        "postgresql: LISTEN failed: " + Scrubbed(PQerrorMessage(listener->conn_), password),
+        DatabaseError::Kind::kUnavailable);
   }
   return listener;
 }
