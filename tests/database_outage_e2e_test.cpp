@@ -76,7 +76,7 @@ TEST(DatabaseOutageE2eTest, KeptPagesAnswerWhileTheServerIsDownAndFreshOnesOnceI
       const HttpReply page = HttpClient(node.port()).Get(kFirstPage);
       EXPECT_EQ(page.status, c.kept_page_status) << view;
       if (c.kept_page_status == 200) {
-        EXPECT_EQ(page.body, kept.body);
+        EXPECT_TRUE(page.body == kept.body);
         EXPECT_FALSE(page.Header("age").empty());
         EXPECT_EQ(page.Header("etag"), kept.Header("etag"));
       }
