@@ -126,10 +126,13 @@ void WriteBoardPage(IRequest& request, IResponse& response, std::string_view con
   // read (of the version row, as last committed by any process before the
   // request arrived; one read serves the requests a worker took in before
   // it), and none within the freshness.
-  ViewVersion chosen = VersionForView(connection, connect_string, freshness, request);
+  const std::string location = db::Connection::LocationOf(connect_string);
+  const ViewVersion chosen = VersionForView(
+      connection, connect_string, freshness, request, [&](const store::TableVersion& kept) {
+        return FindBoardPage(location, kept, nextrecord).has_value();
+      });
   std::optional<store::TableVersion> version = chosen.version;
   std::optional<RenderedBoard> page;
-  const std::string location = db::Connection::LocationOf(connect_string);
   if (version) page = FindBoardPage(location, *version, nextrecord);
   if (chosen.stale_seconds) {
     if (!page) std::rethrow_exception(chosen.failure);

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "base/one_line.h"
 #include "base/request_arrival.h"
@@ -23,6 +24,15 @@ using Clock = std::chrono::steady_clock;
 constexpr Clock::duration kRetryEvery = std::chrono::seconds(1);
 constexpr Clock::duration kStaleLogEvery = std::chrono::minutes(1);
 
+// The versions a view read recently, newest last, each with the last time
+// a read found it current: while the database can't be reached, the page
+// kept for the newest of them that is current few enough seconds ago.
+constexpr std::size_t kRecentVersions = 16;
+struct SeenVersion {
+  store::TableVersion version;
+  Clock::time_point last_current;
+};
+
 // What this process last read of one database's version.
 struct LastRead {
   std::optional<store::TableVersion> version;
@@ -30,6 +40,16 @@ struct LastRead {
   std::uint64_t writes_heard = 0;  // the count before the read began
   bool outage = false;             // the last try failed: the database can't be reached
   Clock::time_point last_try;
+  std::vector<SeenVersion> recent;
+
+  void Note(const store::TableVersion& seen, Clock::time_point at) {
+    if (!recent.empty() && recent.back().version == seen) {
+      recent.back().last_current = at;
+      return;
+    }
+    if (recent.size() == kRecentVersions) recent.erase(recent.begin());
+    recent.push_back({seen, at});
+  }
 };
 
 std::mutex mu;
@@ -76,18 +96,24 @@ bool IsUnreachable(const db::DatabaseError& e) {
   return e.kind() == db::DatabaseError::Kind::kUnavailable;
 }
 
+// The newest version read that was current at most `stale_seconds` ago
+// and has a page kept; else `failure` is thrown.
 ViewVersion Stale(const LastRead& last, std::int64_t stale_seconds, Clock::time_point now,
-                  std::exception_ptr failure) {
-  const std::int64_t age =
-      std::chrono::duration_cast<std::chrono::seconds>(now - last.read_at).count();
-  if (!last.version || age > stale_seconds) std::rethrow_exception(failure);
-  return ViewVersion{last.version, age, std::move(failure)};
+                  std::exception_ptr failure, const KeptFor& kept) {
+  for (auto it = last.recent.rbegin(); it != last.recent.rend(); ++it) {
+    const std::int64_t age =
+        std::chrono::duration_cast<std::chrono::seconds>(now - it->last_current).count();
+    if (age > stale_seconds) break;
+    if (kept(it->version)) return ViewVersion{it->version, age, failure};
+  }
+  std::rethrow_exception(failure);
 }
 
 }  // namespace
 
 ViewVersion VersionForView(db::Connection& connection, std::string_view connect_string,
-                           const PageFreshness& freshness, IRequest& request) {
+                           const PageFreshness& freshness, IRequest& request,
+                           const KeptFor& kept) {
   const std::string location = db::Connection::LocationOf(connect_string);
   const Clock::time_point now = Clock::now();
   const std::optional<LastRead> last = LastReadOf(location);
@@ -112,7 +138,8 @@ ViewVersion VersionForView(db::Connection& connection, std::string_view connect_
                    std::make_exception_ptr(db::DatabaseError(
                        "The database could not be opened.",
                        "the database did not answer the last try; asked again within a second",
-                       db::DatabaseError::Kind::kUnavailable)));
+                       db::DatabaseError::Kind::kUnavailable)),
+                   kept);
     }
   }
   std::optional<store::TableVersion> version;
@@ -122,16 +149,16 @@ ViewVersion VersionForView(db::Connection& connection, std::string_view connect_
     version = store::ReadTableVersionForRequest(connection, ReadReuseNow());
   } catch (const db::DatabaseError& e) {
     if (freshness.stale_seconds == 0 || !IsUnreachable(e)) throw;
-    std::optional<LastRead> kept;
+    LastRead copy;
     {
       std::lock_guard lock(mu);
       LastRead& entry = LastReads()[location];
       entry.outage = true;
       entry.last_try = Clock::now();
-      kept = entry;
+      copy = entry;
     }
     connection.Close();
-    return Stale(*kept, freshness.stale_seconds, Clock::now(), std::current_exception());
+    return Stale(copy, freshness.stale_seconds, Clock::now(), std::current_exception(), kept);
   }
   {
     std::lock_guard lock(mu);
@@ -140,6 +167,7 @@ ViewVersion VersionForView(db::Connection& connection, std::string_view connect_
     entry.read_at = now;
     entry.writes_heard = heard.count;
     entry.outage = false;
+    if (version) entry.Note(*version, now);
   }
   return ViewVersion{version, std::nullopt, nullptr};
 }

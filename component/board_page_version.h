@@ -3,12 +3,14 @@
 // of MS ms, a version this process read within the last MS ms serves as
 // well, unless a write was heard of since (db/write_notices.h) or the
 // visitor's own save is newer (the cookie kSawCookie, set by the save).
-// While the database cannot be reached, the version last read serves for
-// `stale_seconds` after that read, with its age. Thread-safe.
+// While the database cannot be reached, the newest version read recently
+// whose page is kept serves for `stale_seconds` after a read last found it
+// current, with that age. Thread-safe.
 #pragma once
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,11 +30,13 @@ struct PageFreshness {
   std::int64_t stale_seconds = 0;  // 0: nothing served while the database is away
 };
 
+// Whether a page is kept for a version (the page the view is for).
+using KeptFor = std::function<bool(const store::TableVersion&)>;
+
 struct ViewVersion {
   std::optional<store::TableVersion> version;
-  // Set when the database could not be reached: `version` is the one last
-  // read, so many seconds ago, and `failure` says why, to be thrown when no
-  // page is kept for it.
+  // Set when the database could not be reached: `version` was current so
+  // many seconds ago and has its page kept; `failure` says why.
   std::optional<std::int64_t> stale_seconds;
   std::exception_ptr failure;
 };
@@ -40,9 +44,10 @@ struct ViewVersion {
 // The version a view of the database at `connect_string` is served for.
 // Opens `connection` when it reads (it may not need to); the request gives
 // the poster's cookie. Throws DatabaseError when the database could not be
-// read and no version may be served stale.
+// read and no version whose page is `kept` may be served stale.
 ViewVersion VersionForView(db::Connection& connection, std::string_view connect_string,
-                           const PageFreshness& freshness, IRequest& request);
+                           const PageFreshness& freshness, IRequest& request,
+                           const KeptFor& kept);
 
 // After a page was served stale: a line on standard error at most once a
 // minute, so the log shows the outage without a line per view.
