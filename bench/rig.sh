@@ -44,7 +44,7 @@ rig_check() {
     command -v "$tool" >/dev/null || missing+=("$tool")
   done
   if ((${#missing[@]})); then
-    echo "rig: missing ${missing[*]} (scripts/setup --test installs them)" >&2
+    echo "rig: missing ${missing[*]} (scripts/setup installs them)" >&2
     return 1
   fi
   if [[ $(id -u) != 0 ]]; then
