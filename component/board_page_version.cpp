@@ -112,8 +112,7 @@ ViewVersion Stale(const LastRead& last, std::int64_t stale_seconds, Clock::time_
 }  // namespace
 
 ViewVersion VersionForView(db::Connection& connection, std::string_view connect_string,
-                           const PageFreshness& freshness, IRequest& request,
-                           const KeptFor& kept) {
+                           const PageFreshness& freshness, IRequest& request, const KeptFor& kept) {
   const std::string location = db::Connection::LocationOf(connect_string);
   const Clock::time_point now = Clock::now();
   const std::optional<LastRead> last = LastReadOf(location);

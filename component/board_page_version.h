@@ -46,8 +46,7 @@ struct ViewVersion {
 // the poster's cookie. Throws DatabaseError when the database could not be
 // read and no version whose page is `kept` may be served stale.
 ViewVersion VersionForView(db::Connection& connection, std::string_view connect_string,
-                           const PageFreshness& freshness, IRequest& request,
-                           const KeptFor& kept);
+                           const PageFreshness& freshness, IRequest& request, const KeptFor& kept);
 
 // After a page was served stale: a line on standard error at most once a
 // minute, so the log shows the outage without a line per view.

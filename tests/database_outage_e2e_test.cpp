@@ -12,31 +12,13 @@
 #include "base/testing/temp_folder.h"
 #include "db/testing/postgres_standby_pair.h"
 #include "tests/http_client.h"
+#include "tests/posted_entry.h"
 #include "tests/server_process.h"
 
 namespace vorel::testing {
 namespace {
 
-std::string EntryForm(const std::string& message) {
-  return Form({{"Name", "p"},
-               {"E-Mail", "p@x.tw"},
-               {"icq", ""},
-               {"pro", "ASP"},
-               {"quest", "SQL"},
-               {"topic", "主題"},
-               {"message", message},
-               {"replyid", ""},
-               {"windows", "1"}});
-}
-
-template <typename Condition>
-bool WaitFor(Condition done) {
-  for (int i = 0; i < 600; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return done();
-}
+std::string EntryForm(const std::string& message) { return Form(PostedEntry("p", message)); }
 
 constexpr char kFirstPage[] = "/sort.asp?nextrecord=30";
 constexpr char kUnviewedPage[] = "/sort.asp?nextrecord=29";
@@ -56,11 +38,11 @@ TEST(DatabaseOutageE2eTest, KeptPagesAnswerWhileTheServerIsDownAndFreshOnesOnceI
   for (const OutageCase& c : cases) {
     SCOPED_TRACE(c.label);
     PostgresStandbyPair pair;
-    std::vector<std::string> args = {
-        "--connect-string",
-        "Provider=PostgreSQL; Data Source=" +
-            PostgresStandbyPair::DataSourceAt(pair.primary_port()) + " connect_timeout=2",
-        "--statement-timeout", "2000"};
+    std::vector<std::string> args = {"--connect-string",
+                                     "Provider=PostgreSQL; Data Source=" +
+                                         PostgresStandbyPair::DataSourceAt(pair.primary_port()) +
+                                         " connect_timeout=2",
+                                     "--statement-timeout", "2000"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     TempFolder folder;
     ServerProcess node(folder.path(), args);
@@ -97,7 +79,8 @@ TEST(DatabaseOutageE2eTest, KeptPagesAnswerWhileTheServerIsDownAndFreshOnesOnceI
     pair.WaitForStandby(pair.primary_port(), PostgresStandbyPair::kStandbyName, "sync");
     ASSERT_TRUE(WaitFor([&] { return HttpClient(node.port()).Get("/healthz").status == 200; }));
     // The first view after may be the one that finds the server back.
-    ASSERT_TRUE(WaitFor([&] { return HttpClient(node.port()).Get(kFirstPage).Header("age").empty(); }));
+    ASSERT_TRUE(
+        WaitFor([&] { return HttpClient(node.port()).Get(kFirstPage).Header("age").empty(); }));
     ASSERT_EQ(HttpClient(node.port()).Post("/sortsave.asp", EntryForm("after")).status, 302);
     const HttpReply fresh = HttpClient(node.port()).Get(kFirstPage);
     EXPECT_EQ(fresh.status, 200);

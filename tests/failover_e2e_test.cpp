@@ -13,12 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "base/testing/temp_folder.h"
 #include "db/dialect.h"
 #include "db/testing/postgres_standby_pair.h"
-#include "base/testing/temp_folder.h"
 #include "db/testing/test_databases.h"
 #include "tests/board_database.h"
 #include "tests/http_client.h"
+#include "tests/posted_entry.h"
 #include "tests/server_process.h"
 #include "tests/vorel_command.h"
 
@@ -27,26 +28,9 @@ namespace {
 
 constexpr char kUnavailableHeading[] = "<h1>503 暫時無法服務 Service Unavailable</h1>";
 
-std::map<std::string, std::string> Entry(const std::string& name, const std::string& message,
-                                         const std::string& replyid, const std::string& windows) {
-  return {{"Name", name},       {"E-Mail", name + "@x.tw"}, {"icq", ""},
-          {"pro", "ASP"},       {"quest", "SQL"},           {"topic", "主題"},
-          {"message", message}, {"replyid", replyid},       {"windows", windows}};
-}
-
 // Whether a save's answer tells the poster it was stored: the redirect to
 // the board, or the page that closes the pop-up.
 bool Acknowledged(const HttpReply& reply) { return reply.status == 302 || reply.status == 200; }
-
-// Until `done` holds, or a minute has passed; whether it holds.
-template <typename Condition>
-bool WaitFor(Condition done) {
-  for (int i = 0; i < 600; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return done();
-}
 
 class FailoverE2eTest : public ::testing::TestWithParam<db::Dialect> {
  protected:
@@ -66,8 +50,9 @@ TEST_P(FailoverE2eTest, EverySaveAnsweredAsStoredIsOnThePromotedStandbyOnce) {
   ServerProcess node_a(folder_a.path(), NodeArgs("2000"));
   ServerProcess node_b(folder_b.path(), NodeArgs("2000"));
   const unsigned short nodes[] = {node_a.port(), node_b.port()};
-  ASSERT_EQ(HttpClient(nodes[0]).Post("/sortsave.asp", Form(Entry("p", "thread", "", "1"))).status,
-            302);
+  ASSERT_EQ(
+      HttpClient(nodes[0]).Post("/sortsave.asp", Form(PostedEntry("p", "thread", "", "1"))).status,
+      302);
   const std::string parent = ReadBoard(connect_string_).at(0)["ID"];
 
   std::mutex mu;
@@ -83,8 +68,8 @@ TEST_P(FailoverE2eTest, EverySaveAnsweredAsStoredIsOnThePromotedStandbyOnce) {
       for (int k = 0; !stop; ++k) {
         const int node = k % 2;
         const std::string message = "m" + std::to_string(poster) + "-" + std::to_string(k);
-        const auto form = Form(Entry("p" + std::to_string(poster % 2), message,
-                                     k % 3 == 0 ? parent : "", k % 2 == 0 ? "1" : ""));
+        const auto form = Form(PostedEntry("p" + std::to_string(poster % 2), message,
+                                           k % 3 == 0 ? parent : "", k % 2 == 0 ? "1" : ""));
         try {
           if (!clients[node]) clients[node] = std::make_unique<HttpClient>(nodes[node]);
           const HttpReply reply = clients[node]->Post("/sortsave.asp", form);
@@ -143,10 +128,10 @@ TEST_P(FailoverE2eTest, WithTheStandbyDownASaveAnswers503AndPostedAgainIsStoredO
   TempFolder folder;
   ServerProcess node(folder.path(), NodeArgs("500"));
   HttpClient client(node.port());
-  ASSERT_EQ(client.Post("/sortsave.asp", Form(Entry("p", "first", "", "1"))).status, 302);
+  ASSERT_EQ(client.Post("/sortsave.asp", Form(PostedEntry("p", "first", "", "1"))).status, 302);
 
   pair_.StopStandby();
-  const std::string again = Form(Entry("p", "while-the-standby-is-down", "", "1"));
+  const std::string again = Form(PostedEntry("p", "while-the-standby-is-down", "", "1"));
   const HttpReply waited = client.Post("/sortsave.asp", again);
   EXPECT_EQ(waited.status, 503);
   EXPECT_EQ(waited.Header("retry-after"), "60");
@@ -164,7 +149,7 @@ TEST_P(FailoverE2eTest, WithTheStandbyDownASaveAnswers503AndPostedAgainIsStoredO
   pair_.StartStandby();
   pair_.WaitForStandby(pair_.primary_port(), PostgresStandbyPair::kStandbyName, "sync");
   EXPECT_EQ(client.Post("/sortsave.asp", again).status, 302);
-  EXPECT_EQ(client.Post("/sortsave.asp", Form(Entry("p", "after", "", "1"))).status, 302);
+  EXPECT_EQ(client.Post("/sortsave.asp", Form(PostedEntry("p", "after", "", "1"))).status, 302);
   std::vector<std::string> messages;
   for (const StoredRow& row : ReadBoard(connect_string_)) messages.push_back(row["MESSAGE"]);
   EXPECT_EQ(messages, (std::vector<std::string>{"after", "while-the-standby-is-down", "first"}));

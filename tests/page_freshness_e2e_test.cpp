@@ -13,31 +13,13 @@
 #include "db/testing/postgres_standby_pair.h"
 #include "tests/board_database.h"
 #include "tests/http_client.h"
+#include "tests/posted_entry.h"
 #include "tests/server_process.h"
 
 namespace vorel::testing {
 namespace {
 
-std::string EntryForm(const std::string& message) {
-  return Form({{"Name", "p"},
-               {"E-Mail", "p@x.tw"},
-               {"icq", ""},
-               {"pro", "ASP"},
-               {"quest", "SQL"},
-               {"topic", "主題"},
-               {"message", message},
-               {"replyid", ""},
-               {"windows", "1"}});
-}
-
-template <typename Condition>
-bool WaitFor(Condition done) {
-  for (int i = 0; i < 600; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return done();
-}
+std::string EntryForm(const std::string& message) { return Form(PostedEntry("p", message)); }
 
 constexpr char kFirstPage[] = "/sort.asp?nextrecord=30";
 
