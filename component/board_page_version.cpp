@@ -52,10 +52,12 @@ struct LastRead {
   }
 };
 
+// Per database; guarded by mu. Kept by the module, and let go with it: a
+// module loaded again asks the database afresh.
 std::mutex mu;
 std::map<std::string, LastRead, std::less<>>& LastReads() {
-  static auto* reads = new std::map<std::string, LastRead, std::less<>>();
-  return *reads;
+  static std::map<std::string, LastRead, std::less<>> reads;
+  return reads;
 }
 
 std::optional<LastRead> LastReadOf(const std::string& location) {
