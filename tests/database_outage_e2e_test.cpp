@@ -81,8 +81,14 @@ TEST(DatabaseOutageE2eTest, KeptPagesAnswerWhileTheServerIsDownAndFreshOnesOnceI
     // The first view after may be the one that finds the server back.
     ASSERT_TRUE(
         WaitFor([&] { return HttpClient(node.port()).Get(kFirstPage).Header("age").empty(); }));
-    ASSERT_EQ(HttpClient(node.port()).Post("/sortsave.asp", EntryForm("after")).status, 302);
-    const HttpReply fresh = HttpClient(node.port()).Get(kFirstPage);
+    const HttpReply saved = HttpClient(node.port()).Post("/sortsave.asp", EntryForm("after"));
+    ASSERT_EQ(saved.status, 302);
+    // The poster's browser sends back the cookies the save set (with a
+    // freshness, the version it made).
+    std::string cookies = "Cookie: ";
+    const auto [from, to] = saved.headers.equal_range("set-cookie");
+    for (auto it = from; it != to; ++it) cookies += it->second.substr(0, it->second.find(';')) + "; ";
+    const HttpReply fresh = HttpClient(node.port()).Get(kFirstPage, {cookies});
     EXPECT_EQ(fresh.status, 200);
     EXPECT_TRUE(fresh.Header("age").empty());
     EXPECT_NE(fresh.body.find("after"), std::string::npos);
