@@ -62,8 +62,9 @@ TEST_F(PageFreshnessE2eTest, ASaveThroughOneNodeIsHeardOfByTheOther) {
   std::string cookies;
   const auto [from, to] = saved.headers.equal_range("set-cookie");
   for (auto it = from; it != to; ++it) cookies += it->second + "\n";
-  std::string version = VersionRow();  // as the cookie writes it
-  version.replace(version.find('.'), 1, "%2E");
+  std::string version;  // as the cookie writes it: "-" and "." escaped
+  for (const char c : VersionRow())
+    version += c == '-' ? "%2D" : c == '.' ? "%2E" : std::string(1, c);
   EXPECT_NE(cookies.find("vorelsaw=v=" + version + ";"), std::string::npos) << cookies;
   EXPECT_TRUE(WaitFor([&] { return Shows(node_b.port(), "second"); }));
 }
