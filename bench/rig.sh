@@ -21,7 +21,7 @@
 # curl and python3. rig_check says plainly when namespaces cannot be made.
 
 rig_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-rig_build=${VOREL_BUILD:-$rig_root/build}
+rig_build=$(cd "${VOREL_BUILD:-$rig_root/build}" && pwd)
 rig_pg_bin=${VOREL_PG_BIN:-/usr/lib/postgresql/15/bin}
 rig_prefix=${RIG_PREFIX:-vr$$}
 rig_dir=
