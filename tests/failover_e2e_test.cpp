@@ -96,7 +96,7 @@ TEST_P(FailoverE2eTest, EverySaveAnsweredAsStoredIsOnThePromotedStandbyOnce) {
   EXPECT_TRUE(WaitFor([&] { return stored() >= 40; }));
   pair_.StopPrimaryHard();
   EXPECT_TRUE(WaitFor([&] { return unavailable >= 8; }));
-  // A board page that can't read the version row is unavailable too.
+  // A board page the node does not keep is unavailable too.
   const HttpReply page = HttpClient(nodes[1]).Get("/sort.asp");
   EXPECT_EQ(page.status, 503);
   EXPECT_FALSE(page.Header("retry-after").empty());
