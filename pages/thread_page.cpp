@@ -62,12 +62,8 @@ std::string ThreadPage(const ThreadPageInput& input, const ReplyCardSettings& re
       BoardHead(PopupScriptFor("sortthread.asp?id=" + std::to_string(input.id)), additions);
   const std::string links = ThreadLinks(input);
   page += links;
-  page += "<table border=0 width=600 cellpadding=0 cellspacing=0><tr><td width=600>";
-  page += cards.listing;
-  page += "<tr><td colspan=9 width=300 valign=top align=center>";
-  page += "<img border=0 src=dn_b.gif width=430 height=16 bgcolor=";
-  page += cards.depth_colour;
-  page += "></td></tr></table><p></p></td></tr></table>";
+  page += ListingTable(cards.listing, cards.depth_colour);
+  page += "</td></tr></table>";
   page += links;
   page += CreditFooter();
   return page;
