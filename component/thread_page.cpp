@@ -32,7 +32,8 @@ std::int64_t ReadEntryId(IRequest& request) {
 }
 
 // The whole page, from the rows read in the caller's read transaction.
-SharedText RenderThread(db::Connection& connection, std::int64_t id,
+SharedText RenderThread(db::Connection& connection,
+                        const std::optional<store::TableVersion>& version, std::int64_t id,
                         const pages::ReplyCardSettings& reply_card, bool links_search) {
   pages::ThreadPageInput input;
   input.id = id;
@@ -43,7 +44,7 @@ SharedText RenderThread(db::Connection& connection, std::int64_t id,
   ids.reserve(input.rows.size());
   for (const store::MessageRow& row : input.rows) ids.push_back(row.id.ToInteger().value_or(0));
   input.hidden = store::HiddenAmong(connection, ids);
-  const std::int64_t before = store::EntriesBefore(connection, input.rows.front());
+  const std::int64_t before = store::EntriesBefore(connection, version, input.rows.front());
   input.board_nextrecord = (before / pages::kEntriesPerPage + 1) * pages::kEntriesPerPage;
   return MakeSharedText(pages::ThreadPage(input, reply_card));
 }
@@ -64,7 +65,7 @@ void WriteThreadPage(IRequest& request, IResponse& response, std::string_view co
     // One snapshot: the version read names exactly the rows read after it.
     connection.BeginReadTrans();
     version = store::ReadTableVersion(connection);
-    page = RenderThread(connection, id, reply_card, links_search);
+    page = RenderThread(connection, version, id, reply_card, links_search);
     if (version) KeepThreadPage(connection.location(), *version, id, page);
     connection.CommitTrans();
   }

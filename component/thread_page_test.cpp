@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "pagehost/testing/fake_page.h"
 #include "pages/testing/expected_search_text.h"
 #include "store/hidden_entries.h"
+#include "store/listing_anchors.h"
 #include "store/test_database.h"
 
 namespace vorel::component {
@@ -177,6 +179,61 @@ TEST_P(ThreadPageTest, LinksToTheBoardPageThatHoldsTheThreadToday) {
   EXPECT_NE(RenderThread(db_.connect_string(), "29").text.find(
                 expected::ExpectedThreadLinks("30", "1", true)),
             std::string::npos);
+}
+
+// The same found from the listing's anchors, every few entries, through
+// new rows (few and many), a key moved, a row gone and a row without a key.
+TEST_P(ThreadPageTest, TheBoardPageIsFoundFromTheListingsAnchorsThroughEveryChange) {
+  store::ListingAnchors::Instance().Configure(4, 2);
+  for (int i = 1; i <= 70; ++i) {
+    Insert(db_, i, std::to_string(999999 - i), 0);
+    if (i % 3 == 0) Insert(db_, 1000 + i, std::to_string(999999 - i) + "-0", 1);
+  }
+  // Each entry's thread's first entry's place, read from the whole listing.
+  const auto check = [&](const char* step) {
+    const std::string listing =
+        db_.Select("SELECT ID, ORDER1 FROM sort ORDER BY ORDER1 NULLS FIRST, ID");
+    std::vector<std::pair<std::string, std::string>> rows;  // ID, ORDER1
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t bar = line.find('|');
+      rows.emplace_back(line.substr(0, bar), line.substr(bar + 1));
+    }
+    for (const auto& [id, order1] : rows) {
+      const std::string root = order1.substr(0, order1.find('-'));
+      std::size_t first = 0;
+      while (rows[first].second != root && rows[first].second.rfind(root + "-", 0) != 0 &&
+             rows[first].first != id) {
+        ++first;
+      }
+      const std::int64_t nextrecord = (static_cast<std::int64_t>(first) / 30 + 1) * 30;
+      const std::string page = std::to_string(nextrecord / 30);
+      EXPECT_NE(RenderThread(db_.connect_string(), id)
+                    .text.find(expected::ExpectedThreadLinks(std::to_string(nextrecord), page,
+                                                             true)),
+                std::string::npos)
+          << step << ": entry " << id << " at " << first;
+    }
+  };
+  const std::int64_t builds = store::ListingAnchors::Instance().builds();
+  check("as made");
+  EXPECT_GT(store::ListingAnchors::Instance().builds(), builds) << "found from the anchors";
+  Insert(db_, 300, "999000", 0);
+  check("one new thread first");
+  Insert(db_, 301, "999990-0", 1);
+  Insert(db_, 302, "999950-0", 1);
+  Insert(db_, 303, "999940", 0);
+  check("three new rows");
+  db_.Run("UPDATE sort SET ORDER1 = '999920-9' WHERE ID = 3");
+  check("a key moved");
+  db_.Run("DELETE FROM sort WHERE ID = 10");
+  check("a row gone");
+  db_.Run(
+      "INSERT INTO sort (ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, "
+      "EXPER, PRO) VALUES (400, 'x', 'y', 't', 'm', NULL, 0, 0, '', '', 1, '')");
+  check("a row without a key");
+  store::ListingAnchors::Instance().Configure(store::ListingAnchors::kDefaultStride,
+                                              store::ListingAnchors::kDefaultStride);
 }
 
 TEST_P(ThreadPageTest, AnUnknownOrMalformedIdIsNotFound) {

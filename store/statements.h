@@ -152,6 +152,9 @@ inline constexpr std::string_view kCountNullOrder1Before =
     "SELECT count(*) FROM sort WHERE ORDER1 IS NULL AND ID < ?";
 inline constexpr std::string_view kCountEntriesBefore =
     "SELECT count(*) FROM sort WHERE (ORDER1, ID) < (?, ?)";
+// The same from a known entry on (its ORDER1, ID bound first).
+inline constexpr std::string_view kCountEntriesBetween =
+    "SELECT count(*) FROM sort WHERE (ORDER1, ID) >= (?, ?) AND (ORDER1, ID) < (?, ?)";
 // The plain search: every entry not hidden, the newest first, all columns.
 inline constexpr std::string_view kSelectShownEntriesNewestFirst =
     "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "db/recordset.h"
+#include "store/listing_anchors.h"
 #include "store/message_row_reading.h"
 #include "store/statement_runs.h"
 #include "store/statements.h"
@@ -46,11 +47,11 @@ std::vector<MessageRow> ReadThreadOf(db::Connection& db, std::int64_t id) {
   return rows;
 }
 
-std::int64_t EntriesBefore(db::Connection& db, const MessageRow& row) {
-  const Value id(row.id.ToInteger().value_or(0));
-  if (row.order1.is_null()) return ReadWholeNumber(db, kCountNullOrder1Before, {id});
-  return ReadWholeNumber(db, kCountNullOrder1) +
-         ReadWholeNumber(db, kCountEntriesBefore, {row.order1, id});
+std::int64_t EntriesBefore(db::Connection& db, const std::optional<TableVersion>& version,
+                           const MessageRow& row) {
+  const std::int64_t id = row.id.ToInteger().value_or(0);
+  if (row.order1.is_null()) return ReadWholeNumber(db, kCountNullOrder1Before, {Value(id)});
+  return ListingAnchors::Instance().EntriesBefore(db, version, row.order1.ToText(), id);
 }
 
 }  // namespace vorel::store

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "db/connection.h"
 #include "store/message_row.h"
+#include "store/table_version.h"
 
 namespace vorel::store {
 
@@ -17,7 +19,10 @@ namespace vorel::store {
 // empty when no entry has that ID. An entry without a key is a thread alone.
 std::vector<MessageRow> ReadThreadOf(db::Connection& db, std::int64_t id);
 
-// How many entries the listing shows before `row` (0 for its first).
-std::int64_t EntriesBefore(db::Connection& db, const MessageRow& row);
+// How many entries the listing shows before `row` (0 for its first), found
+// from the listing's anchors (store/listing_anchors.h) for the table's
+// `version`, read in the same read transaction. REQUIRES: one under way.
+std::int64_t EntriesBefore(db::Connection& db, const std::optional<TableVersion>& version,
+                           const MessageRow& row);
 
 }  // namespace vorel::store
