@@ -65,7 +65,7 @@ std::string PageAddress(std::string_view typed, std::int64_t nextrecord) {
 }
 
 std::string PageLinks(const SearchPageInput& input) {
-  const bool has_back = !IsFirstPage(input.nextrecord) && input.nextrecord > kEntriesPerPage;
+  const bool has_back = input.nextrecord > kEntriesPerPage;
   const bool has_next = input.more || input.count > input.nextrecord;
   if (!has_back && !has_next) return {};
   std::string links = "<p><center>";

@@ -18,7 +18,7 @@
 namespace vorel::pages {
 
 // What the page writes first, before it knows whether the query is good:
-// the head (with `links_search`'s link for browsers) and the box holding `typed`.
+// the head (with the link for browsers) and the box holding `typed`.
 std::string SearchPageHead(std::string_view typed);
 
 struct SearchPageInput {

@@ -43,13 +43,15 @@ std::string ThreadPage(const ThreadPageInput& input, const ReplyCardSettings& re
   CardState cards;
   for (const store::MessageRow& row : input.rows) {
     const std::int64_t id = row.id.ToInteger().value_or(0);
-    // A thread's first entry opens its table; every reply closes the table
-    // before it and opens its own after its anchor.
-    std::string before = cards.row_counter == 0 ? "" : "</table>";
-    before += Anchor(id);
-    const bool starts_thread = row.order2.ToInteger() == 0;
-    if (!starts_thread) before += kCardTable;
-    if (starts_thread && cards.row_counter > 0) before = Anchor(id);  // after the separator
+    // A thread's first card opens its own table (after the separator that
+    // closes the one before it, if any); every reply closes the table before
+    // it and opens its own after its anchor.
+    std::string before;
+    if (row.order2.ToInteger() == 0) {
+      before = Anchor(id);
+    } else {
+      before = (cards.row_counter == 0 ? "" : "</table>") + Anchor(id) + std::string(kCardTable);
+    }
     if (input.hidden.contains(id)) {
       AppendCard(HiddenCardRow(row), reply_card, cards, before);
     } else {

@@ -37,27 +37,15 @@ bool Holds(const std::string& folded, const SearchWord& word) {
 }
 
 bool Found(const MessageRow& row, const SearchQuery& query) {
-  std::string topic, message, name, line;
-  bool texts_folded = false;
+  const std::string topic = FoldForSearch(row.topic.ToText());
+  const std::string message = SearchableMessage(row.message);
+  const std::string name = FoldForSearch(row.name.ToText());
+  const std::string line = FoldForSearch(row.line.ToText());
   for (const SearchWord& word : query.words) {
-    switch (word.field) {
-      case SearchField::kText:
-        if (!texts_folded) {
-          topic = FoldForSearch(row.topic.ToText());
-          message = SearchableMessage(row.message);
-          texts_folded = true;
-        }
-        if (!Holds(topic, word) && !Holds(message, word)) return false;
-        break;
-      case SearchField::kName:
-        if (name.empty()) name = FoldForSearch(row.name.ToText());
-        if (!Holds(name, word)) return false;
-        break;
-      case SearchField::kLine:
-        if (line.empty()) line = FoldForSearch(row.line.ToText());
-        if (!Holds(line, word)) return false;
-        break;
-    }
+    const bool found = word.field == SearchField::kName   ? Holds(name, word)
+                       : word.field == SearchField::kLine ? Holds(line, word)
+                                                          : Holds(topic, word) || Holds(message, word);
+    if (!found) return false;
   }
   return true;
 }
