@@ -29,7 +29,6 @@
 #include "store/thread_keys.h"
 
 namespace vorel::component {
-namespace {
 
 // Missing or empty means the first page; anything but decimal digits, or a
 // number out of range, is the visitor's mistake.
@@ -42,6 +41,8 @@ std::int64_t ReadNextrecord(IRequest& request) {
   }
   return *number;
 }
+
+namespace {
 
 // Works out everything the page writes after its head, from the page's
 // entries and the one after them (one indexed read), the entry count and
@@ -116,7 +117,7 @@ RenderedBoard RenderBoard(db::Connection& connection,
 
 void WriteBoardPage(IRequest& request, IResponse& response, std::string_view connect_string,
                     const pages::ReplyCardSettings& reply_card,
-                    const std::function<void(std::int64_t)>& write_head) {
+                    const std::function<void(std::int64_t)>& write_head, bool search_box) {
   const std::int64_t nextrecord = ReadNextrecord(request);
   write_head(nextrecord);
 
@@ -144,7 +145,7 @@ void WriteBoardPage(IRequest& request, IResponse& response, std::string_view con
   // The page's bytes are the version's (a table without its version row
   // has no validator).
   Describe(response, {.content_type = {},
-                      .entity_tag = version ? BoardPageTag(*version, nextrecord, reply_card) : "",
+                      .entity_tag = version ? BoardPageTag(*version, nextrecord, reply_card, search_box) : "",
                       .cache_control = kRevalidate,
                       .links_feed = true});
 
