@@ -13,6 +13,7 @@
 #include "component/page_validators.h"
 #include "component/visitor_messages.h"
 #include "db/connection.h"
+#include "db/database_error.h"
 #include "db/recordset.h"
 #include "pagehost/page_errors.h"
 #include "pages/board_layout.h"
@@ -29,7 +30,6 @@
 #include "store/thread_keys.h"
 
 namespace vorel::component {
-namespace {
 
 // Missing or empty means the first page; anything but decimal digits, or a
 // number out of range, is the visitor's mistake.
@@ -42,6 +42,8 @@ std::int64_t ReadNextrecord(IRequest& request) {
   }
   return *number;
 }
+
+namespace {
 
 // Works out everything the page writes after its head, from the page's
 // entries and the one after them (one indexed read), the entry count and
@@ -116,7 +118,7 @@ RenderedBoard RenderBoard(db::Connection& connection,
 
 void WriteBoardPage(IRequest& request, IResponse& response, std::string_view connect_string,
                     const pages::ReplyCardSettings& reply_card,
-                    const std::function<void(std::int64_t)>& write_head,
+                    const std::function<void(std::int64_t)>& write_head, bool search_box,
                     const PageFreshness& freshness) {
   const std::int64_t nextrecord = ReadNextrecord(request);
   write_head(nextrecord);
@@ -127,36 +129,45 @@ void WriteBoardPage(IRequest& request, IResponse& response, std::string_view con
   // request arrived; one read serves the requests a worker took in before
   // it), and none within the freshness.
   const std::string location = db::Connection::LocationOf(connect_string);
-  const ViewVersion chosen = VersionForView(
-      connection, connect_string, freshness, request, [&](const store::TableVersion& kept) {
-        return FindBoardPage(location, kept, nextrecord).has_value();
-      });
+  const KeptFor kept = [&](const store::TableVersion& candidate) {
+    return FindBoardPage(location, candidate, nextrecord).has_value();
+  };
+  ViewVersion chosen = VersionForView(connection, connect_string, freshness, request, kept);
   std::optional<store::TableVersion> version = chosen.version;
   std::optional<RenderedBoard> page;
   if (version) page = FindBoardPage(location, *version, nextrecord);
+  if (!page && !chosen.stale_seconds) {
+    try {
+      if (!connection.IsOpen()) connection.Open(connect_string);
+      store::EnsureMessageTable(connection);
+      // One snapshot: the version read names exactly the rows read after it.
+      connection.BeginReadTrans();
+      version = store::ReadTableVersion(connection);
+      const std::int64_t entry_count = version ? version->entries : store::CountEntries(connection);
+      page = RenderBoard(connection, version, nextrecord, entry_count, reply_card);
+      if (version) KeepBoardPage(connection.location(), *version, nextrecord, *page);
+      connection.CommitTrans();
+    } catch (const db::DatabaseError&) {
+      // The database went away between the version read and the rows.
+      connection.Close();
+      chosen = StaleAfter(std::current_exception(), connect_string, freshness, kept);
+      version = chosen.version;
+      page = FindBoardPage(location, *version, nextrecord);
+    }
+  }
   if (chosen.stale_seconds) {
     if (!page) std::rethrow_exception(chosen.failure);
     NoteServedStale(chosen);
-  }
-  if (!page) {
-    if (!connection.IsOpen()) connection.Open(connect_string);
-    store::EnsureMessageTable(connection);
-    // One snapshot: the version read names exactly the rows read after it.
-    connection.BeginReadTrans();
-    version = store::ReadTableVersion(connection);
-    const std::int64_t entry_count = version ? version->entries : store::CountEntries(connection);
-    page = RenderBoard(connection, version, nextrecord, entry_count, reply_card);
-    if (version) KeepBoardPage(connection.location(), *version, nextrecord, *page);
-    connection.CommitTrans();
   }
   connection.Close();
 
   // The page's bytes are the version's (a table without its version row
   // has no validator).
-  Describe(response, {.content_type = {},
-                      .entity_tag = version ? BoardPageTag(*version, nextrecord, reply_card) : "",
-                      .cache_control = kRevalidate,
-                      .links_feed = true});
+  Describe(response,
+           {.content_type = {},
+            .entity_tag = version ? BoardPageTag(*version, nextrecord, reply_card, search_box) : "",
+            .cache_control = kRevalidate,
+            .links_feed = true});
   if (chosen.stale_seconds) DescribeAge(response, *chosen.stale_seconds);
 
   // The kept texts go out by reference: the page shares them, unchanged.

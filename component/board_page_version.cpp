@@ -148,18 +148,9 @@ ViewVersion VersionForView(db::Connection& connection, std::string_view connect_
     if (!connection.IsOpen()) connection.Open(connect_string);
     store::EnsureMessageTable(connection);
     version = store::ReadTableVersionForRequest(connection, ReadReuseNow());
-  } catch (const db::DatabaseError& e) {
-    if (freshness.stale_seconds == 0 || !IsUnreachable(e)) throw;
-    LastRead copy;
-    {
-      std::lock_guard lock(mu);
-      LastRead& entry = LastReads()[location];
-      entry.outage = true;
-      entry.last_try = Clock::now();
-      copy = entry;
-    }
+  } catch (const db::DatabaseError&) {
     connection.Close();
-    return Stale(copy, freshness.stale_seconds, Clock::now(), std::current_exception(), kept);
+    return StaleAfter(std::current_exception(), connect_string, freshness, kept);
   }
   {
     std::lock_guard lock(mu);
@@ -171,6 +162,24 @@ ViewVersion VersionForView(db::Connection& connection, std::string_view connect_
     if (version) entry.Note(*version, now);
   }
   return ViewVersion{version, std::nullopt, nullptr};
+}
+
+ViewVersion StaleAfter(std::exception_ptr failure, std::string_view connect_string,
+                       const PageFreshness& freshness, const KeptFor& kept) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const db::DatabaseError& e) {
+    if (freshness.stale_seconds == 0 || !IsUnreachable(e)) throw;
+  }
+  LastRead copy;
+  {
+    std::lock_guard lock(mu);
+    LastRead& entry = LastReads()[db::Connection::LocationOf(connect_string)];
+    entry.outage = true;
+    entry.last_try = Clock::now();
+    copy = entry;
+  }
+  return Stale(copy, freshness.stale_seconds, Clock::now(), std::move(failure), kept);
 }
 
 void NoteServedStale(const ViewVersion& served) {

@@ -48,6 +48,12 @@ struct ViewVersion {
 ViewVersion VersionForView(db::Connection& connection, std::string_view connect_string,
                            const PageFreshness& freshness, IRequest& request, const KeptFor& kept);
 
+// When a view's reads failed with `failure` after its version was chosen
+// (the page was not kept and could not be worked out): as VersionForView
+// when the database can't be reached, or else `failure` rethrown.
+ViewVersion StaleAfter(std::exception_ptr failure, std::string_view connect_string,
+                       const PageFreshness& freshness, const KeptFor& kept);
+
 // After a page was served stale: a line on standard error at most once a
 // minute, so the log shows the outage without a line per view.
 void NoteServedStale(const ViewVersion& served);
