@@ -17,7 +17,7 @@
 # the EXIT trap that rig_up sets) ends every process the rig started, by its
 # id, removes the namespaces and the folder, also when the run fails.
 #
-# Needs root, ip, nft, vde_switch, wirefilter, PostgreSQL 15, nginx, wrk,
+# Needs root, ip, nft, vde_switch, wirefilter, PostgreSQL 15, nginx,
 # curl and python3. rig_check says plainly when namespaces cannot be made.
 
 rig_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -40,7 +40,7 @@ rig_in() { local host=$1; shift; ip netns exec "$rig_prefix-$host" "$@"; }
 # Says why the rig can't run here, and fails, when it can't.
 rig_check() {
   local missing=() tool
-  for tool in ip nft vde_switch wirefilter nginx wrk curl python3 "$rig_pg_bin/postgres"; do
+  for tool in ip nft vde_switch wirefilter nginx curl python3 "$rig_pg_bin/postgres"; do
     command -v "$tool" >/dev/null || missing+=("$tool")
   done
   if ((${#missing[@]})); then
