@@ -34,8 +34,10 @@ rig_node_args=()
 
 rig_log() { echo "rig: $*" >&2; }
 
-# In host NAME's namespace: rig_in NAME COMMAND...
-rig_in() { local host=$1; shift; ip netns exec "$rig_prefix-$host" "$@"; }
+# In host NAME's network namespace: rig_in NAME COMMAND... (nsenter, not
+# `ip netns exec`, which remounts / and /sys and so fails in a chroot).
+rig_in() { local host=$1; shift; nsenter --net="/run/netns/$rig_prefix-$host" -- "$@"; }
+rig_netns_mounted=  # whether /run/netns was a mount point before the rig
 
 # Says why the rig can't run here, and fails, when it can't.
 rig_check() {
@@ -51,8 +53,12 @@ rig_check() {
     echo "rig: network namespaces need root; this runs as $(id -un)" >&2
     return 1
   fi
-  if ! ip netns add "$rig_prefix-probe" 2>/dev/null; then
-    echo "rig: this environment cannot make network namespaces (ip netns add failed)" >&2
+  mountpoint -q /run/netns && rig_netns_mounted=1
+  if ! ip netns add "$rig_prefix-probe" 2>/dev/null ||
+      ! nsenter --net="/run/netns/$rig_prefix-probe" -- true 2>/dev/null; then
+    echo "rig: this environment cannot make network namespaces (ip netns add or nsenter failed)" >&2
+    ip netns del "$rig_prefix-probe" 2>/dev/null
+    rig_unmount_netns
     return 1
   fi
   ip netns del "$rig_prefix-probe"
@@ -60,6 +66,14 @@ rig_check() {
     echo "rig: this environment has no /dev/net/tun, which vde_switch needs for its taps" >&2
     return 1
   fi
+}
+
+# `ip netns add` makes /run/netns a mount point; when the rig made it so
+# and no namespace is left there, it is undone (a chroot's would stay).
+rig_unmount_netns() {
+  [[ -z $rig_netns_mounted ]] && mountpoint -q /run/netns && [[ -z $(ls -A /run/netns) ]] &&
+    umount /run/netns 2>/dev/null
+  return 0
 }
 
 rig_mac() { printf '02:76:72:00:00:%02x' "${rig_ip[$1]##*.}"; }
@@ -109,11 +123,11 @@ rig_delay() {
   ip -n "$net" link add "br-$host" type bridge
   ip -n "$net" link set "$host" nomaster
   ip -n "$net" link set "$host" master "br-$host"
-  ip netns exec "$net" vde_switch --daemon --hub --tap "ta-$host" --sock "$sock" \
+  nsenter --net="/run/netns/$net" -- vde_switch --daemon --hub --tap "ta-$host" --sock "$sock" \
     --pidfile "$rig_dir/vde-$host.pid" </dev/null >"$rig_dir/vde-$host.log" 2>&1
   rig_wait_link "ta-$host"
   ip -n "$net" link set "ta-$host" master "br-$host"
-  ip netns exec "$net" setsid -f sh -c "echo \$\$ >'$rig_dir/wirefilter-$host.pgid'; sleep infinity | \
+  nsenter --net="/run/netns/$net" -- setsid -f sh -c "echo \$\$ >'$rig_dir/wirefilter-$host.pgid'; sleep infinity | \
     exec wirefilter -v '$sock:tap://tb-$host' -d $rig_delay_spec" </dev/null >"$rig_dir/wirefilter-$host.log" 2>&1
   rig_wait_link "tb-$host"
   ip -n "$net" link set "tb-$host" master br0
@@ -149,6 +163,7 @@ rig_down() {
   for ns in $(ip netns list | awk '{print $1}' | grep -x "$rig_prefix-[a-z0-9]*"); do
     ip netns del "$ns" 2>/dev/null || rig_log "could not remove the namespace $ns"
   done
+  rig_unmount_netns
   [[ ${RIG_KEEP:-} == 1 ]] && rig_log "kept $rig_dir" || rm -rf "$rig_dir"
   rig_dir=
   return $status
