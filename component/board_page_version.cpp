@@ -131,8 +131,11 @@ ViewVersion VersionForView(db::Connection& connection, std::string_view connect_
     bool try_now = false;
     {
       std::lock_guard lock(mu);
-      LastRead& kept = LastReads()[location];
-      if (now - kept.last_try >= kRetryEvery) kept.last_try = now, try_now = true;
+      LastRead& entry = LastReads()[location];
+      if (now - entry.last_try >= kRetryEvery) {
+        entry.last_try = now;
+        try_now = true;
+      }
     }
     if (!try_now) {
       return Stale(*last, freshness.stale_seconds, now,
