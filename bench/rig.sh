@@ -35,9 +35,11 @@ rig_node_args=()
 rig_log() { echo "rig: $*" >&2; }
 
 # In host NAME's network namespace: rig_in NAME COMMAND... (nsenter, not
-# `ip netns exec`, which remounts / and /sys and so fails in a chroot).
+# `ip netns exec` or `ip -n`, which remount / and /sys: that fails in a chroot).
 rig_in() { local host=$1; shift; nsenter --net="/run/netns/$rig_prefix-$host" -- "$@"; }
 rig_netns_mounted=  # whether /run/netns was a mount point before the rig
+# `ip` in the namespace of the bridge (not `ip -n`, which remounts as well).
+rig_switch() { nsenter --net="/run/netns/$rig_prefix-net" -- ip "$@"; }
 
 # Says why the rig can't run here, and fails, when it can't.
 rig_check() {
@@ -55,7 +57,7 @@ rig_check() {
   fi
   mountpoint -q /run/netns && rig_netns_mounted=1
   if ! ip netns add "$rig_prefix-probe" 2>/dev/null ||
-      ! nsenter --net="/run/netns/$rig_prefix-probe" -- true 2>/dev/null; then
+      ! nsenter --net="/run/netns/$rig_prefix-probe" -- ip link set lo up 2>/dev/null; then
     echo "rig: this environment cannot make network namespaces (ip netns add or nsenter failed)" >&2
     ip netns del "$rig_prefix-probe" 2>/dev/null
     rig_unmount_netns
@@ -87,18 +89,18 @@ rig_up() {
   trap 'exit 130' INT TERM
   local net="$rig_prefix-net" host
   ip netns add "$net"
-  ip -n "$net" link set lo up
-  ip -n "$net" link add br0 type bridge
-  ip -n "$net" link set br0 up
+  rig_switch link set lo up
+  rig_switch link add br0 type bridge
+  rig_switch link set br0 up
   for host in "${rig_hosts[@]}"; do
     ip netns add "$rig_prefix-$host"
-    ip -n "$net" link add "$host" type veth peer name eth0 netns "$rig_prefix-$host"
+    rig_switch link add "$host" type veth peer name eth0 netns "$rig_prefix-$host"
     rig_in "$host" ip link set lo up
     rig_in "$host" ip link set eth0 address "$(rig_mac "$host")"
     rig_in "$host" ip addr add "${rig_ip[$host]}/24" dev eth0
     rig_in "$host" ip link set eth0 up
-    ip -n "$net" link set "$host" master br0
-    ip -n "$net" link set "$host" up
+    rig_switch link set "$host" master br0
+    rig_switch link set "$host" up
   done
   # Static neighbours: no ARP waits at a link's delay.
   local other
@@ -120,25 +122,25 @@ rig_up() {
 rig_delay() {
   local host=$1 net="$rig_prefix-net"
   local sock="$rig_dir/vde-$host"
-  ip -n "$net" link add "br-$host" type bridge
-  ip -n "$net" link set "$host" nomaster
-  ip -n "$net" link set "$host" master "br-$host"
+  rig_switch link add "br-$host" type bridge
+  rig_switch link set "$host" nomaster
+  rig_switch link set "$host" master "br-$host"
   nsenter --net="/run/netns/$net" -- vde_switch --daemon --hub --tap "ta-$host" --sock "$sock" \
     --pidfile "$rig_dir/vde-$host.pid" </dev/null >"$rig_dir/vde-$host.log" 2>&1
   rig_wait_link "ta-$host"
-  ip -n "$net" link set "ta-$host" master "br-$host"
+  rig_switch link set "ta-$host" master "br-$host"
   nsenter --net="/run/netns/$net" -- setsid -f sh -c "echo \$\$ >'$rig_dir/wirefilter-$host.pgid'; sleep infinity | \
     exec wirefilter -v '$sock:tap://tb-$host' -d $rig_delay_spec" </dev/null >"$rig_dir/wirefilter-$host.log" 2>&1
   rig_wait_link "tb-$host"
-  ip -n "$net" link set "tb-$host" master br0
+  rig_switch link set "tb-$host" master br0
   local link
-  for link in "br-$host" "ta-$host" "tb-$host"; do ip -n "$net" link set "$link" up; done
+  for link in "br-$host" "ta-$host" "tb-$host"; do rig_switch link set "$link" up; done
 }
 
 rig_wait_link() {
   local i
   for i in $(seq 1 200); do
-    ip -n "$rig_prefix-net" link show "$1" >/dev/null 2>&1 && return 0
+    rig_switch link show "$1" >/dev/null 2>&1 && return 0
     sleep 0.02
   done
   rig_log "the link $1 did not appear"
