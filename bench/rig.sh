@@ -14,8 +14,9 @@
 # delay, and "" leaves the links on the bridge. rig_rtt measures what a
 # round trip really costs. Partitions are nftables rules in a host.
 # Every name starts with a prefix of this run's own; rig_down (called from
-# the EXIT trap that rig_up sets) ends every process the rig started, by its
-# id, removes the namespaces and the folder, also when the run fails.
+# the EXIT trap that rig_up sets, or by a watcher in a session of its own
+# once the shell is gone without it) ends every process the rig started, by
+# its id, removes the namespaces and the folder, also when the run fails.
 #
 # Needs root, ip, nft, vde_switch, wirefilter, PostgreSQL 15, nginx,
 # curl and python3. rig_check says plainly when namespaces cannot be made.
@@ -86,6 +87,13 @@ rig_up() {
   rig_dir=$(mktemp -d "/tmp/vorel-rig-$rig_prefix-XXXXXX")
   chmod 755 "$rig_dir"
   trap rig_down EXIT
+  # Should this shell end without its EXIT trap (killed, or its process
+  # group signalled while it waits), a watcher of its own session still
+  # takes the rig down once the shell is gone.
+  setsid -f bash -c 'source "$1"; rig_prefix=$2 rig_dir=$3 rig_netns_mounted=$4
+    while kill -0 "$5" 2>/dev/null; do sleep 1; done
+    [[ -d $rig_dir ]] && rig_down' _ "$rig_root/bench/rig.sh" "$rig_prefix" "$rig_dir" \
+    "$rig_netns_mounted" "$$" </dev/null >/dev/null 2>&1
   trap 'exit 130' INT TERM
   local net="$rig_prefix-net" host
   ip netns add "$net"
@@ -152,6 +160,10 @@ rig_wait_link() {
 # rig), the wirefilters' process groups, then removes the namespaces.
 rig_down() {
   local status=$?
+  # Every step is tried whatever the one before did (a process may be gone
+  # already): the caller's errexit stays outside.
+  local -
+  set +e
   trap - EXIT
   [[ -z $rig_dir ]] && return $status
   local ns pid file
@@ -174,14 +186,19 @@ rig_down() {
 # The round trip from host A to host B (ms): the median of 50 UDP echoes,
 # to an echo of B's own, started for the measure and ended after it.
 rig_rtt() {
+  rm -f "$rig_dir/echo.out"
   rig_in "$2" python3 -c '
 import socket, sys
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 s.bind((sys.argv[1], 7))
+s.settimeout(5)  # ends by itself once nobody asks
 print("ready", flush=True)
-while True:
-    data, peer = s.recvfrom(64)
-    s.sendto(data, peer)' "${rig_ip[$2]}" >"$rig_dir/echo.out" 2>&1 &
+try:
+    while True:
+        data, peer = s.recvfrom(64)
+        s.sendto(data, peer)
+except socket.timeout:
+    pass' "${rig_ip[$2]}" >"$rig_dir/echo.out" 2>&1 &
   local echo_pid=$! i
   for i in $(seq 1 200); do grep -q ready "$rig_dir/echo.out" 2>/dev/null && break; sleep 0.01; done
   rig_in "$1" python3 -c '
