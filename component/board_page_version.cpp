@@ -94,8 +94,12 @@ bool StillFresh(const LastRead& last, std::int64_t fresh_ms, const db::WritesHea
   return true;
 }
 
+// The database went away: it can't be reached, or the connection was lost
+// as a view's read transaction ended (which the driver tells as a commit
+// not confirmed; a view stored nothing).
 bool IsUnreachable(const db::DatabaseError& e) {
-  return e.kind() == db::DatabaseError::Kind::kUnavailable;
+  return e.kind() == db::DatabaseError::Kind::kUnavailable ||
+         e.kind() == db::DatabaseError::Kind::kUnconfirmed;
 }
 
 // The newest version read that was current at most `stale_seconds` ago
