@@ -81,6 +81,9 @@ TEST_F(PageFreshnessE2eTest, AnUnannouncedWriteShowsToThePosterWhoseCookieNamesI
   // Once a save through the other node is heard of, the node listens.
   ASSERT_EQ(HttpClient(exact.port()).Post("/sortsave.asp", EntryForm("heard")).status, 302);
   ASSERT_TRUE(WaitFor([&] { return Shows(fresh.port(), "heard"); }));
+  // The save's notice may come after the listening began, and after the
+  // view that showed it: one more view, a moment later, takes it in.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   ASSERT_TRUE(Shows(fresh.port(), "original"));
   const std::string before = VersionRow();
 
