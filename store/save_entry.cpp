@@ -149,19 +149,23 @@ SaveOutcome SaveEntry(std::string_view connect_string, const PostedEntry& entry,
       }
     }
     if (on_server) {
+      // A refusal there wrote nothing: the savepoint needs no undoing.
+      std::optional<Refused> refused;
       db::RunInSharedWriteTransaction(connect_string, [&](db::Connection& db) {
         const ServerSave save = SaveOnServer(db, entry, message, guard);
         outcome.poster_counted = save.poster_counted;
         outcome.repeated = save.repeated;
         if (save.used_up_key) NextRootKey(save.used_up_key);  // throws StoreFailure
         if (save.refusal) {
-          throw Refused{*save.refusal,
-                        *save.refusal == SaveRefusal::kRateLimited
-                            ? SecondsUntilSlotFrees(guard.rate_limit, save.oldest_save, guard.now)
-                            : 0};
+          refused = Refused{*save.refusal,
+                            *save.refusal == SaveRefusal::kRateLimited
+                                ? SecondsUntilSlotFrees(guard.rate_limit, save.oldest_save,
+                                                        guard.now)
+                                : 0};
         }
         saved = save.saved;
       });
+      if (refused) throw *refused;
       outcome.saved = std::move(saved);
       return outcome;
     }
