@@ -18,6 +18,7 @@
 
 #include "db/database_error.h"
 #include "db/numbered_placeholders.h"
+#include "base/board_tallies.h"
 #include "base/settings.h"
 #include "base/whole_number.h"
 
@@ -129,6 +130,9 @@ std::string EachFailureOnce(std::string_view text) {
 // How long past the statement timeout an answer may take to arrive (the
 // server ends a statement at the timeout and says so at once).
 constexpr int kAnswerGraceMs = 2000;
+
+// The SQLSTATE of a statement the server ended (at the statement timeout).
+constexpr std::string_view kCanceledState = "57014";
 
 // SQLSTATEs of a statement that gave up waiting or lost a race: the save
 // may be tried again.
@@ -489,7 +493,9 @@ void PostgresConnection::Fail(PGresult* result, const char* message) {
     }
     if (IsBusy(sqlstate)) message = "The database is busy; please try again.";
     if (IsUnavailable(sqlstate)) kind = DatabaseError::Kind::kUnavailable;
+    if (std::string_view(sqlstate) == kCanceledState) tallies::kStatementTimeouts.Add({});
   } else if (late_) {
+    tallies::kStatementTimeouts.Add({});
     detail += "no answer from the server within " +
               std::to_string(statement_timeout_ms_ + kAnswerGraceMs) + " ms";
   } else {
