@@ -20,7 +20,7 @@ const CounterFamily kSaves("vorel_saves_total", "Saves by what became of them",
 // so one lock here costs no page view anything.
 struct MinuteSteps {
   std::mutex mu;
-  std::array<std::int64_t, 60> minute{};                               // guarded by mu
+  std::array<std::int64_t, 60> minute{};                             // guarded by mu
   std::array<std::array<std::uint64_t, kSaveResults>, 60> counts{};  // guarded by mu
 };
 
@@ -48,8 +48,8 @@ const HistogramFamily kPostgresVersionReadSeconds(
 const CounterFamily kCommits("vorel_commits_total", "Shared commits of saves");
 const HistogramFamily kSavesPerCommit("vorel_commit_saves", "Saves one shared commit held",
                                       kSaveCounts);
-const HistogramFamily kCommitSeconds("vorel_commit_duration_seconds",
-                                     "Time a shared commit took", kSecondsBounds);
+const HistogramFamily kCommitSeconds("vorel_commit_duration_seconds", "Time a shared commit took",
+                                     kSecondsBounds);
 const HistogramFamily kCommitWaitSeconds("vorel_save_commit_wait_duration_seconds",
                                          "Time a save waited for its commit, its own work included",
                                          kSecondsBounds);

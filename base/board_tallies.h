@@ -17,23 +17,22 @@ namespace vorel::tallies {
 // What became of a save, as a visitor's answer tells it.
 enum class SaveResult : std::size_t {
   kStored,
-  kBadInput,       // a field too long, an empty entry, no such entry to answer, ...
-  kRateLimited,    // the address saved as often as it may
-  kBanned,         // a ban matches
-  kCrossSite,      // posted from another site's page
-  kRepeated,       // the same entry again a moment later: nothing stored
-  kTooManyLinks,   // more web links than the board takes
-  kDiskFull,       // the database has no room
-  kUnavailable,    // the database could not be reached or gave up for now
-  kUnconfirmed,    // a commit whose outcome is not known
-  kFailed,         // any other failure of the server's
+  kBadInput,      // a field too long, an empty entry, no such entry to answer, ...
+  kRateLimited,   // the address saved as often as it may
+  kBanned,        // a ban matches
+  kCrossSite,     // posted from another site's page
+  kRepeated,      // the same entry again a moment later: nothing stored
+  kTooManyLinks,  // more web links than the board takes
+  kDiskFull,      // the database has no room
+  kUnavailable,   // the database could not be reached or gave up for now
+  kUnconfirmed,   // a commit whose outcome is not known
+  kFailed,        // any other failure of the server's
 };
 inline constexpr std::size_t kSaveResults = 11;
 // The label values of SaveResult, in its order.
 inline constexpr std::array<std::string_view, kSaveResults> kSaveResultNames{
-    "stored",        "bad_input",      "rate_limited",     "banned",
-    "cross_site",    "repeated",       "too_many_links",   "disk_full",
-    "database_unavailable", "unconfirmed", "failed"};
+    "stored",         "bad_input", "rate_limited",         "banned",      "cross_site", "repeated",
+    "too_many_links", "disk_full", "database_unavailable", "unconfirmed", "failed"};
 
 // Counts one save's result: once per save, where it is known.
 void CountSave(SaveResult result);

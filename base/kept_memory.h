@@ -103,8 +103,8 @@ class KeptMemory {
 
   mutable std::mutex mu_;
   std::vector<KindFigures> kinds_;  // guarded by mu_
-  std::size_t budget_;     // guarded by mu_
-  std::size_t bytes_ = 0;  // guarded by mu_
+  std::size_t budget_;              // guarded by mu_
+  std::size_t bytes_ = 0;           // guarded by mu_
   // By key, a view of the entry's own; guarded by mu_.
   std::unordered_map<std::string_view, std::unique_ptr<Entry>> entries_;
   std::list<Entry*> order_;                                  // most recent first; guarded by mu_

@@ -170,20 +170,39 @@ inline constexpr Setting kTrustedProxy{
 inline constexpr Setting kMetricsAddress{
     .key = "metrics-address",
     .parser = Parser::kListenAddress,
-    .help = "ADDRESS:PORT serving /metrics for Prometheus, and nothing else (\"[::1]:9464\" "
-            "for IPv6); off unless given",
+    .help =
+        "ADDRESS:PORT serving /metrics for Prometheus, and nothing else (\"[::1]:9464\" "
+        "for IPv6); off unless given",
     .text = ""};
 inline constexpr Setting kAccessLogFormat{
     .key = "access-log-format",
     .parser = Parser::kText,
-    .help = "Form of the access log's lines and of the reports: combined, or json (one object "
-            "per line)",
+    .help =
+        "Form of the access log's lines and of the reports: combined, or json (one object "
+        "per line)",
     .text = "combined"};
 inline constexpr std::array<const Setting*, 20> kServeSettings = {
-    &kPort,          &kAddress,          &kData,        &kSite,        &kModule,
-    &kConnectString, &kStatementTimeout, &kThreads,     &kCacheMb,     &kStopTimeout,
-    &kCookieDays,    &kSaveLimit,        &kMaxLinks,    &kAddressDays, &kReplyAuthor,
-    &kReplyMail,     &kAccessLog,        &kAccessLogFormat, &kTrustedProxy, &kMetricsAddress};
+    &kPort,
+    &kAddress,
+    &kData,
+    &kSite,
+    &kModule,
+    &kConnectString,
+    &kStatementTimeout,
+    &kThreads,
+    &kCacheMb,
+    &kStopTimeout,
+    &kCookieDays,
+    &kSaveLimit,
+    &kMaxLinks,
+    &kAddressDays,
+    &kReplyAuthor,
+    &kReplyMail,
+    &kAccessLog,
+    &kAccessLogFormat,
+    &kTrustedProxy,
+    &kMetricsAddress,
+};
 
 // The default as text: the number in decimal, the text, or what `found` finds.
 std::string DefaultText(const Setting& row);

@@ -180,8 +180,7 @@ GaugeFamily::GaugeFamily(std::string_view name, std::string_view help, std::vect
 // A series' cells: one per bound and +Inf (not cumulative), then the sum.
 HistogramFamily::HistogramFamily(std::string_view name, std::string_view help,
                                  std::span<const double> bounds, std::vector<Label> labels)
-    : Family(name, help, Kind::kHistogram, std::move(labels), bounds.size() + 2),
-      bounds_(bounds) {}
+    : Family(name, help, Kind::kHistogram, std::move(labels), bounds.size() + 2), bounds_(bounds) {}
 
 void HistogramFamily::Observe(std::initializer_list<std::size_t> label_indices,
                               double value) const {

@@ -41,16 +41,16 @@ void AppendNumberField(std::string_view name, std::uint64_t number, std::string&
 
 }  // namespace
 
-void AppendJsonAccessLine(const AccessRecord& record, std::string_view time,
-                          std::string_view kind, std::string& out) {
+void AppendJsonAccessLine(const AccessRecord& record, std::string_view time, std::string_view kind,
+                          std::string& out) {
   out.push_back('{');
   AppendTextField("time", time, out);
   AppendTextField("client", record.client_address, out);
   AppendTextField("method", record.method, out);
   AppendTextField("target", record.target, out);
   if (!record.method.empty()) {
-    const std::string version = "HTTP/" + std::to_string(record.version / 10) + "." +
-                                std::to_string(record.version % 10);
+    const std::string version =
+        "HTTP/" + std::to_string(record.version / 10) + "." + std::to_string(record.version % 10);
     AppendTextField("version", version, out);
   }
   AppendNumberField("status", static_cast<std::uint64_t>(record.status), out);

@@ -17,8 +17,8 @@ namespace vorel::http {
 //  "target":"/sort.asp","version":"HTTP/1.1","status":200,"bytes":2326,
 //  "duration_us":1042,"kind":"board","referer":"","agent":""}, without its end.
 // `time` is the precise form (log_time.h); `record.time` is not used.
-void AppendJsonAccessLine(const AccessRecord& record, std::string_view time,
-                          std::string_view kind, std::string& out);
+void AppendJsonAccessLine(const AccessRecord& record, std::string_view time, std::string_view kind,
+                          std::string& out);
 
 // {"time":"...","severity":"error","message":"..."}, without its end.
 void AppendJsonReportLine(Severity severity, std::string_view time, std::string_view message,

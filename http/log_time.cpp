@@ -1,8 +1,7 @@
 #include "http/log_time.h"
 
-#include <chrono>
-
 #include <array>
+#include <chrono>
 #include <cstdlib>
 
 #include "base/clock.h"

@@ -1,16 +1,17 @@
 #include "http/metrics_page.h"
 
 #include <dirent.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
 #include <prometheus/collectable.h>
 #include <prometheus/gauge.h>
 #include <prometheus/metric_family.h>
 #include <prometheus/registry.h>
 #include <prometheus/text_serializer.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -45,8 +46,7 @@ prom::MetricFamily FamilyOf(std::string name, std::string help, prom::MetricType
   return prom::MetricFamily{std::move(name), std::move(help), type, std::move(samples)};
 }
 
-std::vector<prom::ClientMetric::Label> LabelsOf(const tallies::Family& family,
-                                                std::size_t series) {
+std::vector<prom::ClientMetric::Label> LabelsOf(const tallies::Family& family, std::size_t series) {
   std::vector<prom::ClientMetric::Label> labels;
   const std::vector<std::size_t> indices = family.LabelIndicesOf(series);
   for (std::size_t i = 0; i < indices.size(); ++i) {
@@ -62,15 +62,15 @@ class TalliesCollectable : public prom::Collectable {
   std::vector<prom::MetricFamily> Collect() const override {
     std::vector<prom::MetricFamily> families;
     for (const tallies::Family* family : tallies::Family::All()) {
-      prom::MetricFamily out{std::string(family->name()), std::string(family->help()),
-                             prom::MetricType::Counter, {}};
+      prom::MetricFamily out{
+          std::string(family->name()), std::string(family->help()), prom::MetricType::Counter, {}};
       switch (family->kind()) {
         case tallies::Kind::kCounter: {
           const auto& counter = static_cast<const tallies::CounterFamily&>(*family);
           const std::vector<std::uint64_t> totals = counter.Totals();
           for (std::size_t i = 0; i < totals.size(); ++i) {
-            out.metric.push_back(Sample(static_cast<double>(totals[i]), out.type,
-                                        LabelsOf(*family, i)));
+            out.metric.push_back(
+                Sample(static_cast<double>(totals[i]), out.type, LabelsOf(*family, i)));
           }
           break;
         }
@@ -78,8 +78,8 @@ class TalliesCollectable : public prom::Collectable {
           const auto& gauge = static_cast<const tallies::GaugeFamily&>(*family);
           out.type = prom::MetricType::Gauge;
           for (std::size_t i = 0; i < family->series_count(); ++i) {
-            out.metric.push_back(Sample(static_cast<double>(gauge.Value(i)), out.type,
-                                        LabelsOf(*family, i)));
+            out.metric.push_back(
+                Sample(static_cast<double>(gauge.Value(i)), out.type, LabelsOf(*family, i)));
           }
           break;
         }
@@ -130,19 +130,17 @@ std::vector<prom::MetricFamily> KeptMemoryFamilies() {
     const std::vector<prom::ClientMetric::Label> label{{"kind", KeptKindLabel(figures.kind)}};
     bytes.push_back(Sample(static_cast<double>(figures.bytes), prom::MetricType::Gauge, label));
     hits.push_back(Sample(static_cast<double>(figures.hits), prom::MetricType::Counter, label));
-    misses.push_back(
-        Sample(static_cast<double>(figures.misses), prom::MetricType::Counter, label));
+    misses.push_back(Sample(static_cast<double>(figures.misses), prom::MetricType::Counter, label));
     evictions.push_back(
         Sample(static_cast<double>(figures.evictions), prom::MetricType::Counter, label));
   }
   std::vector<prom::MetricFamily> families;
   families.push_back(FamilyOf("vorel_kept_memory_bytes", "Bytes kept in memory, by kind of entry",
                               prom::MetricType::Gauge, std::move(bytes)));
-  families.push_back(FamilyOf("vorel_kept_memory_budget_bytes",
-                              "The budget of the kept memory (--cache-mb)",
-                              prom::MetricType::Gauge,
-                              {Sample(static_cast<double>(memory.budget()),
-                                      prom::MetricType::Gauge)}));
+  families.push_back(
+      FamilyOf("vorel_kept_memory_budget_bytes", "The budget of the kept memory (--cache-mb)",
+               prom::MetricType::Gauge,
+               {Sample(static_cast<double>(memory.budget()), prom::MetricType::Gauge)}));
   families.push_back(FamilyOf("vorel_kept_memory_hits_total",
                               "Looks for a kept entry that found it, by kind",
                               prom::MetricType::Counter, std::move(hits)));
@@ -186,10 +184,10 @@ std::vector<prom::MetricFamily> ProcessFamilies() {
   ::getrlimit(RLIMIT_NOFILE, &files);
   const auto gauge = [](double value) { return Sample(value, prom::MetricType::Gauge); };
   std::vector<prom::MetricFamily> families;
-  families.push_back(FamilyOf("process_cpu_seconds_total", "CPU time the process used, in seconds",
-                              prom::MetricType::Counter,
-                              {Sample(seconds(usage.ru_utime) + seconds(usage.ru_stime),
-                                      prom::MetricType::Counter)}));
+  families.push_back(FamilyOf(
+      "process_cpu_seconds_total", "CPU time the process used, in seconds",
+      prom::MetricType::Counter,
+      {Sample(seconds(usage.ru_utime) + seconds(usage.ru_stime), prom::MetricType::Counter)}));
   families.push_back(FamilyOf("process_resident_memory_bytes", "Resident memory of the process",
                               prom::MetricType::Gauge, {gauge(ResidentBytes())}));
   families.push_back(FamilyOf("process_start_time_seconds",
@@ -200,11 +198,10 @@ std::vector<prom::MetricFamily> ProcessFamilies() {
   families.push_back(FamilyOf("process_max_fds", "Descriptors the process may have open",
                               prom::MetricType::Gauge,
                               {gauge(static_cast<double>(files.rlim_cur))}));
-  families.push_back(FamilyOf("vorel_database_connections_idle",
-                              "Database connections idle in the pool (in use: open less idle)",
-                              prom::MetricType::Gauge,
-                              {gauge(static_cast<double>(
-                                  db::ConnectionPool::Instance().IdleTotal()))}));
+  families.push_back(FamilyOf(
+      "vorel_database_connections_idle",
+      "Database connections idle in the pool (in use: open less idle)", prom::MetricType::Gauge,
+      {gauge(static_cast<double>(db::ConnectionPool::Instance().IdleTotal()))}));
   return families;
 }
 

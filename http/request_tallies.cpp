@@ -32,8 +32,8 @@ std::size_t StatusClassIndex(int status) {
 
 const tallies::GaugeFamily kConnectionsOpen("vorel_http_connections_open",
                                             "Connections open to the board's port");
-const tallies::GaugeFamily kRequestsUnderWay(
-    "vorel_http_requests_in_progress", "Requests read and not yet answered in full");
+const tallies::GaugeFamily kRequestsUnderWay("vorel_http_requests_in_progress",
+                                             "Requests read and not yet answered in full");
 const tallies::GaugeFamily kWritesWaiting("vorel_write_pool_waiting",
                                           "Posts waiting for a thread of the write pool");
 const tallies::CounterFamily kWritesRefused(

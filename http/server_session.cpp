@@ -315,8 +315,8 @@ void Session::LogRequest() {
       static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                      std::chrono::steady_clock::now() - started_)
                                      .count());
-  const PageKind kind = side_ == nullptr ? PageKindOf(record.target, record.status)
-                                         : PageKind::kOther;
+  const PageKind kind =
+      side_ == nullptr ? PageKindOf(record.target, record.status) : PageKind::kOther;
   if (side_ == nullptr) {
     CountRequest(kind, record.method, record.status,
                  static_cast<double>(record.microseconds) / 1e6);

@@ -99,6 +99,11 @@ class ServeCommand : public Command {
       http::CheckListenable(values_.Texts(settings::kAddress),
                             static_cast<unsigned short>(values_.WholeNumber(settings::kPort)));
       if (const std::optional<http::ListenAddress> metrics = MetricsAddress()) {
+        if (metrics->port != 0 && metrics->port == values_.WholeNumber(settings::kPort)) {
+          Failure() << "vorel: --metrics-address " << values_.Text(settings::kMetricsAddress)
+                    << " is the board's port; the metrics take a port of their own\n";
+          return 1;
+        }
         http::CheckListenable({metrics->address}, metrics->port);
       }
     } catch (const http::ListenError& e) {

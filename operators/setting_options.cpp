@@ -53,7 +53,8 @@ std::string CheckAddress(const std::string& address) {
 // ADDRESS:PORT, or "" for none.
 std::string CheckListenAddress(const std::string& text) {
   if (text.empty() || http::ParseListenAddress(text)) return {};
-  return "'" + text + "' is no ADDRESS:PORT to listen on; give one such as 127.0.0.1:9464 or "
+  return "'" + text +
+         "' is no ADDRESS:PORT to listen on; give one such as 127.0.0.1:9464 or "
          "[::1]:9464";
 }
 
@@ -107,7 +108,8 @@ SettingValues::SettingValues(CLI::App& app) {
       if (row->parser == Parser::kExistingFile) option->check(CLI::ExistingFile);
       if (row->parser == Parser::kRateLimit) option->check(RateLimitText());
       if (row->parser == Parser::kListenAddress) option->check(CheckListenAddress);
-      if (row->key == settings::kAccessLogFormat.key) option->check(CLI::IsMember({"combined", "json"}));
+      if (row->key == settings::kAccessLogFormat.key)
+        option->check(CLI::IsMember({"combined", "json"}));
     }
     if (!row->shown_default.empty()) {
       option->default_str(std::string(row->shown_default));

@@ -28,14 +28,13 @@ namespace {
 namespace fs = std::filesystem;
 
 std::map<std::string, std::string> Entry(const std::string& message) {
-  return {{"Name", "小明"}, {"E-Mail", "m@x.tw"}, {"icq", ""},      {"pro", "ASP"},
-          {"quest", "SQL"}, {"topic", "主題"},    {"message", message}, {"replyid", ""},
-          {"windows", ""}};
+  return {{"Name", "小明"},     {"E-Mail", "m@x.tw"}, {"icq", ""},
+          {"pro", "ASP"},       {"quest", "SQL"},     {"topic", "主題"},
+          {"message", message}, {"replyid", ""},      {"windows", ""}};
 }
 
 double UnixNow() {
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 // A server with its metrics on a free port of 127.0.0.1.
@@ -98,8 +97,7 @@ TEST(MetricsE2eTest, PrometheusReadsEachCounterMovedByExactlyWhatWasDone) {
   ASSERT_EQ(client.Get("/metrics").status, 404);
   ASSERT_EQ(client.Post("/sortsave.asp", Form(Entry("one"))).status, 200);
   ASSERT_EQ(client.Post("/sortsave.asp", Form(Entry("two"))).status, 200);
-  ASSERT_EQ(client.Post("/sortsave.asp", Form(Entry("three")),
-                        {"Origin: http://elsewhere.example"})
+  ASSERT_EQ(client.Post("/sortsave.asp", Form(Entry("three")), {"Origin: http://elsewhere.example"})
                 .status,
             403);
   std::map<std::string, std::string> empty = Entry("");
@@ -110,9 +108,9 @@ TEST(MetricsE2eTest, PrometheusReadsEachCounterMovedByExactlyWhatWasDone) {
   prometheus.WaitForScrapeAfter(UnixNow() + 0.2);
 
   const std::map<std::string, double> moved = {
-      {queries[0], 3}, {queries[1], 2}, {queries[2], 2}, {queries[3], 2},  {queries[4], 3},
-      {queries[5], 2}, {queries[6], 1}, {queries[7], 1}, {queries[8], 0},  {queries[9], 2},
-      {queries[10], 2},
+      {queries[0], 3}, {queries[1], 2}, {queries[2], 2},  {queries[3], 2},
+      {queries[4], 3}, {queries[5], 2}, {queries[6], 1},  {queries[7], 1},
+      {queries[8], 0}, {queries[9], 2}, {queries[10], 2},
   };
   for (const auto& [query, by] : moved) {
     const std::optional<double> value = prometheus.Query(query);
@@ -133,7 +131,8 @@ TEST(MetricsE2eTest, AScrapePassesPromtoolsLint) {
   const std::string command =
       "promtool check metrics < " + scrape.string() + " > " + lint.string() + " 2>&1";
   std::ifstream said(lint);
-  EXPECT_EQ(std::system(command.c_str()), 0) << std::string(std::istreambuf_iterator<char>(said), {});
+  EXPECT_EQ(std::system(command.c_str()), 0)
+      << std::string(std::istreambuf_iterator<char>(said), {});
 }
 
 TEST(MetricsE2eTest, TheBoardsPortHasNoMetricsAndTheMetricsPortNothingElse) {
@@ -164,9 +163,19 @@ TEST(MetricsE2eTest, TheBoardsPortHasNoMetricsAndTheMetricsPortNothingElse) {
   }
   // The metrics port's requests are neither counted nor logged as the board's.
   const std::string scrape = metered.Scrape();
-  EXPECT_EQ(SeriesIn(scrape, R"(vorel_http_requests_total{kind="other",method="GET",status="4xx"})"),
-            1.0);
+  EXPECT_EQ(
+      SeriesIn(scrape, R"(vorel_http_requests_total{kind="other",method="GET",status="4xx"})"),
+      1.0);
   EXPECT_EQ(metered.server.ErrorLog().find("/metrics HTTP/1.1\" 200"), std::string::npos);
+}
+
+TEST(MetricsE2eTest, AnIpv6MetricsAddressIsWrittenInBrackets) {
+  TempFolder folder;
+  const unsigned short port = FreePort();
+  ServerProcess server(folder.path(), {"--metrics-address", "[::1]:" + std::to_string(port)});
+  const HttpReply reply = HttpClient(port, "::1").Get("/metrics");
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_NE(reply.body.find("vorel_build_info{version="), std::string::npos) << reply.body;
 }
 
 TEST(MetricsE2eTest, ADatabaseServerStoppedShowsInTheFailureCountersAndTheHealthFigures) {

@@ -58,10 +58,9 @@ PrometheusProcess::PrometheusProcess(const fs::path& folder, unsigned short targ
     command.program = kPrometheus;
     command.args = {"--config.file=" + (folder_ / "prometheus.yml").string(),
                     "--storage.tsdb.path=" + (folder_ / "data").string(),
-                    "--web.listen-address=127.0.0.1:" + std::to_string(port),
-                    "--log.level=warn"};
-    const int log_fd =
-        ::open((folder_ / "prometheus.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                    "--web.listen-address=127.0.0.1:" + std::to_string(port), "--log.level=warn"};
+    const int log_fd = ::open((folder_ / "prometheus.log").c_str(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     pid_ = Spawn(command, log_fd, log_fd);
     ::close(log_fd);
     for (int waits = 0; waits < 3000; ++waits) {
