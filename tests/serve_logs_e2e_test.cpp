@@ -121,6 +121,25 @@ TEST(ServeLogsE2eTest, OnTheJournalStreamEveryLineCarriesItsPriority) {
   EXPECT_EQ(access.rfind("127.0.0.1 - - [", 0), 0u) << access;
 }
 
+// As JSON, a line of the journal's stream still opens with its priority.
+TEST(ServeLogsE2eTest, OnTheJournalStreamAJsonLineOpensWithItsPriority) {
+  TempFolder folder;
+  folder.Put("server.err", "");
+  struct stat err {};
+  ASSERT_EQ(::stat((folder.path() / "server.err").c_str(), &err), 0);
+  ::unsetenv("JOURNAL_STREAM");
+  Command command = TestServeCommand(folder.path(), {"--access-log-format", "json"});
+  command.env = {"JOURNAL_STREAM=" + std::to_string(err.st_dev) + ":" + std::to_string(err.st_ino)};
+  ServerProcess server(folder.path(), command);
+  EXPECT_EQ(HttpClient(server.port()).Get("/sort.asp?nextrecord=%zz").status, 400);
+  ASSERT_EQ(server.Stop(), 0);
+  const std::string log = server.ErrorLog();
+  EXPECT_NE(log.find("\n<6>{\"time\":\""), std::string::npos) << log;
+  EXPECT_NE(log.find("\n<5>{\"time\":\""), std::string::npos) << log;
+  EXPECT_NE(log.find(R"("severity":"notice","message":"GET /sort.asp?nextrecord=%zz: malformed)"),
+            std::string::npos)
+      << log;
+}
 
 // A request's raw bytes reach neither log as they are: a terminal control
 // (CSI, NEL), a line separator or bytes of no UTF-8 character in its path
