@@ -292,10 +292,6 @@ Reply Session::Answer(const IncomingRequest& incoming) const {
 }
 
 void Session::LogRequest() {
-  if (under_way_) {
-    under_way_ = false;
-    kRequestsUnderWay.Add({}, -1);
-  }
   AccessRecord record;
   record.client_address = client_address_;
   record.time = AccessLogTimeNow();
@@ -320,7 +316,13 @@ void Session::LogRequest() {
   if (side_ == nullptr) {
     CountRequest(kind, record.method, record.status,
                  static_cast<double>(record.microseconds) / 1e6);
-  } else if (!side_->logs_requests) {
+  }
+  // Once counted: a reader that sees none under way sees each one counted.
+  if (under_way_) {
+    under_way_ = false;
+    kRequestsUnderWay.Add({}, -1);
+  }
+  if (side_ != nullptr && !side_->logs_requests) {
     return;
   }
   std::string line;

@@ -37,6 +37,15 @@ double UnixNow() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+// The value of one series in a scrape ("name{labels}" as written there).
+std::optional<double> SeriesIn(const std::string& scrape, const std::string& series) {
+  std::istringstream lines(scrape);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(series + " ")) return std::stod(line.substr(series.size() + 1));
+  }
+  return std::nullopt;
+}
+
 // A server with its metrics on a free port of 127.0.0.1.
 struct MeteredServer {
   explicit MeteredServer(const fs::path& folder, std::vector<std::string> extra = {})
@@ -52,18 +61,22 @@ struct MeteredServer {
     return reply.body;
   }
 
+  // A scrape once no request is under way: a request is counted once its
+  // answer has gone, which may be a moment after the client read it. The
+  // bound only keeps a server that never settles from hanging the test.
+  std::string SettledScrape() const {
+    std::string scrape = Scrape();
+    for (int waits = 0; waits < 2000 && SeriesIn(scrape, "vorel_http_requests_in_progress") != 0.0;
+         ++waits) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      scrape = Scrape();
+    }
+    return scrape;
+  }
+
   unsigned short metrics_port;
   ServerProcess server;
 };
-
-// The value of one series in a scrape ("name{labels}" as written there).
-std::optional<double> SeriesIn(const std::string& scrape, const std::string& series) {
-  std::istringstream lines(scrape);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with(series + " ")) return std::stod(line.substr(series.size() + 1));
-  }
-  return std::nullopt;
-}
 
 TEST(MetricsE2eTest, PrometheusReadsEachCounterMovedByExactlyWhatWasDone) {
   TempFolder folder;
@@ -103,9 +116,8 @@ TEST(MetricsE2eTest, PrometheusReadsEachCounterMovedByExactlyWhatWasDone) {
   std::map<std::string, std::string> empty = Entry("");
   empty["topic"] = "";
   ASSERT_EQ(client.Post("/sortsave.asp", Form(empty)).status, 400);
-  // A request is counted once its answer has gone, which may be a moment
-  // after the client read it.
-  prometheus.WaitForScrapeAfter(UnixNow() + 0.2);
+  metered.SettledScrape();
+  prometheus.WaitForScrapeAfter(UnixNow());
 
   const std::map<std::string, double> moved = {
       {queries[0], 3}, {queries[1], 2}, {queries[2], 2},  {queries[3], 2},
@@ -162,7 +174,7 @@ TEST(MetricsE2eTest, TheBoardsPortHasNoMetricsAndTheMetricsPortNothingElse) {
     }
   }
   // The metrics port's requests are neither counted nor logged as the board's.
-  const std::string scrape = metered.Scrape();
+  const std::string scrape = metered.SettledScrape();
   EXPECT_EQ(
       SeriesIn(scrape, R"(vorel_http_requests_total{kind="other",method="GET",status="4xx"})"),
       1.0);
@@ -189,12 +201,12 @@ TEST(MetricsE2eTest, ADatabaseServerStoppedShowsInTheFailureCountersAndTheHealth
        "--statement-timeout", "2000"});
   HttpClient client(metered.server.port());
   ASSERT_EQ(client.Get("/healthz").status, 200);
-  const std::string before = metered.Scrape();
+  const std::string before = metered.SettledScrape();
   databases.StopPrimaryHard();
   EXPECT_EQ(client.Get("/sort.asp").status, 503);
   EXPECT_EQ(client.Get("/healthz").status, 503);
   EXPECT_EQ(HttpClient(metered.server.port()).Post("/sortsave.asp", Form(Entry("x"))).status, 503);
-  const std::string after = metered.Scrape();
+  const std::string after = metered.SettledScrape();
   const auto moved = [&](const std::string& series) {
     return SeriesIn(after, series).value_or(-1) - SeriesIn(before, series).value_or(-1);
   };
