@@ -29,6 +29,7 @@ enum class Parser {
   kRateLimit,       // "COUNT/SECONDS", both whole numbers from 1, or "0"
   kAddressRanges,   // a list of addresses or ADDR/BITS ranges; "" names none
   kOnOff,           // "on" or "off"
+  kListenAddress,   // ADDRESS:PORT, an IPv6 address in brackets; "" for none
 };
 
 inline constexpr std::int64_t kNoMin = std::numeric_limits<std::int64_t>::min();
@@ -180,11 +181,44 @@ inline constexpr Setting kBoardSearchBox{
     .process_setting = "vorel.book.BoardSearchBox"};
 
 // Every row, in the order --help lists them.
-inline constexpr std::array<const Setting*, 20> kServeSettings = {
-    &kPort,          &kAddress,          &kData,        &kSite,        &kModule,
-    &kConnectString, &kStatementTimeout, &kThreads,     &kCacheMb,     &kStopTimeout,
-    &kCookieDays,    &kSaveLimit,        &kMaxLinks,    &kAddressDays, &kReplyAuthor,
-    &kReplyMail,     &kSearch,           &kBoardSearchBox, &kAccessLog, &kTrustedProxy};
+inline constexpr Setting kMetricsAddress{
+    .key = "metrics-address",
+    .parser = Parser::kListenAddress,
+    .help =
+        "ADDRESS:PORT serving /metrics for Prometheus, and nothing else (\"[::1]:9464\" "
+        "for IPv6); off unless given",
+    .text = ""};
+inline constexpr Setting kAccessLogFormat{
+    .key = "access-log-format",
+    .parser = Parser::kText,
+    .help =
+        "Form of the access log's lines and of the reports: combined, or json (one object "
+        "per line)",
+    .text = "combined"};
+inline constexpr std::array<const Setting*, 22> kServeSettings = {
+    &kPort,
+    &kAddress,
+    &kData,
+    &kSite,
+    &kModule,
+    &kConnectString,
+    &kStatementTimeout,
+    &kThreads,
+    &kCacheMb,
+    &kStopTimeout,
+    &kCookieDays,
+    &kSaveLimit,
+    &kMaxLinks,
+    &kAddressDays,
+    &kReplyAuthor,
+    &kReplyMail,
+    &kSearch,
+    &kBoardSearchBox,
+    &kAccessLog,
+    &kAccessLogFormat,
+    &kTrustedProxy,
+    &kMetricsAddress,
+};
 
 // The default as text: the number in decimal, the text, or what `found` finds.
 std::string DefaultText(const Setting& row);

@@ -1,11 +1,13 @@
 #include "component/board_page.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "base/board_tallies.h"
 #include "base/shared_text.h"
 #include "base/whole_number.h"
 #include "component/board_page_cache.h"
@@ -133,12 +135,14 @@ void WriteBoardPage(IRequest& request, IResponse& response, std::string_view con
   if (version) page = FindBoardPage(connection.location(), *version, nextrecord);
   if (!page) {
     // One snapshot: the version read names exactly the rows read after it.
+    const auto began = std::chrono::steady_clock::now();
     connection.BeginReadTrans();
     version = store::ReadTableVersion(connection);
     const std::int64_t entry_count = version ? version->entries : store::CountEntries(connection);
     page = RenderBoard(connection, version, nextrecord, entry_count, reply_card);
     if (version) KeepBoardPage(connection.location(), *version, nextrecord, *page);
     connection.CommitTrans();
+    tallies::kPageRenderSeconds.Observe({}, tallies::SecondsSince(began));
   }
   connection.Close();
 

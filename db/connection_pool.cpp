@@ -64,4 +64,11 @@ std::size_t ConnectionPool::IdleCount(const std::string& location) {
   return it == idle_.end() ? 0 : it->second.size();
 }
 
+std::size_t ConnectionPool::IdleTotal() {
+  std::lock_guard lock(mu_);
+  std::size_t total = 0;
+  for (const auto& [location, idle] : idle_) total += idle.size();
+  return total;
+}
+
 }  // namespace vorel::db

@@ -53,7 +53,11 @@ using BackupStep = std::function<void(int copied, int total)>;
 
 class DriverConnection {
  public:
-  virtual ~DriverConnection() = default;
+  // Each one open is counted (base/board_tallies.h).
+  DriverConnection();
+  virtual ~DriverConnection();
+  DriverConnection(const DriverConnection&) = delete;
+  DriverConnection& operator=(const DriverConnection&) = delete;
 
   // What the pool files this connection under (engine and database).
   virtual const std::string& location() const = 0;

@@ -19,6 +19,7 @@
 
 #include "db/database_error.h"
 #include "db/numbered_placeholders.h"
+#include "base/board_tallies.h"
 #include "base/settings.h"
 #include "base/whole_number.h"
 
@@ -133,6 +134,9 @@ constexpr int kAnswerGraceMs = 2000;
 
 // Every connection's waits for an answer (ServerRoundTrips).
 std::atomic<std::int64_t> round_trips{0};
+
+// The SQLSTATE of a statement the server ended (at the statement timeout).
+constexpr std::string_view kCanceledState = "57014";
 
 // SQLSTATEs of a statement that gave up waiting or lost a race: the save
 // may be tried again.
@@ -574,7 +578,9 @@ void PostgresConnection::Fail(PGresult* result, const char* message) {
     }
     if (IsBusy(sqlstate)) message = "The database is busy; please try again.";
     if (IsUnavailable(sqlstate)) kind = DatabaseError::Kind::kUnavailable;
+    if (std::string_view(sqlstate) == kCanceledState) tallies::kStatementTimeouts.Add({});
   } else if (late_) {
+    tallies::kStatementTimeouts.Add({});
     detail += "no answer from the server within " +
               std::to_string(statement_timeout_ms_ + kAnswerGraceMs) + " ms";
   } else {

@@ -1,5 +1,6 @@
 #include "db/shared_write_transaction.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/board_tallies.h"
 #include "db/connection.h"
 #include "db/connection_pool.h"
 #include "db/database_error.h"
@@ -183,12 +185,16 @@ bool RunBatch(std::string_view connect_string, WriterGroup& group,
   }
   lock.unlock();
   bool committed = true;
+  const auto commit_began = std::chrono::steady_clock::now();
   try {
     connection->CommitTrans();
   } catch (...) {
     FailAll(batch, std::current_exception());
     committed = false;
   }
+  tallies::kCommits.Add({});
+  tallies::kSavesPerCommit.Observe({}, static_cast<double>(batch.size()));
+  tallies::kCommitSeconds.Observe({}, tallies::SecondsSince(commit_began));
   lock.lock();
   return committed;
 }
@@ -209,6 +215,7 @@ void LetGoOfWriter(std::unique_ptr<Connection>& connection) {
 
 void RunInSharedWriteTransaction(std::string_view connect_string,
                                  const std::function<void(Connection&)>& work) {
+  const auto arrived = std::chrono::steady_clock::now();
   WriterGroup& group = GroupFor(connect_string);
   Job job(work);
   std::unique_lock lock(group.mu);
@@ -238,6 +245,7 @@ void RunInSharedWriteTransaction(std::string_view connect_string,
     }
     LetGoOfWriter(connection);  // unless the next batch took it
   }
+  tallies::kCommitWaitSeconds.Observe({}, tallies::SecondsSince(arrived));
   if (job.error) std::rethrow_exception(job.error);
 }
 

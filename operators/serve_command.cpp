@@ -25,6 +25,7 @@
 #include "db/connection_string.h"
 #include "db/database_error.h"
 #include "http/log_files.h"
+#include "http/metrics_page.h"
 #include "http/server.h"
 #include "http/server_client_address.h"
 #include "http/server_listen.h"
@@ -97,6 +98,14 @@ class ServeCommand : public Command {
     try {
       http::CheckListenable(values_.Texts(settings::kAddress),
                             static_cast<unsigned short>(values_.WholeNumber(settings::kPort)));
+      if (const std::optional<http::ListenAddress> metrics = MetricsAddress()) {
+        if (metrics->port != 0 && metrics->port == values_.WholeNumber(settings::kPort)) {
+          Failure() << "vorel: --metrics-address " << values_.Text(settings::kMetricsAddress)
+                    << " is the board's port; the metrics take a port of their own\n";
+          return 1;
+        }
+        http::CheckListenable({metrics->address}, metrics->port);
+      }
     } catch (const http::ListenError& e) {
       Failure() << "vorel: " << CannotListen(e) << "\n";
       return 1;
@@ -176,6 +185,11 @@ class ServeCommand : public Command {
     return true;
   }
 
+  // Where /metrics is served; nullopt when it is not.
+  std::optional<http::ListenAddress> MetricsAddress() const {
+    return http::ParseListenAddress(values_.Text(settings::kMetricsAddress));
+  }
+
   int Serve(const fs::path& data) const {
     const std::vector<std::string>& addresses = values_.Texts(settings::kAddress);
     http::ServerOptions options;
@@ -190,16 +204,32 @@ class ServeCommand : public Command {
     std::copy_if(ranges.begin(), ranges.end(), std::back_inserter(trusted),
                  [](const std::string& range) { return !range.empty(); });
     options.trusted_proxies = http::TrustedProxies(trusted);
+    const std::optional<http::ListenAddress> metrics = MetricsAddress();
+    if (metrics) {
+      options.side_listeners.push_back({.address = metrics->address,
+                                        .port = metrics->port,
+                                        .handler = http::AnswerMetricsRequest,
+                                        .logs_requests = false});
+    }
     try {
-      options.log = std::make_shared<http::LogFiles>(values_.Text(settings::kAccessLog));
+      options.log_format = values_.Text(settings::kAccessLogFormat) == "json"
+                               ? http::LogFormat::kJson
+                               : http::LogFormat::kCombined;
+      options.log = std::make_shared<http::LogFiles>(values_.Text(settings::kAccessLog), 2,
+                                                     options.log_format);
     } catch (const std::system_error& e) {
       Failure() << "vorel: " << e.what() << "\n";
       return 1;
     }
     const http::Server* server_ready = nullptr;
-    options.on_ready = [&addresses, &server_ready] {
+    const std::string metrics_address = metrics ? metrics->address : std::string();
+    options.on_ready = [&addresses, &server_ready, &metrics_address] {
       for (const std::string& address : addresses) {
         std::cout << "listening on " << Url(address, server_ready->port()) << "\n";
+      }
+      if (server_ready->side_port_count() > 0) {
+        std::cout << "metrics on " << Url(metrics_address, server_ready->side_port(0))
+                  << "metrics\n";
       }
       std::cout << std::flush;
       service::NotifyReady();

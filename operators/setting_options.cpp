@@ -9,6 +9,7 @@
 #include "base/ip_address.h"
 #include "base/whole_number.h"
 #include "http/server_client_address.h"
+#include "http/server_listen.h"
 
 namespace vorel::operators {
 namespace {
@@ -47,6 +48,14 @@ std::string CheckAddress(const std::string& address) {
   return "'" + address +
          "' is no address to listen on; give an IPv4 or IPv6 address, such as 127.0.0.1, "
          "0.0.0.0 or ::";
+}
+
+// ADDRESS:PORT, or "" for none.
+std::string CheckListenAddress(const std::string& text) {
+  if (text.empty() || http::ParseListenAddress(text)) return {};
+  return "'" + text +
+         "' is no ADDRESS:PORT to listen on; give one such as 127.0.0.1:9464 or "
+         "[::1]:9464";
 }
 
 // Each an address or ADDR/BITS; an empty one names none (a config file's "").
@@ -99,6 +108,9 @@ SettingValues::SettingValues(CLI::App& app) {
       if (row->parser == Parser::kExistingFile) option->check(CLI::ExistingFile);
       if (row->parser == Parser::kRateLimit) option->check(RateLimitText());
       if (row->parser == Parser::kOnOff) option->check(CLI::IsMember({"on", "off"}));
+      if (row->parser == Parser::kListenAddress) option->check(CheckListenAddress);
+      if (row->key == settings::kAccessLogFormat.key)
+        option->check(CLI::IsMember({"combined", "json"}));
     }
     if (!row->shown_default.empty()) {
       option->default_str(std::string(row->shown_default));
