@@ -28,4 +28,10 @@ class [[gnu::visibility("default")]] StoreFailure : public std::runtime_error {
   std::string detail_;
 };
 
+// The board's search index is being built and cannot answer yet.
+class [[gnu::visibility("default")]] SearchNotReady : public std::runtime_error {
+ public:
+  SearchNotReady() : std::runtime_error("search is being prepared") {}
+};
+
 }  // namespace vorel::store
