@@ -11,7 +11,6 @@
 #include "store/search_statements.h"
 #include "store/search_text.h"
 #include "store/statement_runs.h"
-#include "store/statements.h"
 #include "store/store_errors.h"
 
 namespace vorel::store {
@@ -21,6 +20,8 @@ namespace {
 // search itself.
 constexpr std::int64_t kBuiltBySearchAtMost = 2000;
 constexpr std::int64_t kCandidatesARead = 256;
+// The server reads this many of the newest small windows before large ones.
+constexpr int kSmallWindowsFirst = 4;
 
 std::int64_t IdOf(const Value& value) { return value.ToInteger().value_or(0); }
 
@@ -32,40 +33,49 @@ void MakeReady(db::Connection& board) {
   if (!CatchUpSearchIndex(board)) throw SearchNotReady();
 }
 
-// The hits counted as candidates are checked, newest first.
+// The hits among candidates read newest first, counted, and the IDs of
+// the page's.
 class HitCollector {
  public:
   HitCollector(const SearchQuery& query, std::int64_t skip, std::int64_t limit)
       : query_(query), skip_(skip), limit_(limit) {}
 
-  bool done() const {
-    return hits_ > kHitsCountedAtMost && hits_ >= skip_ + limit_;
+  bool done() const { return hits_ > kHitsCountedAtMost && hits_ >= skip_ + limit_; }
+
+  // Checks the candidates of a statement of select_candidates by the rule;
+  // the number of rows read.
+  std::int64_t Check(db::Connection& board, std::string_view statement, std::vector<Value> params,
+                     std::int64_t& last_id) {
+    std::int64_t rows = 0;
+    db::Recordset rs;
+    OpenForReading(rs, statement, board, std::move(params));
+    for (; !rs.Eof() && !done(); rs.MoveNext()) {
+      ++rows;
+      last_id = IdOf(rs.Fields(0).value());
+      if (!EntryMatches(query_, SearchableTextOf(rs.Fields(2).value(), rs.Fields(3).value(),
+                                                 rs.Fields(1).value(), rs.Fields(4).value()))) {
+        continue;
+      }
+      ++hits_;
+      if (hits_ > skip_ && hits_ <= skip_ + limit_) page_.push_back(last_id);
+    }
+    return rows;
   }
 
-  // Checks candidates (newest first) by the rule on their rows.
-  void Check(db::Connection& board, const std::vector<std::int64_t>& candidates) {
-    for (std::size_t at = 0; at < candidates.size() && !done(); at += kShownAmongCandidates) {
+  SearchResult Result(db::Connection& board) {
+    SearchResult result;
+    for (std::size_t at = 0; at < page_.size(); at += kEntriesAmongIds) {
       std::vector<Value> ids;
-      for (std::size_t i = at; i < at + kShownAmongCandidates; ++i) {
-        ids.push_back(i < candidates.size() ? Value(candidates[i]) : Value::Null());
+      for (std::size_t i = at; i < at + kEntriesAmongIds; ++i) {
+        ids.push_back(i < page_.size() ? Value(page_[i]) : Value::Null());
       }
       db::Recordset rs;
-      OpenForReading(rs, kSelectShownAmong, board, std::move(ids));
-      for (; !rs.Eof() && !done(); rs.MoveNext()) {
-        MessageRow row = ReadMessageRow(rs);
-        if (!EntryMatches(query_, SearchableTextOf(row.topic, row.message, row.name, row.line))) {
-          continue;
-        }
-        ++hits_;
-        if (hits_ > skip_ && hits_ <= skip_ + limit_) result_.rows.push_back(std::move(row));
-      }
+      OpenForReading(rs, kSelectEntriesAmong, board, std::move(ids));
+      for (; !rs.Eof(); rs.MoveNext()) result.rows.push_back(ReadMessageRow(rs));
     }
-  }
-
-  SearchResult Result() {
-    result_.count = std::min(hits_, kHitsCountedAtMost);
-    result_.more = hits_ > kHitsCountedAtMost;
-    return std::move(result_);
+    result.count = std::min(hits_, kHitsCountedAtMost);
+    result.more = hits_ > kHitsCountedAtMost;
+    return result;
   }
 
  private:
@@ -73,51 +83,41 @@ class HitCollector {
   std::int64_t skip_;
   std::int64_t limit_;
   std::int64_t hits_ = 0;
-  SearchResult result_;
+  std::vector<std::int64_t> page_;
 };
-
-std::vector<std::int64_t> ReadIds(db::Connection& board, std::string_view statement,
-                                  std::vector<Value> params) {
-  std::vector<std::int64_t> ids;
-  db::Recordset rs;
-  OpenForReading(rs, statement, board, std::move(params));
-  for (; !rs.Eof(); rs.MoveNext()) ids.push_back(IdOf(rs.Fields(0).value()));
-  return ids;
-}
 
 // The embedded engine: FTS5 gives the candidates newest first, a few
 // hundred a read.
-void CollectByMatch(db::Connection& board, const std::vector<std::string>& grams,
-                    HitCollector& hits) {
-  const std::string expression = EncodeQueryGrams(board.dialect(), 0, grams);
-  const SearchStatements& statements = SearchStatementsFor(board.dialect());
+void CollectByMatch(db::Connection& board, const SearchQuery& query, HitCollector& hits) {
+  const std::string expression = EncodeMatch(query);
+  const std::string_view statement = SearchStatementsFor(board.dialect()).select_candidates;
   std::int64_t below = std::numeric_limits<std::int64_t>::max();
   while (!hits.done()) {
-    const std::vector<std::int64_t> candidates = ReadIds(
-        board, statements.select_candidates,
-        {Value(expression), Value(below), Value(kCandidatesARead)});
-    if (candidates.empty()) return;
-    hits.Check(board, candidates);
-    below = candidates.back();
+    if (hits.Check(board, statement, {Value(expression), Value(below), Value(kCandidatesARead)},
+                   below) < kCandidatesARead) {
+      return;
+    }
   }
 }
 
-// The server: one window of IDs after another, the newest first, each
-// window found from the newest indexed entry below the last.
-void CollectByWindows(db::Connection& board, const std::vector<std::string>& grams,
-                      HitCollector& hits) {
-  const SearchStatements& statements = SearchStatementsFor(board.dialect());
+// The server: the newest small windows of IDs, then large ones, each from
+// the newest indexed entry below the last window read.
+void CollectByWindows(db::Connection& board, const SearchQuery& query, HitCollector& hits) {
+  const std::string_view statement = SearchStatementsFor(board.dialect()).select_candidates;
   std::int64_t below = std::numeric_limits<std::int64_t>::max();
-  while (!hits.done()) {
-    db::Recordset rs;
-    OpenForReading(rs, kSelectNewestIndexedBelow, board, {Value(below)});
-    if (rs.Eof() || rs.Fields(0).value().is_null()) return;
-    const std::int64_t window = SearchWindowOf(IdOf(rs.Fields(0).value()));
-    rs.Close();
-    const std::int64_t from = window * (std::int64_t{1} << kSearchWindowShift);
-    hits.Check(board, ReadIds(board, statements.select_candidates,
-                              {Value(EncodeQueryGrams(board.dialect(), window, grams)),
-                               Value(from), Value(below)}));
+  for (int windows = 0; !hits.done(); ++windows) {
+    const Value newest = [&] {
+      db::Recordset rs;
+      OpenForReading(rs, kSelectNewestIndexedBelow, board, {Value(below)});
+      return rs.Eof() ? Value::Null() : rs.Fields(0).value();
+    }();
+    if (newest.is_null()) return;
+    const int shift = windows < kSmallWindowsFirst ? kSmallWindowShift : kLargeWindowShift;
+    const std::int64_t window = IdOf(newest) >> shift;
+    const std::int64_t from = window * (std::int64_t{1} << shift);
+    std::int64_t last = 0;
+    hits.Check(board, statement,
+               {Value(EncodeWindowGrams(query, shift, window)), Value(from), Value(below)}, last);
     below = from;
   }
 }
@@ -129,13 +129,12 @@ SearchResult SearchEntries(db::Connection& board, const SearchQuery& query, std:
   if (query.words.empty()) return {};
   MakeReady(board);
   HitCollector hits(query, std::max<std::int64_t>(skip, 0), std::max<std::int64_t>(limit, 0));
-  const std::vector<std::string> grams = QueryGrams(query);
   if (SearchStatementsFor(board.dialect()).by_windows) {
-    CollectByWindows(board, grams, hits);
+    CollectByWindows(board, query, hits);
   } else {
-    CollectByMatch(board, grams, hits);
+    CollectByMatch(board, query, hits);
   }
-  return hits.Result();
+  return hits.Result(board);
 }
 
 }  // namespace vorel::store

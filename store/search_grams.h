@@ -1,33 +1,37 @@
 // Grams (store/search_text.h) as each engine's index holds them. The
 // embedded engine's FTS5 table takes tokens of ASCII letters and digits:
-// a gram is the hexadecimal of its UTF-8 bytes. The server's GIN index
-// takes whole numbers: a gram's 32-bit FNV-1a hash with its low byte made
-// the entry's window of IDs (ID / 65,536, modulo 256), so a window's
-// entries are found apart from the others' and the newest first. Pure
-// functions; any thread.
+// each gram of up to three characters as the hexadecimal of its UTF-8
+// bytes. The server's GIN index takes whole numbers: each gram of up to
+// two characters as its 32-bit FNV-1a hash with its low byte
+// made a tag of the entry's window of IDs, once for its small window (4,096
+// IDs) and once for its large one (262,144 IDs), so a search reads the
+// newest windows first. Pure functions; any thread.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "base/search_query.h"
+#include "base/value.h"
 #include "db/dialect.h"
+#include "store/search_text.h"
 
 namespace vorel::store {
 
-inline constexpr int kSearchWindowShift = 16;  // IDs in a window: 2^16
+inline constexpr int kSmallWindowShift = 12;
+inline constexpr int kLargeWindowShift = 18;
 
-// The window of IDs an ID is in.
-inline std::int64_t SearchWindowOf(std::int64_t id) { return id >> kSearchWindowShift; }
+// An entry's values for the engine's insert or delete of its grams: its
+// ID, then the tokens parted by spaces, or the array as text ("{1,-2}").
+std::vector<Value> EncodeEntry(db::Dialect dialect, std::int64_t id, const SearchableText& text);
 
-// An entry's grams as its engine's insert takes them: space-parted tokens,
-// or an array of whole numbers written as text ("{1,-2}").
-std::string EncodeEntryGrams(db::Dialect dialect, std::int64_t id,
-                             const std::vector<std::string>& grams);
+// The embedded engine's FTS5 expression that requires every gram of the
+// query.
+std::string EncodeMatch(const SearchQuery& query);
 
-// A query's grams as the engine's candidate read takes them: an FTS5
-// expression that requires every one, or the array for one window.
-std::string EncodeQueryGrams(db::Dialect dialect, std::int64_t window,
-                             const std::vector<std::string>& grams);
+// The server's array of the query's grams for the window `window` of the
+// size `shift` gives.
+std::string EncodeWindowGrams(const SearchQuery& query, int shift, std::int64_t window);
 
 }  // namespace vorel::store

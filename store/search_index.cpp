@@ -32,8 +32,7 @@ std::pair<std::int64_t, bool> ReadBuiltUpTo(db::Connection& board) {
 
 void AddEntry(db::Connection& board, const SearchStatements& statements, std::int64_t id,
               const SearchableText& text) {
-  RunStatement(board, statements.insert_grams,
-               {Value(id), Value(EncodeEntryGrams(board.dialect(), id, EntryGrams(text)))});
+  RunStatement(board, statements.insert_grams, EncodeEntry(board.dialect(), id, text));
 }
 
 void RemoveEntry(db::Connection& board, const SearchStatements& statements, std::int64_t id,
@@ -41,8 +40,7 @@ void RemoveEntry(db::Connection& board, const SearchStatements& statements, std:
   if (board.dialect() == db::Dialect::kPostgres) {
     RunStatement(board, statements.delete_grams, {Value(id)});
   } else if (old_text != nullptr) {
-    RunStatement(board, statements.delete_grams,
-                 {Value(id), Value(EncodeEntryGrams(board.dialect(), id, EntryGrams(*old_text)))});
+    RunStatement(board, statements.delete_grams, EncodeEntry(board.dialect(), id, *old_text));
   }
 }
 

@@ -14,17 +14,18 @@ namespace vorel::store {
 struct SearchStatements {
   // The queue rows of the first IDs waiting (every row of those IDs, by
   // SEQ): SEQ, ID and, on the embedded engine, OLD and the old NAME,
-  // TOPIC, MESSAGE, LINE (else NULLs); LIMIT bound.
+  // TOPIC, MESSAGE, LINE (else 0 and NULLs); LIMIT bound.
   std::string_view select_queue_batch;
-  // An entry's grams added: ID, then the grams as the engine takes them
-  // (store/search_grams.h).
+  // An entry's grams added: ID, then its values (store/search_grams.h).
   std::string_view insert_grams;
-  // An entry's grams let go of: ID, then (embedded engine) its old grams.
+  // An entry's grams let go of: ID, then (embedded engine) its old values.
   std::string_view delete_grams;
   // The whole index emptied.
   std::string_view delete_all_grams;
-  // Candidates, newest first: on the embedded engine MATCH expression,
-  // below this ID, LIMIT; on the server grams, from ID, below ID (one window).
+  // Candidates not hidden, newest first, with their searched columns (ID,
+  // NAME, TOPIC, MESSAGE, LINE): on the embedded engine by MATCH
+  // expression, below this ID, LIMIT; on the server by the grams of one
+  // window, from ID, below ID.
   std::string_view select_candidates;
   // Whether candidates are read one window of IDs at a time.
   bool by_windows = false;
@@ -36,8 +37,9 @@ inline constexpr SearchStatements kSqliteSearchStatements{
     "INSERT INTO sort_search (rowid, GRAMS) VALUES (?, ?)",
     "INSERT INTO sort_search (sort_search, rowid, GRAMS) VALUES ('delete', ?, ?)",
     "INSERT INTO sort_search (sort_search) VALUES ('delete-all')",
-    "SELECT rowid FROM sort_search WHERE sort_search MATCH ? AND rowid < ? ORDER BY rowid DESC "
-    "LIMIT ?",
+    "SELECT e.ID, e.NAME, e.TOPIC, e.MESSAGE, e.LINE FROM sort_search s CROSS JOIN sort_entries e "
+    "ON e.ID = s.rowid WHERE sort_search MATCH ? AND s.rowid < ? AND s.rowid NOT IN (SELECT ID "
+    "FROM sort_hidden) ORDER BY s.rowid DESC LIMIT ?",
     false,
 };
 
@@ -48,8 +50,9 @@ inline constexpr SearchStatements kPostgresSearchStatements{
     "UPDATE SET GRAMS = EXCLUDED.GRAMS",
     "DELETE FROM sort_search WHERE ID = ?",
     "DELETE FROM sort_search",
-    "SELECT ID FROM sort_search WHERE GRAMS @> CAST(? AS integer[]) AND ID >= ? AND ID < ? ORDER "
-    "BY ID DESC",
+    "SELECT e.ID, e.NAME, e.TOPIC, e.MESSAGE, e.LINE FROM sort_search s JOIN sort_entries e ON "
+    "e.ID = s.ID WHERE s.GRAMS @> CAST(? AS integer[]) AND s.ID >= ? AND s.ID < ? AND s.ID NOT IN "
+    "(SELECT ID FROM sort_hidden) ORDER BY s.ID DESC",
     true,
 };
 
@@ -84,11 +87,11 @@ inline constexpr std::string_view kSelectEntriesAfterCount =
 // The server's index: its newest entry below an ID.
 inline constexpr std::string_view kSelectNewestIndexedBelow =
     "SELECT max(ID) FROM sort_search WHERE ID < ?";
-// Shown (not hidden) entries among 32 candidates, all columns, newest first.
-inline constexpr std::string_view kSelectShownAmong =
+// Entries among 32 IDs (NULL for none), all columns, newest first.
+inline constexpr std::string_view kSelectEntriesAmong =
     "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "
     "FROM sort WHERE ID IN (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-    "?, ?, ?, ?, ?, ?, ?, ?) AND ID NOT IN (SELECT ID FROM sort_hidden) ORDER BY ID DESC";
-inline constexpr std::size_t kShownAmongCandidates = 32;
+    "?, ?, ?, ?, ?, ?, ?, ?) ORDER BY ID DESC";
+inline constexpr std::size_t kEntriesAmongIds = 32;
 
 }  // namespace vorel::store

@@ -26,29 +26,11 @@ std::string WithLineBreaks(std::string markup) {
   }
 }
 
-// Where each character of well-formed UTF-8 `text` begins, and its end.
-std::vector<std::size_t> CharacterStarts(std::string_view text) {
-  std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i < text.size();) {
-    starts.push_back(i);
-    char32_t c = 0;
-    i += std::max<std::size_t>(1, DecodeUtf8(text.substr(i), c));
-  }
-  starts.push_back(text.size());
-  return starts;
-}
-
-// A word's grams: the word itself when it is one character, else its
-// adjacent pairs.
-void AddWordGrams(std::string_view word, std::vector<std::string>& grams) {
-  const std::vector<std::size_t> starts = CharacterStarts(word);
-  if (starts.size() <= 2) {
-    grams.emplace_back(word);
-    return;
-  }
-  for (std::size_t i = 0; i + 2 < starts.size(); ++i) {
-    grams.emplace_back(word.substr(starts[i], starts[i + 2] - starts[i]));
-  }
+std::string Run(const std::vector<std::string_view>& characters, std::size_t from,
+                std::size_t length) {
+  std::string run;
+  for (std::size_t i = from; i < from + length; ++i) run += characters[i];
+  return run;
 }
 
 void KeepEachOnce(std::vector<std::string>& grams) {
@@ -81,14 +63,24 @@ bool EntryMatches(const SearchQuery& query, const SearchableText& text) {
   });
 }
 
-std::vector<std::string> EntryGrams(const SearchableText& text) {
+std::vector<std::string_view> CharactersOf(std::string_view text) {
+  std::vector<std::string_view> characters;
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t c = 0;
+    const std::size_t length = std::max<std::size_t>(1, DecodeUtf8(text.substr(i), c));
+    characters.push_back(text.substr(i, length));
+    i += length;
+  }
+  return characters;
+}
+
+std::vector<std::string> EntryGrams(const SearchableText& text, std::size_t longest) {
   std::vector<std::string> grams;
   for (const std::string* part : {&text.topic, &text.message, &text.name, &text.line}) {
-    const std::vector<std::size_t> starts = CharacterStarts(*part);
-    for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
-      grams.emplace_back(part->substr(starts[i], starts[i + 1] - starts[i]));
-      if (i + 2 < starts.size()) {
-        grams.emplace_back(part->substr(starts[i], starts[i + 2] - starts[i]));
+    const std::vector<std::string_view> characters = CharactersOf(*part);
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+      for (std::size_t n = 1; n <= longest && i + n <= characters.size(); ++n) {
+        grams.push_back(Run(characters, i, n));
       }
     }
   }
@@ -96,9 +88,13 @@ std::vector<std::string> EntryGrams(const SearchableText& text) {
   return grams;
 }
 
-std::vector<std::string> QueryGrams(const SearchQuery& query) {
+std::vector<std::string> QueryGrams(const SearchQuery& query, std::size_t longest) {
   std::vector<std::string> grams;
-  for (const SearchWord& word : query.words) AddWordGrams(word.folded, grams);
+  for (const SearchWord& word : query.words) {
+    const std::vector<std::string_view> characters = CharactersOf(word.folded);
+    const std::size_t n = std::min(longest, characters.size());
+    for (std::size_t i = 0; i + n <= characters.size(); ++i) grams.push_back(Run(characters, i, n));
+  }
   KeepEachOnce(grams);
   return grams;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/search_query.h"
@@ -29,13 +30,17 @@ SearchableText SearchableTextOf(const Value& topic, const Value& message, const 
 // finds nothing.
 bool EntryMatches(const SearchQuery& query, const SearchableText& text);
 
-// The index's grams of an entry: every character and every pair of
-// adjacent characters of each of the four texts, each once, as UTF-8.
-std::vector<std::string> EntryGrams(const SearchableText& text);
+// The characters of a folded (well-formed UTF-8) text, in order.
+std::vector<std::string_view> CharactersOf(std::string_view text);
 
-// The grams an entry must hold for `query` to be found in it: a word of one
-// character that character, a longer word its adjacent pairs; each once.
-// Every entry the query finds holds them all (EntryMatches decides).
-std::vector<std::string> QueryGrams(const SearchQuery& query);
+// The index's grams of an entry: every run of 1 to `longest` adjacent
+// characters of each of the four texts, each once, as UTF-8.
+std::vector<std::string> EntryGrams(const SearchableText& text, std::size_t longest);
+
+// The grams an entry must hold for `query` to be found in it: a word of at
+// most `longest` characters itself, a longer word each of its runs of
+// `longest` characters; each once. Every entry the query finds holds them
+// all (EntryMatches decides).
+std::vector<std::string> QueryGrams(const SearchQuery& query, std::size_t longest);
 
 }  // namespace vorel::store
