@@ -189,6 +189,14 @@ TEST_P(EntrySearchTest, AnotherToolsInsertAHideAndAPurgeAreSeenByTheNextSearch) 
       board.engine(), board.target(),
       {"DELETE FROM sort_hidden", "UPDATE sort SET MESSAGE = 'none' WHERE ID = 8"}));
   EXPECT_EQ(SearchEntries(db, query, 0, 30).count, 0);
+  if (board.engine() == db::Dialect::kPostgres) {
+    ASSERT_TRUE(vorel::testing::RunInOtherProcess(
+        board.engine(), board.target(),
+        {"UPDATE sort SET MESSAGE = '資料庫' WHERE ID = 8", "TRUNCATE sort_entries",
+         "INSERT INTO sort (ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, EXPER) VALUES (9, 'n', 'm', "
+         "'t', '舊資料庫', '1', 1)"}));
+    EXPECT_EQ(IdsOf(SearchEntries(db, query, 0, 30)), (std::vector<std::int64_t>{9}));
+  }
 }
 
 TEST_P(EntrySearchTest, ManyHitsAreCountedUpToTheCap) {

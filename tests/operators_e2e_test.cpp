@@ -483,6 +483,12 @@ TEST_P(EachEngineOperatorsE2eTest, LegacyCsvImportsIntoTheBoard) {
   EXPECT_NE(page, empty_board);
   EXPECT_NE(page.find("請問, &quot;ASP&quot;"), std::string::npos);
   EXPECT_EQ(RunVorel(folder.path(), On(board, {"check"})).out, kSchemaLine + "ok: 2 entries\n");
+  // The index made afresh while the board is served; the check finds its
+  // tables as a fresh board's.
+  const CommandResult reindexed = RunVorel(folder.path(), On(board, {"reindex"}));
+  EXPECT_EQ(reindexed.exit_code, 0) << reindexed.err;
+  EXPECT_EQ(reindexed.out, "indexed 2 entries\n");
+  EXPECT_EQ(RunVorel(folder.path(), On(board, {"check"})).out, kSchemaLine + "ok: 2 entries\n");
 }
 
 TEST_P(EachEngineOperatorsE2eTest, BackupWhileServedRestoresIntoAFreshBoardWithTheSamePages) {
