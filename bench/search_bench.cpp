@@ -5,7 +5,7 @@
 // beside the text it indexes, p50/p99 of the first page of hits (20) for
 // 50 queries of each kind, and the cost of a save's insert with the
 // index's triggers and without. Prints "key value" lines for bench/run.
-//   search_bench CONNECT_STRING ENTRIES
+//   search_bench CONNECT_STRING ENTRIES [ENTRIES_A_BUILD_STEP]   (20,000, as vorel reindex)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -167,8 +167,8 @@ double SaveMicroseconds(db::Connection& board, TextMaker& maker, int saves) {
 }
 
 int Main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: search_bench CONNECT_STRING ENTRIES\n";
+  if (argc != 3 && argc != 4) {
+    std::cerr << "usage: search_bench CONNECT_STRING ENTRIES [ENTRIES_A_BUILD_STEP]\n";
     return 2;
   }
   db::Connection board;
@@ -182,7 +182,8 @@ int Main(int argc, char** argv) {
 
   start = Clock::now();
   store::RestartSearchIndex(board);
-  while (!store::BuildSearchIndexStep(board, 2000).ready) {
+  const std::int64_t step = argc == 4 ? std::stoll(argv[3]) : 20000;
+  while (!store::BuildSearchIndexStep(board, step).ready) {
   }
   std::cout << "build_seconds " << Seconds(start) << "\n";
 

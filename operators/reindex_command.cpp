@@ -11,6 +11,9 @@
 namespace vorel::operators {
 namespace {
 
+// Fewer, larger writes make fewer segments for the index to merge.
+constexpr std::int64_t kEntriesAStep = 20000;
+
 class ReindexCommand : public Command {
  public:
   explicit ReindexCommand(CLI::App&) {}
@@ -19,7 +22,7 @@ class ReindexCommand : public Command {
     store::RestartSearchIndex(context.connection);
     Progress progress("reindex", "entries");
     const std::int64_t indexed =
-        BuildSearchIndex(context.connection, [&](std::int64_t done, std::int64_t total) {
+        BuildSearchIndex(context.connection, kEntriesAStep, [&](std::int64_t done, std::int64_t total) {
           context.stop.Check();
           progress.SetTotal(total);
           progress.Reach(done);

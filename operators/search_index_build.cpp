@@ -11,7 +11,8 @@
 namespace vorel::operators {
 namespace {
 
-constexpr std::int64_t kEntriesAStep = 2000;
+// While serving, a step holds the board's writer for a fraction of a second.
+constexpr std::int64_t kServedEntriesAStep = 2000;
 
 // A step's entries as progress reaches a tenth of the whole.
 class TenthsLog {
@@ -31,12 +32,12 @@ struct StopAsked {};
 
 }  // namespace
 
-std::int64_t BuildSearchIndex(db::Connection& board,
+std::int64_t BuildSearchIndex(db::Connection& board, std::int64_t entries_a_step,
                               const std::function<void(std::int64_t, std::int64_t)>& after_step) {
   const std::int64_t total = store::ReadWholeNumber(board, store::kCountEntries);
   std::int64_t done = 0;
   for (;;) {
-    const store::SearchBuild step = store::BuildSearchIndexStep(board, kEntriesAStep);
+    const store::SearchBuild step = store::BuildSearchIndexStep(board, entries_a_step);
     done += step.indexed;
     if (step.ready) break;
     after_step(done, std::max(total, done));
@@ -60,7 +61,7 @@ void BackgroundSearchBuild::Run(const std::string& connect_string) {
     if (store::SearchIndexReady(board)) return;
     std::cerr << "vorel: search index: building\n" << std::flush;
     TenthsLog log;
-    const std::int64_t indexed = BuildSearchIndex(board, [&](std::int64_t done, std::int64_t total) {
+    const std::int64_t indexed = BuildSearchIndex(board, kServedEntriesAStep, [&](std::int64_t done, std::int64_t total) {
       if (stop_) throw StopAsked{};
       log(done, total);
     });

@@ -14,11 +14,12 @@
 
 namespace vorel::operators {
 
-// Builds until the index is ready, `after_step(done, total)` after each
+// Builds until the index is ready, `entries_a_step` entries a write (the
+// board's writer waits for each), `after_step(done, total)` after each
 // step (its throw ends the build, which the next one goes on with); the
 // entries indexed. REQUIRES: no transaction under way on `board`. Throws
 // DatabaseError.
-std::int64_t BuildSearchIndex(db::Connection& board,
+std::int64_t BuildSearchIndex(db::Connection& board, std::int64_t entries_a_step,
                               const std::function<void(std::int64_t, std::int64_t)>& after_step);
 
 // A build on a thread of its own with its own connection, when the board's

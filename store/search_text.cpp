@@ -26,9 +26,20 @@ std::string WithLineBreaks(std::string markup) {
   }
 }
 
-std::string Run(const std::vector<std::string_view>& characters, std::size_t from,
-                std::size_t length) {
-  std::string run;
+// What a gram of each field begins with (a TOPIC or MESSAGE gram with
+// nothing).
+std::string_view FieldMark(SearchField field) {
+  switch (field) {
+    case SearchField::kName: return "\x01";
+    case SearchField::kLine: return "\x02";
+    case SearchField::kText: break;
+  }
+  return {};
+}
+
+std::string Run(std::string_view mark, const std::vector<std::string_view>& characters,
+                std::size_t from, std::size_t length) {
+  std::string run(mark);
   for (std::size_t i = from; i < from + length; ++i) run += characters[i];
   return run;
 }
@@ -76,11 +87,16 @@ std::vector<std::string_view> CharactersOf(std::string_view text) {
 
 std::vector<std::string> EntryGrams(const SearchableText& text, std::size_t longest) {
   std::vector<std::string> grams;
-  for (const std::string* part : {&text.topic, &text.message, &text.name, &text.line}) {
+  const std::pair<const std::string*, SearchField> parts[] = {
+      {&text.topic, SearchField::kText},
+      {&text.message, SearchField::kText},
+      {&text.name, SearchField::kName},
+      {&text.line, SearchField::kLine}};
+  for (const auto& [part, field] : parts) {
     const std::vector<std::string_view> characters = CharactersOf(*part);
     for (std::size_t i = 0; i < characters.size(); ++i) {
       for (std::size_t n = 1; n <= longest && i + n <= characters.size(); ++n) {
-        grams.push_back(Run(characters, i, n));
+        grams.push_back(Run(FieldMark(field), characters, i, n));
       }
     }
   }
@@ -93,7 +109,9 @@ std::vector<std::string> QueryGrams(const SearchQuery& query, std::size_t longes
   for (const SearchWord& word : query.words) {
     const std::vector<std::string_view> characters = CharactersOf(word.folded);
     const std::size_t n = std::min(longest, characters.size());
-    for (std::size_t i = 0; i + n <= characters.size(); ++i) grams.push_back(Run(characters, i, n));
+    for (std::size_t i = 0; i + n <= characters.size(); ++i) {
+      grams.push_back(Run(FieldMark(word.field), characters, i, n));
+    }
   }
   KeepEachOnce(grams);
   return grams;

@@ -34,12 +34,14 @@ bool EntryMatches(const SearchQuery& query, const SearchableText& text);
 std::vector<std::string_view> CharactersOf(std::string_view text);
 
 // The index's grams of an entry: every run of 1 to `longest` adjacent
-// characters of each of the four texts, each once, as UTF-8.
+// characters of each of the four texts, each once, as UTF-8; a gram of
+// NAME begins with the byte 0x01, of LINE with 0x02, so a plain word's
+// candidates are not every entry of a category that holds it.
 std::vector<std::string> EntryGrams(const SearchableText& text, std::size_t longest);
 
 // The grams an entry must hold for `query` to be found in it: a word of at
 // most `longest` characters itself, a longer word each of its runs of
-// `longest` characters; each once. Every entry the query finds holds them
+// `longest` characters, marked for its field as EntryGrams; each once. Every entry the query finds holds them
 // all (EntryMatches decides).
 std::vector<std::string> QueryGrams(const SearchQuery& query, std::size_t longest);
 
