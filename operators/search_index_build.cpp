@@ -4,6 +4,7 @@
 
 #include "base/one_line.h"
 #include "db/database_error.h"
+#include "store/message_table.h"
 #include "store/search_index.h"
 #include "store/statement_runs.h"
 #include "store/statements.h"
@@ -58,6 +59,11 @@ void BackgroundSearchBuild::Run(const std::string& connect_string) {
   try {
     db::Connection board;
     board.Open(connect_string);
+    // A board not made yet gets its tables at its first page or save, and
+    // its index, empty, with them. An existing board is brought to the
+    // newest schema here (as its first page would), its index then built.
+    if (!board.HasTable("sort")) return;
+    store::EnsureMessageTable(board);
     if (store::SearchIndexReady(board)) return;
     std::cerr << "vorel: search index: building\n" << std::flush;
     TenthsLog log;
@@ -65,7 +71,8 @@ void BackgroundSearchBuild::Run(const std::string& connect_string) {
       if (stop_) throw StopAsked{};
       log(done, total);
     });
-    std::cerr << "vorel: search index: ready, " << indexed << " entries\n" << std::flush;
+    std::cerr << "vorel: search index: ready, " << indexed << (indexed == 1 ? " entry\n" : " entries\n")
+              << std::flush;
   } catch (const StopAsked&) {
   } catch (const db::DatabaseError& e) {
     std::cerr << "vorel: search index: "
