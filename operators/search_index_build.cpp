@@ -1,6 +1,8 @@
 #include "operators/search_index_build.h"
 
+#include <chrono>
 #include <iostream>
+#include <thread>
 
 #include "base/one_line.h"
 #include "db/database_error.h"
@@ -56,15 +58,24 @@ BackgroundSearchBuild::~BackgroundSearchBuild() {
 }
 
 void BackgroundSearchBuild::Run(const std::string& connect_string) {
+  // A failed step (a statement timed out on a busy server) is tried again
+  // a few times before the build gives up until the next start.
+  for (int attempt = 0; attempt < 5 && !stop_; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::seconds(attempt));
+    if (TryBuild(connect_string)) return;
+  }
+}
+
+bool BackgroundSearchBuild::TryBuild(const std::string& connect_string) {
   try {
     db::Connection board;
     board.Open(connect_string);
     // A board not made yet gets its tables at its first page or save, and
     // its index, empty, with them. An existing board is brought to the
     // newest schema here (as its first page would), its index then built.
-    if (!board.HasTable("sort")) return;
+    if (!board.HasTable("sort")) return true;
     store::EnsureMessageTable(board);
-    if (store::SearchIndexReady(board)) return;
+    if (store::SearchIndexReady(board)) return true;
     std::cerr << "vorel: search index: building\n" << std::flush;
     TenthsLog log;
     const std::int64_t indexed = BuildSearchIndex(board, kServedEntriesAStep, [&](std::int64_t done, std::int64_t total) {
@@ -77,9 +88,12 @@ void BackgroundSearchBuild::Run(const std::string& connect_string) {
   } catch (const db::DatabaseError& e) {
     std::cerr << "vorel: search index: "
               << OnOneLine(std::string(e.what()) + " " + e.detail(), OneLine::kMessage) << "\n";
+    return false;
   } catch (const std::exception& e) {
     std::cerr << "vorel: search index: " << e.what() << "\n";
+    return false;
   }
+  return true;
 }
 
 }  // namespace vorel::operators

@@ -24,8 +24,9 @@ std::int64_t BuildSearchIndex(db::Connection& board, std::int64_t entries_a_step
 
 // A build on a thread of its own with its own connection, when the board's
 // index is not ready: progress and failures go to standard error as log
-// lines ("search index: 100,000 of 1,000,000 entries"); asked to stop when
-// let go, it ends after its step.
+// lines ("search index: 100000 of 1000000 entries"), a failed attempt
+// tried again a few times; asked to stop when let go, it ends after its
+// step.
 class BackgroundSearchBuild {
  public:
   explicit BackgroundSearchBuild(std::string connect_string);
@@ -35,6 +36,8 @@ class BackgroundSearchBuild {
 
  private:
   void Run(const std::string& connect_string);
+  // One attempt; false when it failed and may be tried again.
+  bool TryBuild(const std::string& connect_string);
 
   std::atomic<bool> stop_{false};
   std::thread thread_;
