@@ -1,6 +1,7 @@
 // bench/run's part `search`: a board of N entries of Traditional-Chinese
 // text (characters drawn Zipf-like from a fixed set, a seeded generator)
-// with one word in ten English and 2 % of the entries hidden, on the board
+// with an English word in about every 30 characters and 2 % of the
+// entries hidden, on the board
 // named by a connection string; then the index's build time, its size
 // beside the text it indexes, p50/p99 of the first page of hits (20) for
 // 50 queries of each kind, and the cost of a save's insert with the
@@ -69,7 +70,7 @@ class TextMaker {
   std::string English() {
     return kEnglish[std::uniform_int_distribution<std::size_t>(0, std::size(kEnglish) - 1)(random_)];
   }
-  // About `characters` characters, a word in ten English.
+  // About `characters` characters, an English word in about every 30.
   std::string Text(int characters) {
     std::string text;
     for (int i = 0; i < characters; ++i) {
@@ -153,17 +154,23 @@ double Percentile(std::vector<double> values, double p) {
   return values[std::min(values.size() - 1, static_cast<std::size_t>(p * values.size()))];
 }
 
+// A save's insert of its row (the triggers' work, not the commit's: on a
+// busy disk the commit alone varies by more than the triggers cost), in
+// microseconds.
 double SaveMicroseconds(db::Connection& board, TextMaker& maker, int saves) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (int i = 0; i < saves; ++i) texts.emplace_back(maker.Text(8), maker.Text(151));
+  store::Transaction transaction(board);
   const auto start = Clock::now();
-  for (int i = 0; i < saves; ++i) {
-    store::Transaction transaction(board);
+  for (const auto& [topic, message] : texts) {
     store::RunStatement(board,
                         "INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, LINE, EXPER) VALUES "
                         "('p', 'm', ?, ?, '2', 'ASP', 1)",
-                        {Value(maker.Text(8)), Value(maker.Text(151))});
-    transaction.Commit();
+                        {Value(topic), Value(message)});
   }
-  return Seconds(start) * 1e6 / saves;
+  const double seconds = Seconds(start);
+  transaction.Commit();
+  return seconds * 1e6 / saves;
 }
 
 int Main(int argc, char** argv) {
