@@ -183,16 +183,18 @@ int Main(int argc, char** argv) {
   store::EnsureMessageTable(board);
   const std::int64_t entries = std::stoll(argv[2]);
   TextMaker maker(21);
-  auto start = Clock::now();
-  MakeBoard(board, entries, maker);
-  std::cout << "made_seconds " << Seconds(start) << "\n";
-
-  start = Clock::now();
-  store::RestartSearchIndex(board);
-  const std::int64_t step = argc == 4 ? std::stoll(argv[3]) : 20000;
-  while (!store::BuildSearchIndexStep(board, step).ready) {
+  // ENTRIES 0: the board made by an earlier run, as it is.
+  if (entries > 0) {
+    auto start = Clock::now();
+    MakeBoard(board, entries, maker);
+    std::cout << "made_seconds " << Seconds(start) << "\n";
+    start = Clock::now();
+    store::RestartSearchIndex(board);
+    const std::int64_t step = argc == 4 ? std::stoll(argv[3]) : 20000;
+    while (!store::BuildSearchIndexStep(board, step).ready) {
+    }
+    std::cout << "build_seconds " << Seconds(start) << "\n";
   }
-  std::cout << "build_seconds " << Seconds(start) << "\n";
 
   const bool postgres = board.dialect() == db::Dialect::kPostgres;
   std::cout << "text_bytes "

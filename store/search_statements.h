@@ -50,9 +50,11 @@ inline constexpr SearchStatements kPostgresSearchStatements{
     "UPDATE SET GRAMS = EXCLUDED.GRAMS",
     "DELETE FROM sort_search WHERE ID = ?",
     "DELETE FROM sort_search",
+    // (The window's bounds as `ID + 0`: a plan made once for every value
+    // would else walk the window's IDs by the key, testing each array.)
     "SELECT e.ID, e.NAME, e.TOPIC, e.MESSAGE, e.LINE FROM sort_search s JOIN sort_entries e ON "
-    "e.ID = s.ID WHERE s.GRAMS @> CAST(? AS integer[]) AND s.ID >= ? AND s.ID < ? AND s.ID NOT IN "
-    "(SELECT ID FROM sort_hidden) ORDER BY s.ID DESC",
+    "e.ID = s.ID WHERE s.GRAMS @> CAST(? AS integer[]) AND s.ID + 0 >= ? AND s.ID + 0 < ? AND "
+    "s.ID NOT IN (SELECT ID FROM sort_hidden) ORDER BY s.ID DESC",
     true,
 };
 
