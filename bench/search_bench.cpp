@@ -214,6 +214,7 @@ int Main(int argc, char** argv) {
                                    : "SELECT sum(pgsize) FROM dbstat WHERE name LIKE 'sort_search%'")
             << "\n";
 
+  store::CatchUpSearchIndex(board);  // an earlier run's saves, out of the timings
   for (const Kind& kind : Queries(maker)) {
     std::vector<double> ms;
     std::int64_t hits = 0;
