@@ -182,6 +182,12 @@ TEST_P(EntrySearchTest, AnotherToolsInsertAHideAndAPurgeAreSeenByTheNextSearch) 
   EXPECT_EQ(IdsOf(SearchEntries(db, query, 0, 30)), (std::vector<std::int64_t>{8, 7}));
   HideEntries(db, {8}, "", 1);
   EXPECT_EQ(IdsOf(SearchEntries(db, query, 0, 30)), (std::vector<std::int64_t>{7}));
+  // A purge hides what an address posted.
+  board.Run("INSERT INTO sort_origin (ID, ADDRESS, POSTED) VALUES (7, '203.0.113.7', 10)");
+  EXPECT_EQ(HideEntriesFrom(db, "203.0.113.7", 0, "purge", 20), (std::vector<std::int64_t>{7}));
+  EXPECT_EQ(SearchEntries(db, query, 0, 30).count, 0);
+  board.Run("DELETE FROM sort_hidden WHERE ID = 7");
+  EXPECT_EQ(IdsOf(SearchEntries(db, query, 0, 30)), (std::vector<std::int64_t>{7}));
   ASSERT_TRUE(vorel::testing::RunInOtherProcess(board.engine(), board.target(),
                                                 {"DELETE FROM sort WHERE ID = 7"}));
   EXPECT_EQ(SearchEntries(db, query, 0, 30).count, 0);
