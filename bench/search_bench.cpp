@@ -68,7 +68,8 @@ class TextMaker {
                                                                   characters_.size() - 1)(random_)];
   }
   std::string English() {
-    return kEnglish[std::uniform_int_distribution<std::size_t>(0, std::size(kEnglish) - 1)(random_)];
+    return kEnglish[std::uniform_int_distribution<std::size_t>(0,
+                                                               std::size(kEnglish) - 1)(random_)];
   }
   // About `characters` characters, an English word in about every 30.
   std::string Text(int characters) {
@@ -84,7 +85,9 @@ class TextMaker {
     return text;
   }
   bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(random_) < p; }
-  int Length() { return std::max(10, static_cast<int>(std::normal_distribution<>(151, 60)(random_))); }
+  int Length() {
+    return std::max(10, static_cast<int>(std::normal_distribution<>(151, 60)(random_)));
+  }
   std::mt19937& random() { return random_; }
 
  private:
@@ -119,8 +122,8 @@ void MakeBoard(db::Connection& board, std::int64_t entries, TextMaker& maker) {
   store::Transaction transaction(board);
   for (std::int64_t id = 1; id <= entries; ++id) {
     if (maker.Chance(0.02)) {
-      store::RunStatement(board, "INSERT INTO sort_hidden (ID, REASON, HIDDEN_AT) VALUES (?, '', 1)",
-                          {Value(id)});
+      store::RunStatement(
+          board, "INSERT INTO sort_hidden (ID, REASON, HIDDEN_AT) VALUES (?, '', 1)", {Value(id)});
     }
   }
   transaction.Commit();
@@ -132,7 +135,7 @@ struct Kind {
 };
 
 std::vector<Kind> Queries(TextMaker& maker) {
-  std::vector<Kind> kinds = {{"1-character", {}}, {"common-2", {}}, {"rare-2", {}},
+  std::vector<Kind> kinds = {{"1-character", {}}, {"common-2", {}},    {"rare-2", {}},
                              {"3-character", {}}, {"4-character", {}}, {"english", {}},
                              {"two-word", {}},    {"no-hits", {}}};
   for (int i = 0; i < 50; ++i) {
@@ -210,8 +213,9 @@ int Main(int argc, char** argv) {
   if (postgres) board.Execute("VACUUM ANALYZE sort_search");
   std::cout << "index_bytes "
             << store::ReadWholeNumber(
-                   board, postgres ? "SELECT pg_total_relation_size('sort_search')"
-                                   : "SELECT sum(pgsize) FROM dbstat WHERE name LIKE 'sort_search%'")
+                   board, postgres
+                              ? "SELECT pg_total_relation_size('sort_search')"
+                              : "SELECT sum(pgsize) FROM dbstat WHERE name LIKE 'sort_search%'")
             << "\n";
 
   store::CatchUpSearchIndex(board);  // an earlier run's saves, out of the timings
@@ -234,7 +238,8 @@ int Main(int argc, char** argv) {
   for (const char* trigger : {"sort_search_insert", "sort_search_insert_over", "sort_search_update",
                               "sort_search_update_over", "sort_search_delete"}) {
     if (postgres && std::string(trigger).ends_with("_over")) continue;
-    board.Execute(std::string("DROP TRIGGER IF EXISTS ") + trigger + (postgres ? " ON sort_entries" : ""));
+    board.Execute(std::string("DROP TRIGGER IF EXISTS ") + trigger +
+                  (postgres ? " ON sort_entries" : ""));
   }
   const double without_index = SaveMicroseconds(board, maker, saves);
   std::printf("save_us_with_index %.1f\nsave_us_without_index %.1f\n", with_index, without_index);

@@ -21,12 +21,12 @@ class ReindexCommand : public Command {
   int Run(CommandContext& context) override {
     store::RestartSearchIndex(context.connection);
     Progress progress("reindex", "entries");
-    const std::int64_t indexed =
-        BuildSearchIndex(context.connection, kEntriesAStep, [&](std::int64_t done, std::int64_t total) {
-          context.stop.Check();
-          progress.SetTotal(total);
-          progress.Reach(done);
-        });
+    const std::int64_t indexed = BuildSearchIndex(context.connection, kEntriesAStep,
+                                                  [&](std::int64_t done, std::int64_t total) {
+                                                    context.stop.Check();
+                                                    progress.SetTotal(total);
+                                                    progress.Reach(done);
+                                                  });
     progress.Finish();
     std::cout << "indexed " << indexed << (indexed == 1 ? " entry" : " entries") << "\n";
     return 0;

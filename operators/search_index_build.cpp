@@ -78,12 +78,13 @@ bool BackgroundSearchBuild::TryBuild(const std::string& connect_string) {
     if (store::SearchIndexReady(board)) return true;
     std::cerr << "vorel: search index: building\n" << std::flush;
     TenthsLog log;
-    const std::int64_t indexed = BuildSearchIndex(board, kServedEntriesAStep, [&](std::int64_t done, std::int64_t total) {
-      if (stop_) throw StopAsked{};
-      log(done, total);
-    });
-    std::cerr << "vorel: search index: ready, " << indexed << (indexed == 1 ? " entry\n" : " entries\n")
-              << std::flush;
+    const std::int64_t indexed =
+        BuildSearchIndex(board, kServedEntriesAStep, [&](std::int64_t done, std::int64_t total) {
+          if (stop_) throw StopAsked{};
+          log(done, total);
+        });
+    std::cerr << "vorel: search index: ready, " << indexed
+              << (indexed == 1 ? " entry\n" : " entries\n") << std::flush;
   } catch (const StopAsked&) {
   } catch (const db::DatabaseError& e) {
     std::cerr << "vorel: search index: "

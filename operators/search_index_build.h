@@ -4,11 +4,11 @@
 // board's index in the background at start. Runs on the caller's thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
-#include <atomic>
 
 #include "db/connection.h"
 

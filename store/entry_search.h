@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+
 #include "base/search_query.h"
 #include "db/connection.h"
 #include "store/message_row.h"

@@ -24,7 +24,7 @@ using testing::TestDatabase;
 // characters (so words repeat), Latin letters in both cases and widths,
 // blanks, line breaks and character references.
 const std::vector<std::string> kPieces = {
-    "資", "料", "庫", "連", "線", "問", "題", "的", "a",  "B",   "ａ", "Ｂ",
+    "資", "料", "庫", "連", "線",   "問",    "題",       "的",   "a",   "B",   "ａ",  "Ｂ",
     "s",  "p",  " ",  "　", "<br>", "&amp;", "&#36039;", "&lt;", "ASP", "sql", "資料"};
 
 std::string RandomText(std::mt19937& random, int longest) {
@@ -43,8 +43,9 @@ Value RandomColumn(std::mt19937& random, int longest) {
 
 std::string RandomTyped(std::mt19937& random) {
   static const std::vector<std::string> kWords = {
-      "資",  "料",   "資料", "料庫連", "資料庫連", "asp", "ＡＳＰ", "Sql", "ab", "\"資 料\"",
-      "name:a", "line:ASP", "line:資", "name:ｂ", "&", "<", "\"a b\"", "問題的", "x"};
+      "資",  "料", "資料",      "料庫連", "資料庫連", "asp",     "ＡＳＰ",
+      "Sql", "ab", "\"資 料\"", "name:a", "line:ASP", "line:資", "name:ｂ",
+      "&",   "<",  "\"a b\"",   "問題的", "x"};
   std::string typed;
   const int words = std::uniform_int_distribution<int>(1, 3)(random);
   for (int i = 0; i < words; ++i) {
@@ -62,9 +63,10 @@ std::string RandomTyped(std::mt19937& random) {
 std::vector<std::int64_t> ScannedIds(TestDatabase& board, const SearchQuery& query) {
   std::vector<std::int64_t> ids;
   db::Recordset rs;
-  rs.Open("SELECT ID, NAME, TOPIC, MESSAGE, LINE FROM sort WHERE ID NOT IN (SELECT ID FROM "
-          "sort_hidden) ORDER BY ID DESC",
-          board.connection(), db::CursorType::kKeyset, db::LockType::kReadOnly);
+  rs.Open(
+      "SELECT ID, NAME, TOPIC, MESSAGE, LINE FROM sort WHERE ID NOT IN (SELECT ID FROM "
+      "sort_hidden) ORDER BY ID DESC",
+      board.connection(), db::CursorType::kKeyset, db::LockType::kReadOnly);
   for (; !rs.Eof(); rs.MoveNext()) {
     if (EntryMatches(query, SearchableTextOf(rs.Fields(2).value(), rs.Fields(3).value(),
                                              rs.Fields(1).value(), rs.Fields(4).value()))) {
@@ -87,10 +89,11 @@ SearchQuery Parsed(const std::string& typed) {
 }
 
 void Insert(TestDatabase& board, std::mt19937& random, Value id = Value::Null()) {
-  board.Run("INSERT INTO sort (ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, LINE, EXPER) VALUES "
-            "(?, ?, 'm', ?, ?, '1', ?, 1)",
-            {std::move(id), RandomColumn(random, 3), RandomColumn(random, 4),
-             RandomColumn(random, 12), RandomColumn(random, 2)});
+  board.Run(
+      "INSERT INTO sort (ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, LINE, EXPER) VALUES "
+      "(?, ?, 'm', ?, ?, '1', ?, 1)",
+      {std::move(id), RandomColumn(random, 3), RandomColumn(random, 4), RandomColumn(random, 12),
+       RandomColumn(random, 2)});
 }
 
 std::vector<std::int64_t> AllIds(TestDatabase& board) {
@@ -109,27 +112,39 @@ void RandomChange(TestDatabase& board, std::mt19937& random) {
     return Value(ids[std::uniform_int_distribution<std::size_t>(0, ids.size() - 1)(random)]);
   };
   switch (std::uniform_int_distribution<int>(0, ids.empty() ? 0 : 7)(random)) {
-    case 0: Insert(board, random); break;
+    case 0:
+      Insert(board, random);
+      break;
     case 1:
       board.Run("UPDATE sort SET MESSAGE = ?, TOPIC = ? WHERE ID = ?",
                 {RandomColumn(random, 10), RandomColumn(random, 3), any_id()});
       break;
-    case 2: board.Run("UPDATE sort SET NAME = ?, LINE = ? WHERE ID = ?",
-                      {RandomColumn(random, 3), RandomColumn(random, 2), any_id()});
+    case 2:
+      board.Run("UPDATE sort SET NAME = ?, LINE = ? WHERE ID = ?",
+                {RandomColumn(random, 3), RandomColumn(random, 2), any_id()});
       break;
-    case 3: board.Run("DELETE FROM sort WHERE ID = ?", {any_id()}); break;
-    case 4: HideEntries(board.connection(), {any_id().AsInteger()}, "", 1); break;
-    case 5: board.Run("DELETE FROM sort_hidden WHERE ID = ?", {any_id()}); break;
+    case 3:
+      board.Run("DELETE FROM sort WHERE ID = ?", {any_id()});
+      break;
+    case 4:
+      HideEntries(board.connection(), {any_id().AsInteger()}, "", 1);
+      break;
+    case 5:
+      board.Run("DELETE FROM sort_hidden WHERE ID = ?", {any_id()});
+      break;
     case 6:
       if (board.engine() == db::Dialect::kSqlite) {  // no REPLACE on the server
-        board.Run("INSERT OR REPLACE INTO sort_entries (ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, "
-                  "LINE, EXPER) VALUES (?, 'r', 'm', ?, ?, '2', NULL, 1)",
-                  {any_id(), RandomColumn(random, 3), RandomColumn(random, 8)});
+        board.Run(
+            "INSERT OR REPLACE INTO sort_entries (ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, "
+            "LINE, EXPER) VALUES (?, 'r', 'm', ?, ?, '2', NULL, 1)",
+            {any_id(), RandomColumn(random, 3), RandomColumn(random, 8)});
       } else {
         Insert(board, random);
       }
       break;
-    case 7: board.Run("UPDATE sort SET ID = ? WHERE ID = ?", {Value(*std::max_element(ids.begin(), ids.end()) + 1000), any_id()});
+    case 7:
+      board.Run("UPDATE sort SET ID = ? WHERE ID = ?",
+                {Value(*std::max_element(ids.begin(), ids.end()) + 1000), any_id()});
       break;
   }
 }
@@ -154,8 +169,8 @@ TEST_P(EntrySearchTest, FindsExactlyWhatAScanOfTheRowsFinds) {
       } catch (const db::DatabaseError& e) {
         FAIL() << e.detail();
       }
-      SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round) +
-                   " query " + typed);
+      SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round) + " query " +
+                   typed);
       EXPECT_EQ(IdsOf(all), scanned);
       EXPECT_EQ(all.count, static_cast<std::int64_t>(scanned.size()));
       EXPECT_FALSE(all.more);
@@ -207,19 +222,20 @@ TEST_P(EntrySearchTest, AnotherToolsInsertAHideAndAPurgeAreSeenByTheNextSearch) 
 
 TEST_P(EntrySearchTest, ManyHitsAreCountedUpToTheCap) {
   TestDatabase board(GetParam());
-  board.Run("INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, EXPER) SELECT 'n', 'm', 't', "
-            "'資料', '1', 1 FROM sort_version, (SELECT 1 AS a UNION ALL SELECT 2) x1, (SELECT 1 "
-            "AS a UNION ALL SELECT 2) x2" +
-            std::string(board.engine() == db::Dialect::kPostgres ? "" : "") +
-            ", (SELECT 1 AS a UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 UNION ALL "
-            "SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL SELECT 8 UNION ALL SELECT 9 "
-            "UNION ALL SELECT 10) x3, (SELECT 1 AS a UNION ALL SELECT 2 UNION ALL SELECT 3 UNION "
-            "ALL SELECT 4 UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL "
-            "SELECT 8 UNION ALL SELECT 9 UNION ALL SELECT 10 UNION ALL SELECT 11 UNION ALL "
-            "SELECT 12 UNION ALL SELECT 13 UNION ALL SELECT 14 UNION ALL SELECT 15 UNION ALL "
-            "SELECT 16 UNION ALL SELECT 17 UNION ALL SELECT 18 UNION ALL SELECT 19 UNION ALL "
-            "SELECT 20 UNION ALL SELECT 21 UNION ALL SELECT 22 UNION ALL SELECT 23 UNION ALL "
-            "SELECT 24 UNION ALL SELECT 25 UNION ALL SELECT 26) x4");  // 1,040 rows
+  board.Run(
+      "INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, EXPER) SELECT 'n', 'm', 't', "
+      "'資料', '1', 1 FROM sort_version, (SELECT 1 AS a UNION ALL SELECT 2) x1, (SELECT 1 "
+      "AS a UNION ALL SELECT 2) x2" +
+      std::string(board.engine() == db::Dialect::kPostgres ? "" : "") +
+      ", (SELECT 1 AS a UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 UNION ALL "
+      "SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL SELECT 8 UNION ALL SELECT 9 "
+      "UNION ALL SELECT 10) x3, (SELECT 1 AS a UNION ALL SELECT 2 UNION ALL SELECT 3 UNION "
+      "ALL SELECT 4 UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL "
+      "SELECT 8 UNION ALL SELECT 9 UNION ALL SELECT 10 UNION ALL SELECT 11 UNION ALL "
+      "SELECT 12 UNION ALL SELECT 13 UNION ALL SELECT 14 UNION ALL SELECT 15 UNION ALL "
+      "SELECT 16 UNION ALL SELECT 17 UNION ALL SELECT 18 UNION ALL SELECT 19 UNION ALL "
+      "SELECT 20 UNION ALL SELECT 21 UNION ALL SELECT 22 UNION ALL SELECT 23 UNION ALL "
+      "SELECT 24 UNION ALL SELECT 25 UNION ALL SELECT 26) x4");  // 1,040 rows
   const SearchResult result = SearchEntries(board.connection(), Parsed("料"), 0, 30);
   EXPECT_EQ(result.count, kHitsCountedAtMost);
   EXPECT_TRUE(result.more);
@@ -230,15 +246,17 @@ TEST_P(EntrySearchTest, WhileALargeBuildIsUnderWaySearchIsNotReady) {
   TestDatabase board(GetParam());
   db::Connection& db = board.connection();
   const SearchQuery query = Parsed("資料");
-  board.Run("INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, EXPER) VALUES ('n', 'm', 't', "
-            "'資料', '1', 1)");
+  board.Run(
+      "INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, EXPER) VALUES ('n', 'm', 't', "
+      "'資料', '1', 1)");
   RestartSearchIndex(db);
   // A board this small is built by the search itself.
   EXPECT_EQ(SearchEntries(db, query, 0, 30).count, 1);
 
   for (int i = 0; i < 12; ++i) {
-    board.Run("INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, EXPER) SELECT NAME, MAIL, "
-              "TOPIC, MESSAGE, ORDER1, EXPER FROM sort");
+    board.Run(
+        "INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1, EXPER) SELECT NAME, MAIL, "
+        "TOPIC, MESSAGE, ORDER1, EXPER FROM sort");
   }  // 4,096 rows
   RestartSearchIndex(db);
   EXPECT_THROW(SearchEntries(db, query, 0, 30), SearchNotReady);

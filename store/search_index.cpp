@@ -162,8 +162,8 @@ void RestartSearchIndex(db::Connection& board) {
 bool SearchBuildLeftAtMost(db::Connection& board, std::int64_t entries) {
   const auto [built_upto, ready] = ReadBuiltUpTo(board);
   if (ready) return true;
-  return ReadWholeNumber(board, kSelectEntriesAfterCount, {Value(built_upto), Value(entries + 1)}) <=
-         entries;
+  return ReadWholeNumber(board, kSelectEntriesAfterCount,
+                         {Value(built_upto), Value(entries + 1)}) <= entries;
 }
 
 }  // namespace vorel::store

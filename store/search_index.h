@@ -15,7 +15,7 @@
 namespace vorel::store {
 
 struct SearchBuild {
-  bool ready = false;       // every entry is in the index
+  bool ready = false;        // every entry is in the index
   std::int64_t indexed = 0;  // entries the last step put in it
 };
 

@@ -92,8 +92,8 @@ inline constexpr std::string_view kSelectNewestIndexedBelow =
 // Entries among 32 IDs (NULL for none), all columns, newest first.
 inline constexpr std::string_view kSelectEntriesAmong =
     "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "
-    "FROM sort WHERE ID IN (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-    "?, ?, ?, ?, ?, ?, ?, ?) ORDER BY ID DESC";
+    "FROM sort WHERE ID IN (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ORDER BY ID DESC";
 inline constexpr std::size_t kEntriesAmongIds = 32;
 
 }  // namespace vorel::store

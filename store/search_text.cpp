@@ -30,9 +30,12 @@ std::string WithLineBreaks(std::string markup) {
 // nothing).
 std::string_view FieldMark(SearchField field) {
   switch (field) {
-    case SearchField::kName: return "\x01";
-    case SearchField::kLine: return "\x02";
-    case SearchField::kText: break;
+    case SearchField::kName:
+      return "\x01";
+    case SearchField::kLine:
+      return "\x02";
+    case SearchField::kText:
+      break;
   }
   return {};
 }
@@ -66,9 +69,12 @@ bool EntryMatches(const SearchQuery& query, const SearchableText& text) {
   if (query.words.empty()) return false;
   return std::all_of(query.words.begin(), query.words.end(), [&](const SearchWord& word) {
     switch (word.field) {
-      case SearchField::kName: return Holds(text.name, word.folded);
-      case SearchField::kLine: return Holds(text.line, word.folded);
-      case SearchField::kText: break;
+      case SearchField::kName:
+        return Holds(text.name, word.folded);
+      case SearchField::kLine:
+        return Holds(text.line, word.folded);
+      case SearchField::kText:
+        break;
     }
     return Holds(text.topic, word.folded) || Holds(text.message, word.folded);
   });
@@ -87,11 +93,10 @@ std::vector<std::string_view> CharactersOf(std::string_view text) {
 
 std::vector<std::string> EntryGrams(const SearchableText& text, std::size_t longest) {
   std::vector<std::string> grams;
-  const std::pair<const std::string*, SearchField> parts[] = {
-      {&text.topic, SearchField::kText},
-      {&text.message, SearchField::kText},
-      {&text.name, SearchField::kName},
-      {&text.line, SearchField::kLine}};
+  const std::pair<const std::string*, SearchField> parts[] = {{&text.topic, SearchField::kText},
+                                                              {&text.message, SearchField::kText},
+                                                              {&text.name, SearchField::kName},
+                                                              {&text.line, SearchField::kLine}};
   for (const auto& [part, field] : parts) {
     const std::vector<std::string_view> characters = CharactersOf(*part);
     for (std::size_t i = 0; i < characters.size(); ++i) {

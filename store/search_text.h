@@ -41,8 +41,8 @@ std::vector<std::string> EntryGrams(const SearchableText& text, std::size_t long
 
 // The grams an entry must hold for `query` to be found in it: a word of at
 // most `longest` characters itself, a longer word each of its runs of
-// `longest` characters, marked for its field as EntryGrams; each once. Every entry the query finds holds them
-// all (EntryMatches decides).
+// `longest` characters, marked for its field as EntryGrams; each once. Every entry the query finds
+// holds them all (EntryMatches decides).
 std::vector<std::string> QueryGrams(const SearchQuery& query, std::size_t longest);
 
 }  // namespace vorel::store

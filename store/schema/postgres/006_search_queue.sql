@@ -17,8 +17,8 @@ CREATE INDEX IF NOT EXISTS sort_search_queue_id ON sort_search_queue (ID);
 CREATE TABLE IF NOT EXISTS sort_search_state (ID integer PRIMARY KEY CHECK (ID = 1),
     BUILT_UPTO bigint);
 
-INSERT INTO sort_search_state (ID, BUILT_UPTO) SELECT 1, -9223372036854775807 - 1 WHERE NOT EXISTS (SELECT 1 FROM
-    sort_search_state WHERE ID = 1);
+INSERT INTO sort_search_state (ID, BUILT_UPTO) SELECT 1, -9223372036854775807 - 1 WHERE NOT EXISTS
+    (SELECT 1 FROM sort_search_state WHERE ID = 1);
 
 CREATE TABLE IF NOT EXISTS sort_search (ID bigint PRIMARY KEY,
     GRAMS integer[] NOT NULL);

@@ -24,8 +24,8 @@ CREATE INDEX IF NOT EXISTS sort_search_queue_id ON sort_search_queue (ID);
 CREATE TABLE IF NOT EXISTS sort_search_state (ID INTEGER PRIMARY KEY CHECK (ID = 1),
     BUILT_UPTO INTEGER);
 
-INSERT INTO sort_search_state (ID, BUILT_UPTO) SELECT 1, -9223372036854775807 - 1 WHERE NOT EXISTS (SELECT 1 FROM
-    sort_search_state WHERE ID = 1);
+INSERT INTO sort_search_state (ID, BUILT_UPTO) SELECT 1, -9223372036854775807 - 1 WHERE NOT EXISTS
+    (SELECT 1 FROM sort_search_state WHERE ID = 1);
 
 CREATE VIRTUAL TABLE IF NOT EXISTS sort_search USING fts5(GRAMS, content='', detail=none,
     tokenize='ascii');
