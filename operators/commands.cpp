@@ -54,6 +54,8 @@ constexpr CommandEntry kCommands[] = {
      &MakePurgeCommand},
     {"ban", "Add, list or remove bans of addresses, names, mail addresses and words",
      BoardNeed::kModeratedBoard, &MakeBanCommand},
+    {"reindex", "Build the board's search index afresh", BoardNeed::kModeratedBoard,
+     &MakeReindexCommand},
     {"copy", "Copy a board into an empty one, between SQLite and PostgreSQL either way",
      BoardNeed::kOwnDatabases, &MakeCopyCommand},
 };

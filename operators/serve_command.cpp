@@ -34,6 +34,7 @@
 #include "operators/command.h"
 #include "operators/failure_line.h"
 #include "operators/module_registration.h"
+#include "operators/search_index_build.h"
 #include "operators/service_notify.h"
 #include "operators/setting_options.h"
 
@@ -239,6 +240,9 @@ class ServeCommand : public Command {
       http::Server server(std::move(options));
       server_ready = &server;
       server.Start();
+      // A board whose search index is not built yet (a first start) builds
+      // it while serving; until then a search answers that it is prepared.
+      const BackgroundSearchBuild search_build(values_.Text(settings::kConnectString));
       server.RunUntilSignalled();
     } catch (const http::ListenError& e) {
       Failure() << "vorel: " << CannotListen(e) << "\n";

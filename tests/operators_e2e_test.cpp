@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -483,6 +484,30 @@ TEST_P(EachEngineOperatorsE2eTest, LegacyCsvImportsIntoTheBoard) {
   EXPECT_NE(page, empty_board);
   EXPECT_NE(page.find("請問, &quot;ASP&quot;"), std::string::npos);
   EXPECT_EQ(RunVorel(folder.path(), On(board, {"check"})).out, kSchemaLine + "ok: 2 entries\n");
+  // The index made afresh while the board is served; the check finds its
+  // tables as a fresh board's.
+  const CommandResult reindexed = RunVorel(folder.path(), On(board, {"reindex"}));
+  EXPECT_EQ(reindexed.exit_code, 0) << reindexed.err;
+  EXPECT_EQ(reindexed.out, "indexed 2 entries\n");
+  EXPECT_EQ(RunVorel(folder.path(), On(board, {"check"})).out, kSchemaLine + "ok: 2 entries\n");
+}
+
+TEST_P(EachEngineOperatorsE2eTest, AServedBoardWithoutItsSearchIndexBuildsItWithLinesInTheLog) {
+  TempFolder folder;
+  const FreshDatabase board(GetParam());
+  folder.Put("sort.csv",
+             "ID,NAME,MAIL,TOPIC,MESSAGE,ORDER1,ORDER2,ORDER3,ADDDATE,LINE,EXPER,PRO,ICQ\r\n"
+             "3,\"a\",\"m@x.tw\",\"t\",\"資料庫\",\"999999\",0,0,\"2004-01-03 10:00:00\",\"ASP\",1,"
+             "\"SQL\",\r\n");
+  ASSERT_EQ(RunVorel(folder.path(), On(board, {"import", "--csv", "sort.csv"})).exit_code, 0);
+  ServerProcess server(folder.path(), On(board, {}));
+  std::string log;
+  for (int i = 0; i < 200 && log.find("search index: ready") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    log = server.ErrorLog();
+  }
+  EXPECT_NE(log.find("vorel: search index: building\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("vorel: search index: ready, 1 entry\n"), std::string::npos) << log;
 }
 
 TEST_P(EachEngineOperatorsE2eTest, BackupWhileServedRestoresIntoAFreshBoardWithTheSamePages) {

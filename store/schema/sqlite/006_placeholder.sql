@@ -1,1 +1,0 @@
--- Version 6: kept for a change made beside this one; nothing here.
