@@ -168,7 +168,11 @@ Written Render(const BoardWriter& writer, const std::string& nextrecord) {
   } catch (const BadInputError& e) {
     written.bad_input = e.what();
   }
-  written.writes = response.writes;
+  // The head, then the page after it as one text, whatever pieces it came in.
+  for (std::size_t i = 0; i < response.writes.size(); ++i) {
+    if (i < 2) written.writes.push_back(response.writes[i]);
+    else written.writes.back() += response.writes[i];
+  }
   return written;
 }
 
@@ -427,10 +431,12 @@ TEST_P(BoardPageEquivalenceTest, AThreadViewingAllAlongSeesEveryCommitOfAnotherP
   EXPECT_EQ(seen_after, Render(reference, "30"));
 }
 
-// A kept page goes to the response by reference, the same texts for every
-// request until the table changes.
-TEST_P(BoardPageEquivalenceTest, AKeptPageIsWrittenByReferenceUntilTheTableChanges) {
-  Fill(45);
+// A kept page goes to the response by reference, the same pieces for every
+// request until the table changes; then only what changed is made again:
+// the page's own pieces and the card of the changed entry, while every
+// other card and the page-jump list are the pieces kept before.
+TEST_P(BoardPageEquivalenceTest, AKeptPageIsWrittenByReferenceAndAChangeRemakesOnlyItsPieces) {
+  Fill(95);
   const auto shared_texts = [&] {
     vorel::testing::FakeRequest request;
     vorel::testing::FakeResponse response;
@@ -440,13 +446,25 @@ TEST_P(BoardPageEquivalenceTest, AKeptPageIsWrittenByReferenceUntilTheTableChang
     return response.shared_writes;
   };
   const auto first = shared_texts();
-  ASSERT_EQ(first.size(), 2u);  // the count line and the rest of the page
   EXPECT_EQ(shared_texts(), first);
-  db_.Run("INSERT INTO sort (NAME, ORDER1, EXPER) VALUES ('new', '000001', 5)");
+  db::Recordset third;
+  OpenReadOnly(third, "SELECT ID FROM sort ORDER BY ORDER1 NULLS FIRST, ID LIMIT 1 OFFSET 2",
+               db_.connection());
+  db_.Run("UPDATE sort SET TOPIC = 'changed by hand' WHERE ID = ?", {third.Fields(0).value()});
+  third.Close();
   const auto changed = shared_texts();
-  ASSERT_EQ(changed.size(), 2u);
-  EXPECT_NE(changed[0], first[0]);
-  EXPECT_NE(*changed[0], *first[0]);  // the count line counts the new entry
+  ASSERT_EQ(changed.size(), first.size());
+  std::vector<std::string> made;
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    if (changed[i] != first[i]) made.push_back(*changed[i]);
+  }
+  // The count line with the frame's top, the changed card, the frame between
+  // the cards and the jump list, and the ranking panel with the footer.
+  ASSERT_EQ(made.size(), 4u);
+  EXPECT_NE(made[1].find("changed by hand"), std::string::npos);
+  EXPECT_EQ(made[0], *first[0]);
+  db_.Run("INSERT INTO sort (NAME, ORDER1, EXPER) VALUES ('new', '000001', 5)");
+  EXPECT_NE(*shared_texts()[0], *first[0]);  // the count line counts the new entry
 }
 
 // A database whose version row went missing is read row by row instead.

@@ -1,18 +1,16 @@
 #include "http/gzip_cache.h"
 
-#include <zlib.h>
-
 #include <charconv>
 #include <cstdint>
 #include <exception>
 #include <future>
 #include <utility>
+#include <vector>
+
+#include "http/gzip_pieces.h"
 
 namespace vorel::http {
 namespace {
-
-constexpr int kGzipWindowBits = 15 + 16;  // deflate with the gzip header and trailer
-constexpr int kMemoryLevel = 8;
 
 // The body's identity: "gzip:", then per piece its address and size when
 // shared, its size and text when owned (the small writes around a page).
@@ -37,31 +35,56 @@ std::string IdentityKey(const BodyChunks& body) {
   return key;
 }
 
+// A shared piece's compressed form: "gzpart:", the piece's address and
+// size, then the address of the shared piece before it (0 for none), whose
+// text was its dictionary.
+std::string PieceKey(const BodyChunks::Chunk& chunk, const BodyChunks::Chunk* before) {
+  std::string key = "gzpart:";
+  char number[24];
+  const auto append_number = [&](std::uint64_t n, char end) {
+    key.append(number, std::to_chars(number, number + sizeof number, n, 16).ptr);
+    key.push_back(end);
+  };
+  append_number(reinterpret_cast<std::uintptr_t>(chunk.shared.get()), ':');
+  append_number(chunk.shared->size(), ';');
+  append_number(before ? reinterpret_cast<std::uintptr_t>(before->shared.get()) : 0, ';');
+  return key;
+}
+
 }  // namespace
 
-std::string GzipCompress(const BodyChunks& body) {
-  z_stream stream{};
-  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, kMemoryLevel,
-                   Z_DEFAULT_STRATEGY) != Z_OK) {
-    return {};
-  }
-  std::string out(deflateBound(&stream, static_cast<uLong>(body.size())) + 32, '\0');
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  int rc = Z_OK;
+std::string GzipCache::CompressByPieces(const BodyChunks& body) {
   const std::vector<BodyChunks::Chunk>& chunks = body.chunks();
-  for (std::size_t i = 0; i < chunks.size() && rc == Z_OK; ++i) {
-    const std::string_view text = chunks[i].text();
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    rc = deflate(&stream, Z_NO_FLUSH);
-    if (stream.avail_in != 0) rc = Z_BUF_ERROR;  // the bound was too small
+  std::vector<SharedText> packed;
+  packed.reserve(chunks.size());
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    const BodyChunks::Chunk& chunk = chunks[i];
+    if (!chunk.shared) {  // the page's own small writes, made every time
+      std::optional<std::string> piece = DeflatePiece(chunk.owned);
+      if (!piece) return {};
+      packed.push_back(MakeSharedText(std::move(*piece)));
+      continue;
+    }
+    const BodyChunks::Chunk* before = i > 0 && chunks[i - 1].shared ? &chunks[i - 1] : nullptr;
+    std::string key = PieceKey(chunk, before);
+    SharedText kept;
+    if (!memory_.Find(key, {&kept, 1}) || !kept) {
+      std::optional<std::string> piece =
+          DeflatePiece(*chunk.shared, before ? std::string_view(*before->shared) : "");
+      if (!piece) return {};
+      kept = MakeSharedText(std::move(*piece));
+      // It goes with the pieces it was made from.
+      KeptMemory::Parts parts;
+      parts.texts = {kept};
+      parts.uses = {chunk.shared};
+      if (before) parts.uses.push_back(before->shared);
+      memory_.Keep(std::move(key), std::move(parts));
+    }
+    packed.push_back(std::move(kept));
   }
-  if (rc == Z_OK) rc = deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  if (rc != Z_STREAM_END) return {};
-  return out;
+  std::vector<std::string_view> views(packed.size());
+  for (std::size_t i = 0; i < packed.size(); ++i) views[i] = *packed[i];
+  return JoinGzipPieces(views);
 }
 
 SharedText GzipCache::Compressed(const BodyChunks& body) {
@@ -86,7 +109,7 @@ SharedText GzipCache::CompressAndKeep(const std::string& key, const BodyChunks& 
                                       std::promise<SharedText> promise) {
   SharedText gzip;
   try {
-    std::string packed = GzipCompress(body);
+    std::string packed = CompressByPieces(body);
     if (!packed.empty()) gzip = MakeSharedText(std::move(packed));
     if (gzip) {
       // Kept beside the page whose texts it holds, and goes with it.

@@ -30,4 +30,9 @@ struct CardState {
 void AppendCard(const store::MessageRow& row, const ReplyCardSettings& reply_card,
                 CardState& state);
 
+// Moves the depth colour and the row counter on as AppendCard does, without
+// the card: what AppendCard appends for a row depends only on the row, the
+// settings, `state.depth_colour` and whether `state.row_counter` is 0.
+void MoveCardStateOn(const store::MessageRow& row, CardState& state);
+
 }  // namespace vorel::pages
