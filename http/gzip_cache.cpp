@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <future>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -35,20 +37,53 @@ std::string IdentityKey(const BodyChunks& body) {
   return key;
 }
 
-// A shared piece's compressed form: "gzpart:", the piece's address and
-// size, then the address of the shared piece before it (0 for none), whose
-// text was its dictionary.
-std::string PieceKey(const BodyChunks::Chunk& chunk, const BodyChunks::Chunk* before) {
+// Shared pieces are compressed in units of a few: one small piece alone
+// would cost its own Huffman codes and lose most of what compressing the
+// page whole gains. A unit ends after a large piece, before an owned one,
+// and after a piece its address picks, one in kUnitPieces, so the units are
+// the same wherever the same pieces stand (on a page whose entries moved by
+// one, or another page showing them).
+constexpr std::size_t kUnitPieces = 8;
+constexpr std::size_t kLargePieceBytes = 16 << 10;
+
+bool EndsUnit(const BodyChunks::Chunk& chunk) {
+  const auto address = reinterpret_cast<std::uintptr_t>(chunk.shared.get());
+  return chunk.shared->size() >= kLargePieceBytes ||
+         std::hash<std::uintptr_t>()(address / alignof(std::max_align_t)) * 0x9E3779B97F4A7C15u >>
+                 61 ==
+             0;
+}
+
+// A unit's compressed form: "gzpart:", each piece's address and size, then
+// those of the shared pieces before it whose text was its dictionary.
+std::string UnitKey(std::span<const BodyChunks::Chunk> unit,
+                    std::span<const BodyChunks::Chunk> before) {
   std::string key = "gzpart:";
   char number[24];
   const auto append_number = [&](std::uint64_t n, char end) {
     key.append(number, std::to_chars(number, number + sizeof number, n, 16).ptr);
     key.push_back(end);
   };
-  append_number(reinterpret_cast<std::uintptr_t>(chunk.shared.get()), ':');
-  append_number(chunk.shared->size(), ';');
-  append_number(before ? reinterpret_cast<std::uintptr_t>(before->shared.get()) : 0, ';');
+  for (const auto pieces : {unit, before}) {
+    for (const BodyChunks::Chunk& chunk : pieces) {
+      append_number(reinterpret_cast<std::uintptr_t>(chunk.shared.get()), ':');
+      append_number(chunk.shared->size(), ';');
+    }
+    key.push_back('|');
+  }
   return key;
+}
+
+// The shared pieces right before chunks[at] whose texts, one after another,
+// reach a deflate window back: a unit's dictionary.
+std::span<const BodyChunks::Chunk> DictionaryPieces(const std::vector<BodyChunks::Chunk>& chunks,
+                                                    std::size_t at) {
+  std::size_t first = at;
+  std::size_t bytes = 0;
+  while (first > 0 && chunks[first - 1].shared && bytes < kDeflateWindowBytes) {
+    bytes += chunks[--first].shared->size();
+  }
+  return std::span(chunks).subspan(first, at - first);
 }
 
 }  // namespace
@@ -57,27 +92,37 @@ std::string GzipCache::CompressByPieces(const BodyChunks& body) {
   const std::vector<BodyChunks::Chunk>& chunks = body.chunks();
   std::vector<SharedText> packed;
   packed.reserve(chunks.size());
-  for (std::size_t i = 0; i < chunks.size(); ++i) {
-    const BodyChunks::Chunk& chunk = chunks[i];
-    if (!chunk.shared) {  // the page's own small writes, made every time
-      std::optional<std::string> piece = DeflatePiece(chunk.owned);
+  std::vector<std::string_view> texts;
+  for (std::size_t i = 0; i < chunks.size();) {
+    if (!chunks[i].shared) {  // the page's own small writes, made every time
+      const std::string_view text = chunks[i].owned;
+      std::optional<std::string> piece = DeflatePiece({&text, 1});
       if (!piece) return {};
       packed.push_back(MakeSharedText(std::move(*piece)));
+      ++i;
       continue;
     }
-    const BodyChunks::Chunk* before = i > 0 && chunks[i - 1].shared ? &chunks[i - 1] : nullptr;
-    std::string key = PieceKey(chunk, before);
+    std::size_t end = i + 1;
+    while (end < chunks.size() && chunks[end].shared && !EndsUnit(chunks[end - 1])) ++end;
+    const std::span<const BodyChunks::Chunk> unit = std::span(chunks).subspan(i, end - i);
+    const std::span<const BodyChunks::Chunk> before = DictionaryPieces(chunks, i);
+    i = end;
+    std::string key = UnitKey(unit, before);
     SharedText kept;
     if (!memory_.Find(key, {&kept, 1}) || !kept) {
-      std::optional<std::string> piece =
-          DeflatePiece(*chunk.shared, before ? std::string_view(*before->shared) : "");
+      texts.clear();
+      for (const BodyChunks::Chunk& chunk : unit) texts.emplace_back(*chunk.shared);
+      std::string dictionary;
+      for (const BodyChunks::Chunk& chunk : before) dictionary += *chunk.shared;
+      std::optional<std::string> piece = DeflatePiece(texts, dictionary);
       if (!piece) return {};
       kept = MakeSharedText(std::move(*piece));
       // It goes with the pieces it was made from.
       KeptMemory::Parts parts;
       parts.texts = {kept};
-      parts.uses = {chunk.shared};
-      if (before) parts.uses.push_back(before->shared);
+      for (const auto pieces : {unit, before}) {
+        for (const BodyChunks::Chunk& chunk : pieces) parts.uses.push_back(chunk.shared);
+      }
       memory_.Keep(std::move(key), std::move(parts));
     }
     packed.push_back(std::move(kept));

@@ -24,8 +24,9 @@ class Deflater {
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
 
-  // Appends the deflate bytes of `text` to `out`, flushed to a byte boundary.
-  bool Deflate(std::string_view text, std::string_view dictionary, std::string& out) {
+  // Appends the deflate bytes of `texts` to `out`, flushed to a byte boundary.
+  bool Deflate(std::span<const std::string_view> texts, std::string_view dictionary,
+               std::string& out) {
     if (!ok_ || deflateReset(&stream_) != Z_OK) return false;
     if (dictionary.size() > kDeflateWindowBytes) {
       dictionary = dictionary.substr(dictionary.size() - kDeflateWindowBytes);
@@ -35,15 +36,20 @@ class Deflater {
                              static_cast<uInt>(dictionary.size())) != Z_OK) {
       return false;
     }
+    std::size_t size = 0;
+    for (const std::string_view text : texts) size += text.size();
     const std::size_t start = out.size();
     // The bound, and room for the sync flush's empty stored block.
-    out.resize(start + deflateBound(&stream_, static_cast<uLong>(text.size())) + 16);
-    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream_.avail_in = static_cast<uInt>(text.size());
+    out.resize(start + deflateBound(&stream_, static_cast<uLong>(size)) + 16);
     stream_.next_out = reinterpret_cast<Bytef*>(out.data() + start);
     stream_.avail_out = static_cast<uInt>(out.size() - start);
-    const int rc = deflate(&stream_, Z_SYNC_FLUSH);
-    const bool whole = rc == Z_OK && stream_.avail_in == 0 && stream_.avail_out != 0;
+    bool whole = true;
+    for (std::size_t i = 0; i < texts.size() && whole; ++i) {
+      stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(texts[i].data()));
+      stream_.avail_in = static_cast<uInt>(texts[i].size());
+      whole = deflate(&stream_, Z_NO_FLUSH) == Z_OK && stream_.avail_in == 0;
+    }
+    whole = whole && deflate(&stream_, Z_SYNC_FLUSH) == Z_OK && stream_.avail_out != 0;
     out.resize(out.size() - stream_.avail_out);
     return whole;
   }
@@ -67,14 +73,19 @@ std::uint64_t ReadLittleEndian(std::string_view bytes) {
 
 }  // namespace
 
-std::optional<std::string> DeflatePiece(std::string_view text, std::string_view dictionary) {
+std::optional<std::string> DeflatePiece(std::span<const std::string_view> texts,
+                                        std::string_view dictionary) {
   thread_local Deflater deflater;
   std::string packed;
-  const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(text.data()),
-                          static_cast<uInt>(text.size()));
+  uLong crc = crc32(0L, Z_NULL, 0);
+  std::uint64_t size = 0;
+  for (const std::string_view text : texts) {
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+    size += text.size();
+  }
   AppendLittleEndian(crc, 4, packed);
-  AppendLittleEndian(text.size(), 8, packed);
-  if (!deflater.Deflate(text, dictionary, packed)) return std::nullopt;
+  AppendLittleEndian(size, 8, packed);
+  if (!deflater.Deflate(texts, dictionary, packed)) return std::nullopt;
   packed.shrink_to_fit();
   return packed;
 }

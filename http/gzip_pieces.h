@@ -18,11 +18,13 @@ namespace vorel::http {
 // The most of the text before a piece its dictionary holds (deflate's window).
 inline constexpr std::size_t kDeflateWindowBytes = 32 << 10;
 
-// `text` compressed at zlib's default level, its back references reaching
-// into `dictionary` (what the stream holds right before the piece; at most
-// its last kDeflateWindowBytes are used). Packed as one text: CRC-32 (4
-// bytes), size (8 bytes), then the deflate bytes. Nullopt on zlib's failure.
-std::optional<std::string> DeflatePiece(std::string_view text, std::string_view dictionary = {});
+// `texts` one after another compressed as one piece at zlib's default
+// level, its back references reaching into `dictionary` (what the stream
+// holds right before the piece; at most its last kDeflateWindowBytes are
+// used). Packed as one text: CRC-32 (4 bytes), size (8 bytes), then the
+// deflate bytes. Nullopt on zlib's failure.
+std::optional<std::string> DeflatePiece(std::span<const std::string_view> texts,
+                                        std::string_view dictionary = {});
 
 // The gzip stream of `packed` pieces (DeflatePiece's texts) in order.
 std::string JoinGzipPieces(std::span<const std::string_view> packed);

@@ -25,7 +25,8 @@ std::string Joined(const std::vector<std::string>& pieces, bool chained) {
   std::vector<std::string> packed;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const std::string_view before = chained && i > 0 ? std::string_view(pieces[i - 1]) : "";
-    std::optional<std::string> piece = DeflatePiece(pieces[i], before);
+    const std::string_view text = pieces[i];
+    std::optional<std::string> piece = DeflatePiece({&text, 1}, before);
     EXPECT_TRUE(piece);
     packed.push_back(piece.value_or(""));
   }
