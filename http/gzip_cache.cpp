@@ -75,9 +75,12 @@ std::string UnitKey(std::span<const BodyChunks::Chunk> unit,
 }
 
 // The shared pieces right before chunks[at] whose texts, one after another,
-// reach a deflate window back: a unit's dictionary.
+// reach a deflate window back: a unit's dictionary. A large piece has none:
+// it gains little from one, and kept by itself alone it serves whatever
+// comes before it (a page-jump list's run after every version's frame).
 std::span<const BodyChunks::Chunk> DictionaryPieces(const std::vector<BodyChunks::Chunk>& chunks,
                                                     std::size_t at) {
+  if (chunks[at].shared->size() >= kLargePieceBytes) return {};
   std::size_t first = at;
   std::size_t bytes = 0;
   while (first > 0 && chunks[first - 1].shared && bytes < kDeflateWindowBytes) {
