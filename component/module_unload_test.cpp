@@ -118,6 +118,7 @@ TEST_F(ModuleUnloadTest, KeptPagesOutliveTheModuleThatMadeThem) {
       std::span(first->body.chunks()).subspan(1);
   std::string shared_text;
   for (const http::BodyChunks::Chunk& chunk : pieces) shared_text += *chunk.shared;
+  files->FileFor(pieces);  // a run is filed on its second send
   ASSERT_NE(files->FileFor(pieces), nullptr);
 
   // The page is done with, its reply still on its way, and the module goes.

@@ -38,6 +38,7 @@ TextFile::~TextFile() { ::close(fd_); }
 namespace {
 
 constexpr std::string_view kKeyPrefix = "file:";
+constexpr std::string_view kSeenPrefix = "seen:";  // a run sent once, not filed
 
 // "file:", then each text's address and size.
 std::string KeyOf(std::span<const BodyChunks::Chunk> run) {
@@ -81,6 +82,18 @@ std::shared_ptr<const TextFile> FileBackedTexts::FileFor(std::span<const BodyChu
   if (size < kMinTextBytes) return nullptr;
   const std::string key = KeyOf(run);
   if (auto kept = KeptFile(memory_, key)) return kept;
+  if (run.size() > 1) {
+    // A run is filed on its second send: one made for a table version that
+    // is sent once (a page right after a save) would copy the page for
+    // nothing.
+    std::string seen = std::string(kSeenPrefix) + key.substr(kKeyPrefix.size());
+    if (!memory_.Find(seen)) {
+      KeptMemory::Parts parts;
+      for (const BodyChunks::Chunk& chunk : run) parts.uses.push_back(chunk.shared);
+      memory_.Keep(std::move(seen), std::move(parts));
+      return nullptr;
+    }
+  }
   // Filled outside any lock; when two requests race, the first one kept wins.
   std::vector<std::string_view> texts;
   texts.reserve(run.size());

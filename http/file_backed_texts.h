@@ -54,8 +54,9 @@ class FileBackedTexts {
   // The file holding `text`'s bytes, made on the first call for it; null
   // for a missing text, one under kMinTextBytes, or when no file can be made.
   std::shared_ptr<const TextFile> FileFor(const SharedText& text);
-  // The file holding the run's texts one after another, made on the first
-  // call for the run; null when together they are under kMinTextBytes or no
+  // The file holding the run's texts one after another, made on the second
+  // call for a run of several texts (the first for one text); null when
+  // together they are under kMinTextBytes, on that first call, or when no
   // file can be made. REQUIRES: every chunk of `run` is shared.
   std::shared_ptr<const TextFile> FileFor(std::span<const BodyChunks::Chunk> run);
 

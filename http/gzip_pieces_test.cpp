@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "base/testing/gunzip.h"
+#include "base/testing/command_output.h"
 #include "base/testing/temp_folder.h"
 
 namespace vorel::http {
@@ -40,17 +40,6 @@ std::string Concatenated(const std::vector<std::string>& pieces) {
   return all;
 }
 
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  ::pclose(pipe);
-  return out;
-}
-
 const std::string kCard = "<tr><td width=29 style=\"border-left: 1 solid #000000\">主題</td></tr>";
 
 TEST(GzipPiecesTest, AStreamOfPiecesIsOneGzipStreamOfTheirText) {
@@ -76,12 +65,12 @@ TEST(GzipPiecesTest, AStreamOfPiecesIsOneGzipStreamOfTheirText) {
       // Python's gzip module and the gzip tool read it as one whole member.
       const std::string file = (folder.path() / "stream.gz").string();
       std::ofstream(file, std::ios::binary) << stream;
-      EXPECT_EQ(Output("/usr/bin/python3 -c \"import gzip,sys; "
+      EXPECT_EQ(vorel::testing::CommandOutput("/usr/bin/python3 -c \"import gzip,sys; "
                        "sys.stdout.buffer.write(gzip.open(sys.argv[1]).read())\" " +
                        file),
                 plain)
           << c.label;
-      EXPECT_EQ(Output("gzip -dc " + file), plain) << c.label;
+      EXPECT_EQ(vorel::testing::CommandOutput("gzip -dc " + file), plain) << c.label;
     }
   }
 }

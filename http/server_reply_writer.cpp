@@ -39,9 +39,10 @@ void Session::DoWrite() {
     run_start = parts_.size();
   };
   // Large shared texts (a kept page's pieces, one after another, or its
-  // gzip form) go by sendfile from one file.
-  const auto add_shared = [&](std::span<const BodyChunks::Chunk> run) {
-    std::shared_ptr<const TextFile> file = core_.file_backed_texts().FileFor(run);
+  // gzip form) go by sendfile from one file; a run not filed (yet), by the
+  // files of its large pieces.
+  const auto add_file_or_pieces = [&](std::span<const BodyChunks::Chunk> run,
+                                      std::shared_ptr<const TextFile> file) {
     if (file) end_run();
     for (const BodyChunks::Chunk& chunk : run) {
       parts_.push_back(asio::buffer(chunk.shared->data(), chunk.shared->size()));
@@ -49,6 +50,15 @@ void Session::DoWrite() {
     if (file) {
       segments_.push_back({run_start, parts_.size(), std::move(file)});
       run_start = parts_.size();
+    }
+  };
+  const auto add_shared = [&](std::span<const BodyChunks::Chunk> run) {
+    FileBackedTexts& files = core_.file_backed_texts();
+    if (std::shared_ptr<const TextFile> file = files.FileFor(run); file || run.size() == 1) {
+      return add_file_or_pieces(run, std::move(file));
+    }
+    for (std::size_t i = 0; i < run.size(); ++i) {
+      add_file_or_pieces(run.subspan(i, 1), files.FileFor(run[i].shared));
     }
   };
   parts_.push_back(asio::buffer(head_));

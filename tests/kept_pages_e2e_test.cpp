@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -14,6 +13,7 @@
 
 #include "db/connection.h"
 #include "db/recordset.h"
+#include "base/testing/command_output.h"
 #include "base/testing/temp_folder.h"
 #include "tests/http_client.h"
 #include "tests/server_process.h"
@@ -63,6 +63,7 @@ TEST(KeptPagesE2eTest, CacheMbIsTheMemoryForKeptPagesAndTheirFiles) {
     HttpClient client(server.port());
     ASSERT_EQ(client.Get("/sort.asp").status, 200);  // the board's table is made
     FillBoard(server.data_dir());
+    ASSERT_EQ(client.Get("/sort.asp").status, 200);  // a page's pieces are filed when sent again
     const HttpReply page = client.Get("/sort.asp");
     ASSERT_EQ(page.status, 200) << server.ErrorLog();
     ASSERT_GT(page.body.size(), std::size_t{600} << 10);
@@ -72,17 +73,6 @@ TEST(KeptPagesE2eTest, CacheMbIsTheMemoryForKeptPagesAndTheirFiles) {
     ASSERT_EQ(client.Get("/sortinput.asp").status, 200);
     EXPECT_EQ(OpenMemoryFiles(server.pid()) > 0, c.keeps_the_file) << "--cache-mb " << c.cache_mb;
   }
-}
-
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  ::pclose(pipe);
-  return out;
 }
 
 std::size_t WholeCompressedSize(const std::string& text) {
@@ -168,8 +158,8 @@ TEST(KeptPagesE2eTest, AGzipPageOfKeptPiecesReadsAsThePlainPageAfterEverySave) {
                              target + "'")
                                 .c_str()),
                 0);
-      EXPECT_EQ(Output("curl -s --compressed '" + url + target + "'"), plain.body) << target;
-      EXPECT_EQ(Output("/usr/bin/python3 -c \"import gzip,sys; "
+      EXPECT_EQ(CommandOutput("curl -s --compressed '" + url + target + "'"), plain.body) << target;
+      EXPECT_EQ(CommandOutput("/usr/bin/python3 -c \"import gzip,sys; "
                        "sys.stdout.buffer.write(gzip.open(sys.argv[1]).read())\" " +
                        file),
                 plain.body)
