@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
-#include <functional>
+#include <cstddef>
 #include <future>
 #include <span>
 #include <utility>
@@ -47,11 +47,12 @@ constexpr std::size_t kUnitPieces = 8;
 constexpr std::size_t kLargePieceBytes = 16 << 10;
 
 bool EndsUnit(const BodyChunks::Chunk& chunk) {
-  const auto address = reinterpret_cast<std::uintptr_t>(chunk.shared.get());
-  return chunk.shared->size() >= kLargePieceBytes ||
-         std::hash<std::uintptr_t>()(address / alignof(std::max_align_t)) * 0x9E3779B97F4A7C15u >>
-                 61 ==
-             0;
+  // The address's bits mixed (Fibonacci hashing), its low ones always 0.
+  const std::uint64_t mixed =
+      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(chunk.shared.get()) /
+                                 alignof(std::max_align_t)) *
+      0x9E3779B97F4A7C15u;
+  return chunk.shared->size() >= kLargePieceBytes || (mixed >> 32) % kUnitPieces == 0;
 }
 
 // A unit's compressed form: "gzpart:", each piece's address and size, then
