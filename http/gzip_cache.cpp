@@ -45,6 +45,11 @@ std::string IdentityKey(const BodyChunks& body) {
 // one, or another page showing them).
 constexpr std::size_t kUnitPieces = 8;
 constexpr std::size_t kLargePieceBytes = 16 << 10;
+// How much of the shared text before a unit is its dictionary: deflate's
+// whole window. A quarter of it set the dictionary four times faster (a
+// view after a save some 15 % faster) but left some pages 7 % beyond their
+// whole compression against 2 %.
+constexpr std::size_t kDictionaryBytes = kDeflateWindowBytes;
 
 bool EndsUnit(const BodyChunks::Chunk& chunk) {
   // The address's bits mixed (Fibonacci hashing), its low ones always 0.
@@ -76,7 +81,7 @@ std::string UnitKey(std::span<const BodyChunks::Chunk> unit,
 }
 
 // The shared pieces right before chunks[at] whose texts, one after another,
-// reach a deflate window back: a unit's dictionary. A large piece has none:
+// reach kDictionaryBytes back: a unit's dictionary. A large piece has none:
 // it gains little from one, and kept by itself alone it serves whatever
 // comes before it (a page-jump list's run after every version's frame).
 std::span<const BodyChunks::Chunk> DictionaryPieces(const std::vector<BodyChunks::Chunk>& chunks,
@@ -84,7 +89,7 @@ std::span<const BodyChunks::Chunk> DictionaryPieces(const std::vector<BodyChunks
   if (chunks[at].shared->size() >= kLargePieceBytes) return {};
   std::size_t first = at;
   std::size_t bytes = 0;
-  while (first > 0 && chunks[first - 1].shared && bytes < kDeflateWindowBytes) {
+  while (first > 0 && chunks[first - 1].shared && bytes < kDictionaryBytes) {
     bytes += chunks[--first].shared->size();
   }
   return std::span(chunks).subspan(first, at - first);

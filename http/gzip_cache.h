@@ -3,9 +3,10 @@
 // the page it was made from, which it goes with. A body is known by its
 // pieces: a shared piece by its address (the entry holds it, so the address
 // stays its own), an owned piece by its text. The form is joined from the
-// pieces' compressed forms (http/gzip_pieces.h); a shared piece's is kept
-// too, by the piece and the shared piece before it (its dictionary), so a
-// body sharing pieces with one sent before compresses only its new ones.
+// pieces' compressed forms (http/gzip_pieces.h): shared pieces are
+// compressed in units of a few, each kept by its pieces and the shared
+// pieces before it that were its dictionary, so a body sharing pieces with
+// one sent before compresses only the units its new ones touch.
 // Requests that want a body being compressed wait for that one
 // compression. Thread-safe; the compressed texts are shared.
 #pragma once
