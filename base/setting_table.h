@@ -28,6 +28,7 @@ enum class Parser {
   kExistingFile,    // the name of a file that exists
   kRateLimit,       // "COUNT/SECONDS", both whole numbers from 1, or "0"
   kAddressRanges,   // a list of addresses or ADDR/BITS ranges; "" names none
+  kOnOff,           // "on" or "off"
 };
 
 inline constexpr std::int64_t kNoMin = std::numeric_limits<std::int64_t>::min();
@@ -165,12 +166,25 @@ inline constexpr Setting kTrustedProxy{
         "Address or ADDR/BITS of a reverse proxy whose X-Forwarded-For names the client; "
         "repeat it for several"};
 
+inline constexpr Setting kSearch{
+    .key = "search",
+    .parser = Parser::kOnOff,
+    .help = "The search page, /opensearch.xml and the links to them (on or off)",
+    .text = "on",
+    .process_setting = "vorel.book.Search"};
+inline constexpr Setting kBoardSearchBox{
+    .key = "board-search-box",
+    .parser = Parser::kOnOff,
+    .help = "A small search form in the board page's head (on or off; needs --search on)",
+    .text = "off",
+    .process_setting = "vorel.book.BoardSearchBox"};
+
 // Every row, in the order --help lists them.
-inline constexpr std::array<const Setting*, 18> kServeSettings = {
+inline constexpr std::array<const Setting*, 20> kServeSettings = {
     &kPort,          &kAddress,          &kData,        &kSite,        &kModule,
     &kConnectString, &kStatementTimeout, &kThreads,     &kCacheMb,     &kStopTimeout,
     &kCookieDays,    &kSaveLimit,        &kMaxLinks,    &kAddressDays, &kReplyAuthor,
-    &kReplyMail,     &kAccessLog,        &kTrustedProxy};
+    &kReplyMail,     &kSearch,           &kBoardSearchBox, &kAccessLog, &kTrustedProxy};
 
 // The default as text: the number in decimal, the text, or what `found` finds.
 std::string DefaultText(const Setting& row);
@@ -179,5 +193,8 @@ std::string Text(const Setting& row);
 // REQUIRES: a kWholeNumber row. The row's process setting as a whole number
 // from its `min` to its `max`; its default when it was never set or is not one.
 std::int64_t WholeNumber(const Setting& row);
+// REQUIRES: a kOnOff row. Whether the row's process setting is "on"; its
+// default when it was never set or is neither.
+bool IsOn(const Setting& row);
 
 }  // namespace vorel::settings

@@ -30,7 +30,6 @@
 #include "store/thread_keys.h"
 
 namespace vorel::component {
-namespace {
 
 // Missing or empty means the first page; anything but decimal digits, or a
 // number out of range, is the visitor's mistake.
@@ -43,6 +42,8 @@ std::int64_t ReadNextrecord(IRequest& request) {
   }
   return *number;
 }
+
+namespace {
 
 // Appends `text` as a piece of its own unless it is empty.
 void AppendPiece(std::string text, std::vector<SharedText>& pieces) {
@@ -172,7 +173,7 @@ ChosenPage ChoosePage(db::Connection& connection, std::int64_t nextrecord,
 
 void WriteBoardPage(IRequest& request, IResponse& response, std::string_view connect_string,
                     const pages::ReplyCardSettings& reply_card,
-                    const std::function<void(std::int64_t)>& write_head) {
+                    const std::function<void(std::int64_t)>& write_head, bool search_box) {
   const std::int64_t nextrecord = ReadNextrecord(request);
   write_head(nextrecord);
 
@@ -186,8 +187,9 @@ void WriteBoardPage(IRequest& request, IResponse& response, std::string_view con
   // has no validator).
   Describe(response,
            {.content_type = {},
-            .entity_tag =
-                chosen.version ? BoardPageTag(*chosen.version, nextrecord, reply_card) : "",
+            .entity_tag = chosen.version
+                              ? BoardPageTag(*chosen.version, nextrecord, reply_card, search_box)
+                              : "",
             .cache_control = kRevalidate,
             .links_feed = true});
 

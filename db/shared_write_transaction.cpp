@@ -96,9 +96,13 @@ void TakeWaiting(WriterGroup& group, std::vector<Job*>& batch) {
 // whole transaction (the batch has failed and been rolled back).
 bool RunJob(Connection& connection, Job& job, const std::vector<Job*>& batch) {
   try {
-    connection.Execute("SAVEPOINT vorel_write");
+    // The savepoint goes out with the work's first statement, and its
+    // release with what the connection sends next (the next work's first
+    // statement, or the commit): a work of one statement costs a database
+    // server one round trip.
+    connection.driver().ExecWithNext("SAVEPOINT vorel_write");
     job.work(connection);
-    connection.Execute("RELEASE vorel_write");
+    connection.driver().ExecWithNext("RELEASE vorel_write");
     return true;
   } catch (...) {
     job.error = std::current_exception();

@@ -98,6 +98,7 @@ SettingValues::SettingValues(CLI::App& app) {
       if (row->parser == Parser::kExistingFolder) option->check(CLI::ExistingDirectory);
       if (row->parser == Parser::kExistingFile) option->check(CLI::ExistingFile);
       if (row->parser == Parser::kRateLimit) option->check(RateLimitText());
+      if (row->parser == Parser::kOnOff) option->check(CLI::IsMember({"on", "off"}));
     }
     if (!row->shown_default.empty()) {
       option->default_str(std::string(row->shown_default));

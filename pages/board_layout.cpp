@@ -103,17 +103,33 @@ std::string ContinuationNotice(std::int64_t nextrecord) {
   return notice;
 }
 
+std::string ListingTableOpening() {
+  return "<table border=0 width=600 cellpadding=0 cellspacing=0><tr><td width=600>";
+}
+
+std::string ListingTableClosing(std::string_view depth_colour) {
+  std::string text = "<tr><td colspan=9 width=300 valign=top align=center>";
+  text += "<img border=0 src=dn_b.gif width=430 height=16 bgcolor=";
+  text += depth_colour;
+  text += "></td></tr></table><p></p>";
+  return text;
+}
+
+std::string ListingTable(std::string_view listing, std::string_view depth_colour) {
+  std::string text = ListingTableOpening();
+  text += listing;
+  text += ListingTableClosing(depth_colour);
+  return text;
+}
+
 std::string ListingOpening(const BoardLayout& layout) {
   std::string text = NavigationBar(layout.nextrecord, layout.has_next_page, layout.thread_continues);
-  text += "<table border=0 width=600 cellpadding=0 cellspacing=0><tr><td width=600>";
+  text += ListingTableOpening();
   return text;
 }
 
 std::string ListingClosing(const BoardLayout& layout) {
-  std::string text = "<tr><td colspan=9 width=300 valign=top align=center>";
-  text += "<img border=0 src=dn_b.gif width=430 height=16 bgcolor=";
-  text += layout.depth_colour;
-  text += "></td></tr></table><p></p>";
+  std::string text = ListingTableClosing(layout.depth_colour);
   if (layout.thread_continues) text += ContinuationNotice(layout.nextrecord);
   text += "</td><td>&nbsp;</td>";
   text +=

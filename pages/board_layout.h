@@ -49,6 +49,13 @@ struct BoardLayout {
   std::string_view ranking;  // the ranking panel's lines
 };
 
+// The cards in the board's listing table, closed by its end image in the
+// last depth colour; what a thread page shows of its cards too. Its
+// opening, the listing, then its closing.
+std::string ListingTable(std::string_view listing, std::string_view depth_colour);
+std::string ListingTableOpening();
+std::string ListingTableClosing(std::string_view depth_colour);
+
 // Everything the final write sends before the footer: ListingOpening, the
 // listing, ListingClosing, the page-jump list, then PanelClosing. The three
 // read the layout's other fields, never its listing or jump list.

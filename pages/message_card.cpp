@@ -209,13 +209,14 @@ void AppendReplyCard(const store::MessageRow& row, const Experience& experience,
 }  // namespace
 
 void AppendCard(const store::MessageRow& row, const ReplyCardSettings& reply_card,
-                CardState& state) {
+                CardState& state, std::string_view before_card) {
   const Experience experience = ExperienceOf(row.exper);
   MoveCardStateOn(row, state);
   const bool starts_thread = row.order2.ToInteger() == 0;
   if (starts_thread && state.row_counter > 1) {
     AppendThreadSeparator(state.depth_colour, state.listing);
   }
+  state.listing += before_card;
   if (starts_thread) {
     AppendStarterCard(row, experience, state.listing);
   } else {

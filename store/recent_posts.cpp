@@ -11,14 +11,8 @@ Value OrNull(const std::optional<std::string>& text) { return text ? Value(*text
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-}  // namespace
-
-std::vector<PostSummary> RecentPosts(db::Connection& db, const PostFilter& filter) {
-  db::Recordset rs;
-  OpenForReading(rs, kSelectRecentPosts, db,
-                 {OrNull(filter.address), OrNull(filter.address), OrNull(filter.name),
-                  OrNull(filter.name), Value(filter.last)});
-  std::vector<PostSummary> posts;
+// Every row of `rs` (of kSelectRecentPosts' columns) appended to `posts`.
+void ReadPosts(db::Recordset& rs, std::vector<PostSummary>& posts) {
   for (; !rs.Eof(); rs.MoveNext()) {
     PostSummary post;
     post.id = rs.Fields(0).value().ToInteger().value_or(0);
@@ -30,6 +24,27 @@ std::vector<PostSummary> RecentPosts(db::Connection& db, const PostFilter& filte
     post.message = rs.Fields(6).value().ToText();
     post.hidden = rs.Fields(7).value().ToInteger().value_or(0) != 0;
     posts.push_back(std::move(post));
+  }
+}
+
+}  // namespace
+
+std::vector<PostSummary> RecentPosts(db::Connection& db, const PostFilter& filter) {
+  db::Recordset rs;
+  OpenForReading(rs, kSelectRecentPosts, db,
+                 {OrNull(filter.address), OrNull(filter.address), OrNull(filter.name),
+                  OrNull(filter.name), Value(filter.last)});
+  std::vector<PostSummary> posts;
+  ReadPosts(rs, posts);
+  return posts;
+}
+
+std::vector<PostSummary> PostsWithIds(db::Connection& db, const std::vector<std::int64_t>& ids) {
+  std::vector<PostSummary> posts;
+  for (const std::int64_t id : ids) {
+    db::Recordset rs;
+    OpenForReading(rs, kSelectPostById, db, {Value(id)});
+    ReadPosts(rs, posts);
   }
   return posts;
 }

@@ -33,6 +33,9 @@ struct PostSummary {
 
 std::vector<PostSummary> RecentPosts(db::Connection& db, const PostFilter& filter);
 
+// The entries of `ids` that are there, in the order given.
+std::vector<PostSummary> PostsWithIds(db::Connection& db, const std::vector<std::int64_t>& ids);
+
 // The start of a stored message as plain text on one line: the markup a
 // save makes ("<br>", "&lt;", "&gt;") undone, each run of blanks and line
 // breaks made one space, cut after `characters` characters (code points)

@@ -87,5 +87,11 @@ inline constexpr std::string_view kSelectRecentPosts =
     "LEFT JOIN sort_origin o ON o.ID = s.ID LEFT JOIN sort_hidden h ON h.ID = s.ID "
     "WHERE (CAST(? AS TEXT) IS NULL OR o.ADDRESS = ?) AND (CAST(? AS TEXT) IS NULL OR s.NAME = ?) "
     "ORDER BY s.ID DESC LIMIT ?";
+// The same for one entry (ID bound).
+inline constexpr std::string_view kSelectPostById =
+    "SELECT s.ID, s.ADDDATE, s.NAME, s.MAIL, o.ADDRESS, s.TOPIC, s.MESSAGE, "
+    "CASE WHEN h.ID IS NULL THEN 0 ELSE 1 END FROM sort s "
+    "LEFT JOIN sort_origin o ON o.ID = s.ID LEFT JOIN sort_hidden h ON h.ID = s.ID "
+    "WHERE s.ID = ?";
 
 }  // namespace vorel::store

@@ -79,7 +79,8 @@ class VorelServer {
   }
 }
 
-async function StartServer() {
+// `extraArgs` go to `serve` after the test's own.
+async function StartServer(extraArgs = []) {
   const executable = VorelExecutable();
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'vorel-browser-'));
   const registry = path.join(folder, 'registry.ini');
@@ -91,7 +92,7 @@ async function StartServer() {
         '--registry', registry, 'serve', '--port', '0', '--data', path.join(folder, 'data'),
         '--site', site,
         // The tests post from one address faster than any visitor: no rate limit.
-        '--save-limit', '0'
+        '--save-limit', '0', ...extraArgs
       ],
       {env: {...process.env, VOREL_REGISTRY: registry}, stdio: ['ignore', 'pipe', errorFile]});
   fs.closeSync(errorFile);

@@ -1,0 +1,1 @@
+-- Version 7: kept for a change made beside this one; nothing here.

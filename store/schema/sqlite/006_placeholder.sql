@@ -1,0 +1,1 @@
+-- Version 6: kept for a change made beside this one; nothing here.
