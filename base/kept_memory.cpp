@@ -44,6 +44,16 @@ bool KeptMemory::Find(std::string_view key, std::span<SharedText> texts,
   return true;
 }
 
+bool KeptMemory::Find(std::string_view key, std::vector<SharedText>& texts) {
+  std::lock_guard lock(mu_);
+  const auto it = entries_.find(key);
+  if (it == entries_.end()) return false;
+  Entry& entry = *it->second;
+  order_.splice(order_.begin(), order_, entry.place);
+  texts = entry.parts.texts;
+  return true;
+}
+
 bool KeptMemory::Keep(std::string key, Parts parts) {
   auto entry = std::make_unique<Entry>();
   entry->key = std::move(key);

@@ -52,6 +52,9 @@ class KeptMemory {
   // for) and its extra `*extra`.
   bool Find(std::string_view key, std::span<SharedText> texts = {},
             std::shared_ptr<const void>* extra = nullptr);
+  // The same, with all its texts (those of other entries it holds among
+  // them) in `texts`, in the order it was kept with.
+  bool Find(std::string_view key, std::vector<SharedText>& texts);
   // Keeps `parts` under `key` as the most recently used entry; the least
   // recently used entries (and those using their texts) go until it fits,
   // but for the entries owning the texts it uses. False, keeping nothing,

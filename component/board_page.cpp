@@ -11,6 +11,7 @@
 #include "base/shared_text.h"
 #include "base/whole_number.h"
 #include "component/board_page_cache.h"
+#include "component/board_pieces.h"
 #include "component/page_validators.h"
 #include "component/visitor_messages.h"
 #include "db/connection.h"
@@ -46,11 +47,20 @@ std::int64_t ReadNextrecord(IRequest& request) {
 
 namespace {
 
+// Appends `text` as a piece of its own unless it is empty.
+void AppendPiece(std::string text, std::vector<SharedText>& pieces) {
+  if (!text.empty()) pieces.push_back(MakeSharedText(std::move(text)));
+}
+
 // Works out everything the page writes after its head, from the page's
 // entries and the one after them (one indexed read), the entry count and
 // the leading groups of the ranking. A cursor past the table's last page
-// came from the request, not from the board's own links. The texts are the
-// platform's (MakeSharedText), so they may outlive this module.
+// came from the request, not from the board's own links. The page is a list
+// of pieces: its cards and the page-jump list's options are the kept ones
+// (board_pieces.h), made only when no page showed them before; what the
+// page alone shows (the count line, the frame, the ranking panel) is made
+// here. The texts are the platform's (MakeSharedText), so they may outlive
+// this module.
 RenderedBoard RenderBoard(db::Connection& connection,
                           const std::optional<store::TableVersion>& version,
                           std::int64_t nextrecord, std::int64_t entry_count,
@@ -79,17 +89,16 @@ RenderedBoard RenderBoard(db::Connection& connection,
   for (const store::MessageRow& row : rows) ids.push_back(row.id.ToInteger().value_or(0));
   const std::set<std::int64_t> hidden = store::HiddenAmong(connection, ids);
 
-  pages::CardState cards;
-  cards.listing = pages::InitialListing(nextrecord);
-  cards.row_counter = 0;
+  std::vector<SharedText> cards;
+  cards.reserve(rows.size());
+  pages::CardState state;
+  state.row_counter = 0;
   bool thread_continues = false;  // for the page's last entry
   for (const store::MessageRow& row : rows) {
     thread_continues = has_next_page && store::ThreadHead(row.order1.ToText()) == next_thread_head;
-    if (hidden.contains(row.id.ToInteger().value_or(0))) {
-      pages::AppendCard(pages::HiddenCardRow(row), reply_card, cards);
-    } else {
-      pages::AppendCard(row, reply_card, cards);
-    }
+    cards.push_back(hidden.contains(row.id.ToInteger().value_or(0))
+                        ? KeptCard(pages::HiddenCardRow(row), reply_card, state)
+                        : KeptCard(row, reply_card, state));
   }
 
   // Rows of one group never start a line after the group's first, so the
@@ -101,18 +110,67 @@ RenderedBoard RenderBoard(db::Connection& connection,
   });
   const std::int64_t page_count = pages::PageCount(entry_count);
 
-  const std::string count_line = pages::CountLine(entry_count, page_count, nextrecord);
-  const std::string page_jump_list = pages::PageJumpList(nextrecord, page_count);
   pages::BoardLayout layout;
   layout.nextrecord = nextrecord;
   layout.has_next_page = has_next_page;
   layout.thread_continues = thread_continues;
-  layout.listing = cards.listing;
-  layout.depth_colour = cards.depth_colour;
-  layout.page_jump_list = page_jump_list;
+  layout.depth_colour = state.depth_colour;
   layout.ranking = panel.ranking;
-  return RenderedBoard{MakeSharedText(count_line),
-                       MakeSharedText(pages::PageText(layout) + pages::CreditFooter())};
+
+  RenderedBoard page;
+  page.pieces.reserve(cards.size() + 8 + static_cast<std::size_t>(page_count / kJumpRunPages));
+  AppendPiece(pages::CountLine(entry_count, page_count, nextrecord) +
+                  pages::ListingOpening(layout) + pages::InitialListing(nextrecord),
+              page.pieces);
+  for (SharedText& card : cards) page.pieces.push_back(std::move(card));
+  AppendPiece(pages::ListingClosing(layout) + pages::PageJumpListOpening(), page.pieces);
+  const std::int64_t current = pages::CurrentPage(nextrecord);
+  if (current >= 1 && current <= page_count) {
+    AppendKeptJumpOptions(1, current - 1, page.pieces);
+    AppendKeptJumpOptions(current + 1, page_count, page.pieces);
+  } else {
+    AppendKeptJumpOptions(1, page_count, page.pieces);
+  }
+  AppendPiece(pages::PageJumpListClosing() + pages::PanelClosing(layout) + pages::CreditFooter(),
+              page.pieces);
+  std::erase_if(page.pieces, [](const SharedText& piece) { return piece->empty(); });
+  return page;
+}
+
+// The version the page is made for and the page kept for it: the version
+// row as last committed by any process before the request arrived (one read
+// serves the requests a worker took in before it), and when no page is kept
+// for it, the page worked out afresh in one snapshot (the version read
+// names exactly the rows read after it) and kept. A table without its
+// version row has no version; its page is worked out every time.
+struct ChosenPage {
+  std::optional<store::TableVersion> version;
+  RenderedBoard page;
+};
+
+ChosenPage ChoosePage(db::Connection& connection, std::int64_t nextrecord,
+                      const pages::ReplyCardSettings& reply_card) {
+  ChosenPage chosen;
+  chosen.version = store::ReadTableVersionForRequest(connection, ReadReuseNow());
+  if (chosen.version) {
+    if (std::optional<RenderedBoard> kept =
+            FindBoardPage(connection.location(), *chosen.version, nextrecord)) {
+      chosen.page = std::move(*kept);
+      return chosen;
+    }
+  }
+  const auto began = std::chrono::steady_clock::now();
+  connection.BeginReadTrans();
+  chosen.version = store::ReadTableVersion(connection);
+  const std::int64_t entry_count =
+      chosen.version ? chosen.version->entries : store::CountEntries(connection);
+  chosen.page = RenderBoard(connection, chosen.version, nextrecord, entry_count, reply_card);
+  if (chosen.version) {
+    KeepBoardPage(connection.location(), *chosen.version, nextrecord, chosen.page);
+  }
+  connection.CommitTrans();
+  tallies::kPageRenderSeconds.Observe({}, tallies::SecondsSince(began));
+  return chosen;
 }
 
 }  // namespace
@@ -126,36 +184,21 @@ void WriteBoardPage(IRequest& request, IResponse& response, std::string_view con
   db::Connection connection;
   connection.Open(connect_string);
   store::EnsureMessageTable(connection);
-  // A page already made for the table's present version needs that one read
-  // (of the version row, as last committed by any process before the
-  // request arrived; one read serves the requests a worker took in before it).
-  std::optional<RenderedBoard> page;
-  std::optional<store::TableVersion> version =
-      store::ReadTableVersionForRequest(connection, ReadReuseNow());
-  if (version) page = FindBoardPage(connection.location(), *version, nextrecord);
-  if (!page) {
-    // One snapshot: the version read names exactly the rows read after it.
-    const auto began = std::chrono::steady_clock::now();
-    connection.BeginReadTrans();
-    version = store::ReadTableVersion(connection);
-    const std::int64_t entry_count = version ? version->entries : store::CountEntries(connection);
-    page = RenderBoard(connection, version, nextrecord, entry_count, reply_card);
-    if (version) KeepBoardPage(connection.location(), *version, nextrecord, *page);
-    connection.CommitTrans();
-    tallies::kPageRenderSeconds.Observe({}, tallies::SecondsSince(began));
-  }
+  ChosenPage chosen = ChoosePage(connection, nextrecord, reply_card);
   connection.Close();
 
   // The page's bytes are the version's (a table without its version row
   // has no validator).
-  Describe(response, {.content_type = {},
-                      .entity_tag = version ? BoardPageTag(*version, nextrecord, reply_card, search_box) : "",
-                      .cache_control = kRevalidate,
-                      .links_feed = true});
+  Describe(response,
+           {.content_type = {},
+            .entity_tag = chosen.version
+                              ? BoardPageTag(*chosen.version, nextrecord, reply_card, search_box)
+                              : "",
+            .cache_control = kRevalidate,
+            .links_feed = true});
 
-  // The kept texts go out by reference: the page shares them, unchanged.
-  response.WriteShared(std::move(page->count_line));
-  response.WriteShared(std::move(page->page_text));
+  // The kept pieces go out by reference: the page shares them, unchanged.
+  for (SharedText& piece : chosen.page.pieces) response.WriteShared(std::move(piece));
 }
 
 }  // namespace vorel::component

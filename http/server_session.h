@@ -109,10 +109,11 @@ class Session : public std::enable_shared_from_this<Session> {
   // A reply goes out as segments in order: runs of memory pieces in one
   // gathered write, and large cached texts sent from their files.
   struct Segment {
-    std::size_t first_part = 0;  // a run: parts_[first_part, end_part)
+    // A run: parts_[first_part, end_part). With `file`, those are the
+    // pieces the file holds, written from memory only should sendfile fail.
+    std::size_t first_part = 0;
     std::size_t end_part = 0;
-    std::shared_ptr<const TextFile> file;  // set for a piece sent from its file
-    std::string_view text;                 // that piece in memory, should sendfile fail
+    std::shared_ptr<const TextFile> file;  // set for pieces sent from their file
   };
   std::vector<asio::const_buffer> parts_;  // the runs' pieces: head_ and reply_'s body
   std::vector<Segment> segments_;
