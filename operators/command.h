@@ -62,5 +62,7 @@ std::unique_ptr<Command> MakeUnhideCommand(CLI::App& app);
 std::unique_ptr<Command> MakePurgeCommand(CLI::App& app);
 std::unique_ptr<Command> MakeBanCommand(CLI::App& app);
 std::unique_ptr<Command> MakeCopyCommand(CLI::App& app);
+std::unique_ptr<Command> MakeModeratorCommand(CLI::App& app);
+std::unique_ptr<Command> MakeModerationLogCommand(CLI::App& app);
 
 }  // namespace vorel::operators

@@ -52,6 +52,10 @@ constexpr CommandEntry kCommands[] = {
      &MakePurgeCommand},
     {"ban", "Add, list or remove bans of addresses, names, mail addresses and words",
      BoardNeed::kModeratedBoard, &MakeBanCommand},
+    {"moderator", "Add, list or remove the moderators of the console, or change a password",
+     BoardNeed::kModeratedBoard, &MakeModeratorCommand},
+    {"moderation-log", "List the newest records of the moderation log",
+     BoardNeed::kModeratedBoard, &MakeModerationLogCommand},
     {"copy", "Copy a board into an empty one, between SQLite and PostgreSQL either way",
      BoardNeed::kOwnDatabases, &MakeCopyCommand},
 };

@@ -42,7 +42,7 @@ class SaveEntryGuardTest : public ::testing::TestWithParam<db::Dialect> {};
 
 TEST_P(SaveEntryGuardTest, ABannedSaveStoresNothing) {
   testing::TestDatabase board(GetParam());
-  const Ban ban = AddBan(board.connection(), {BanKind::kWord, "casino", "spam", {}}, kNow);
+  const Ban ban = AddBan(board.connection(), {BanKind::kWord, "casino", "spam", {}}, {"kim", kNow});
   const SaveOutcome outcome = SaveEntry(board.connect_string(), Entry("best CASINO"), Guard(kNow));
   EXPECT_EQ(outcome.refusal, SaveRefusal::kBanned);
   ASSERT_TRUE(outcome.ban);

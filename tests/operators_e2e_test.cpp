@@ -30,7 +30,7 @@ namespace vorel::testing {
 namespace {
 
 // What `vorel check` says first of a board of this build.
-const std::string kSchemaLine = "schema: version 5\n";
+const std::string kSchemaLine = "schema: version 7\n";
 
 namespace fs = std::filesystem;
 
@@ -212,7 +212,7 @@ TEST(OperatorsE2eTest, CheckPrintsEachProblemAndExitsOneElseOk) {
   const CommandResult json = RunVorel(folder.path(), {"check", "--json", "--data", "broken"});
   EXPECT_EQ(json.exit_code, 1);
   EXPECT_EQ(json.out,
-            R"j({"schema_version":5,"entries":2,"ok":false,"problems":[{"kind":"experience","id":null,)j"
+            R"j({"schema_version":7,"entries":2,"ok":false,"problems":[{"kind":"experience","id":null,)j"
             R"j("text":"poster a <a@x>: EXPER differs among their 2 entries (1 to 2)"}]})j"
             "\n");
 }
@@ -416,8 +416,8 @@ TEST_P(EachEngineOperatorsE2eTest, ExportImportedIntoARunningServerGivesTheSameB
     const CommandResult exported = RunVorel(from.path(), On(from_board, {"export", "board.jsonl"}));
     ASSERT_EQ(exported.exit_code, 0) << exported.err;
     EXPECT_EQ(exported.out,
-              "exported 80 entries, 2 hidden entries, 4 bans and 80 entry origins to "
-              "board.jsonl\n");
+              "exported 80 entries, 2 hidden entries, 4 bans and 80 entry origins, "
+              "0 moderators, 6 moderation log records to board.jsonl\n");
 
     ServerProcess target(to.path(), On(to_board, {}));
     const std::string empty_board = HttpClient(target.port()).Get("/sort.asp").body;
@@ -425,7 +425,7 @@ TEST_P(EachEngineOperatorsE2eTest, ExportImportedIntoARunningServerGivesTheSameB
         RunVorel(to.path(), On(to_board, {"import", (from.path() / "board.jsonl").string()}));
     ASSERT_EQ(imported.exit_code, 0) << imported.err;
     EXPECT_EQ(imported.out.find("imported 80 entries, 2 hidden entries, 4 bans and 80 entry "
-                                "origins from "),
+                                "origins, 0 moderators, 6 moderation log records from "),
               0u)
         << imported.out;
 
