@@ -17,11 +17,23 @@
 #include <string_view>
 #include <vector>
 
+#include "http/reply.h"
 #include "http/request_handler.h"
 #include "http/server_client_address.h"
 #include "http/server_log.h"
 
 namespace vorel::http {
+
+// A listener of its own beside the board's: its connections are read,
+// limited, logged and written as the board's are, but every request on
+// them is answered by `handle` alone (the board's pages and files are not
+// there). `handle` may run on many threads at once; a POST runs on the
+// write pool.
+struct OwnListener {
+  std::string address;  // an IPv6 one takes IPv6 only
+  unsigned short port = 0;  // 0 takes a free one; see Server::own_port()
+  std::function<Reply(const IncomingRequest&)> handle;
+};
 
 struct ServerOptions {
   // Each is listened on, at one port; an IPv6 address takes IPv6 only.
@@ -57,6 +69,8 @@ struct ServerOptions {
   // such a signal came, before stopping begins.
   std::function<void()> on_ready;
   std::function<void()> on_stop_signal;
+  // Further listeners, each with its own handler (the moderators' console).
+  std::vector<OwnListener> own_listeners;
 };
 
 class ServerCore;
@@ -76,6 +90,8 @@ class Server {
   void Start();
   // The port listened on. REQUIRES: Start() returned.
   unsigned short port() const;
+  // The port of own_listeners[index]. REQUIRES: Start() returned.
+  unsigned short own_port(std::size_t index) const;
   // Blocks until Stop() is called or the process gets SIGINT or SIGTERM,
   // then stops as Stop() does; SIGHUP meanwhile reopens the log's files.
   void RunUntilSignalled();

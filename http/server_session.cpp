@@ -127,6 +127,9 @@ void Session::Respond() {
   incoming.body = request.body();
   incoming.accepts_gzip = AcceptsGzip(ToStd(request[bhttp::field::accept_encoding]));
   incoming.client_address = client_address_;
+  incoming.https_by_proxy = !core_.options().trusted_proxies.empty() &&
+                            core_.options().trusted_proxies.Trusts(peer_address_) &&
+                            beast::iequals(request["X-Forwarded-Proto"], "https");
   incoming.host = ToStd(request[bhttp::field::host]);
   incoming.origin = ToStd(request["Origin"]);
   incoming.referer = ToStd(request[bhttp::field::referer]);
@@ -139,7 +142,7 @@ void Session::Respond() {
   if (incoming.method == HttpMethod::kPost) return DoWritingPage(incoming);
   {
     const AnsweringRequest answering(ticket_);
-    reply_ = core_.handler().Handle(incoming);
+    reply_ = Handle(incoming);
   }
   keep_alive_ = request.keep_alive() && !core_.stopping();
   DoWrite();
@@ -157,7 +160,7 @@ void Session::DoWritingPage(const IncomingRequest& incoming) {
   const bool queued =
       core_.write_pool().TrySubmit([self = shared_from_this(), incoming, worker]() mutable {
         Reply reply;
-        if (!self->closed_.load()) reply = self->core_.handler().Handle(incoming);
+        if (!self->closed_.load()) reply = self->Handle(incoming);
         // The session goes along, so its last reference never ends on this thread.
         asio::post(worker->get_executor(),
                    [self = std::move(self), reply = std::move(reply)]() mutable {

@@ -13,6 +13,7 @@
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,9 +39,12 @@ std::string PeerAddressOf(const tcp::socket& socket);
 // connection is kept alive. Its steps run on its worker's thread, one at a time.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket&& socket, ServerCore& core)
+  // `own`: the handler of the listener it came to, nullptr for the board's.
+  Session(tcp::socket&& socket, ServerCore& core,
+          const std::function<Reply(const IncomingRequest&)>* own)
       : stream_(std::move(socket)),
         core_(core),
+        own_(own),
         write_timer_(stream_.get_executor()),
         stop_timer_(stream_.get_executor()),
         peer_address_(PeerAddressOf(stream_.socket())) {}
@@ -59,6 +63,10 @@ class Session : public std::enable_shared_from_this<Session> {
   void StopBy(std::chrono::steady_clock::time_point deadline);
 
  private:
+  // The reply of the listener's handler.
+  Reply Handle(const IncomingRequest& incoming) const {
+    return own_ ? (*own_)(incoming) : core_.handler().Handle(incoming);
+  }
   void DoReadHeader();
   void OnReadHeader(beast::error_code ec, std::size_t bytes);
   void DoContinue();
@@ -86,6 +94,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   beast::tcp_stream stream_;
   ServerCore& core_;
+  const std::function<Reply(const IncomingRequest&)>* own_;  // nullptr: the board's handler
   beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;
   std::uint64_t ticket_ = 0;  // of the request read last (host/request_arrival.h)

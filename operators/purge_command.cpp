@@ -6,7 +6,7 @@
 
 #include "operators/command.h"
 #include "operators/shell_actor.h"
-#include "operators/time_span.h"
+#include "base/time_span.h"
 #include "store/hidden_entries.h"
 
 namespace vorel::operators {

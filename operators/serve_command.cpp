@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -19,7 +20,9 @@
 #include "base/one_line.h"
 #include "base/setting_table.h"
 #include "base/settings.h"
+#include "base/ip_address.h"
 #include "com/object_factory.h"
+#include "console/console.h"
 #include "com/registry.h"
 #include "db/connection.h"
 #include "db/connection_string.h"
@@ -28,7 +31,9 @@
 #include "http/server.h"
 #include "http/server_client_address.h"
 #include "http/server_listen.h"
+#include "store/schema_version.h"
 #include "operators/board_access.h"
+#include "operators/board_check.h"
 #include "operators/board_log.h"
 #include "operators/command.h"
 #include "operators/failure_line.h"
@@ -97,6 +102,9 @@ class ServeCommand : public Command {
     try {
       http::CheckListenable(values_.Texts(settings::kAddress),
                             static_cast<unsigned short>(values_.WholeNumber(settings::kPort)));
+      if (const std::optional<ListenAddress> admin = AdminAddress()) {
+        http::CheckListenable({admin->address}, admin->port);
+      }
     } catch (const http::ListenError& e) {
       Failure() << "vorel: " << CannotListen(e) << "\n";
       return 1;
@@ -176,6 +184,35 @@ class ServeCommand : public Command {
     return true;
   }
 
+  std::optional<ListenAddress> AdminAddress() const {
+    const std::string text = values_.Text(settings::kAdminAddress);
+    if (text.empty()) return std::nullopt;
+    return ParseListenAddress(text);
+  }
+
+  // The moderators' console on its own listener, the board's own pages
+  // linked at `board_url`.
+  http::OwnListener ConsoleListener(const ListenAddress& where,
+                                    std::function<std::string()> board_url) const {
+    console::ConsoleOptions options;
+    options.connect_string = values_.Text(settings::kConnectString);
+    options.limits.idle_seconds = std::int64_t{3600} * values_.WholeNumber(settings::kAdminIdleHours);
+    options.limits.absolute_seconds =
+        std::int64_t{86400} * values_.WholeNumber(settings::kAdminSessionDays);
+    options.cookie_secure = values_.Flag(settings::kAdminCookieSecure);
+    options.board_url = std::move(board_url);
+    options.check = [connect_string = options.connect_string] {
+      db::Connection db;
+      db.Open(connect_string);
+      Progress progress = Progress::Silent();
+      const std::int64_t schema = store::SchemaVersion(db);
+      return CheckText(schema, CheckBoard(db, progress));
+    };
+    auto console = std::make_shared<const console::Console>(std::move(options));
+    return {where.address, where.port,
+            [console](const http::IncomingRequest& request) { return console->Handle(request); }};
+  }
+
   int Serve(const fs::path& data) const {
     const std::vector<std::string>& addresses = values_.Texts(settings::kAddress);
     http::ServerOptions options;
@@ -196,10 +233,26 @@ class ServeCommand : public Command {
       Failure() << "vorel: " << e.what() << "\n";
       return 1;
     }
+    const std::optional<ListenAddress> admin = AdminAddress();
     const http::Server* server_ready = nullptr;
-    options.on_ready = [&addresses, &server_ready] {
+    if (admin) {
+      // (A wildcard address is reached at the loopback's.)
+      std::string board = addresses.empty() ? "127.0.0.1" : addresses.front();
+      if (board == "0.0.0.0") board = "127.0.0.1";
+      if (board == "::") board = "::1";
+      options.own_listeners.push_back(
+          ConsoleListener(*admin, [board, &server_ready] {
+            std::string url = Url(board, server_ready ? server_ready->port() : 0);
+            url.pop_back();
+            return url;
+          }));
+    }
+    options.on_ready = [&addresses, &server_ready, &admin] {
       for (const std::string& address : addresses) {
         std::cout << "listening on " << Url(address, server_ready->port()) << "\n";
+      }
+      if (admin) {
+        std::cout << "console on " << Url(admin->address, server_ready->own_port(0)) << "\n";
       }
       std::cout << std::flush;
       service::NotifyReady();

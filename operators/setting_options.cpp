@@ -49,6 +49,14 @@ std::string CheckAddress(const std::string& address) {
          "0.0.0.0 or ::";
 }
 
+// ADDR:PORT to listen on, or "" for none.
+std::string CheckListenAddress(const std::string& text) {
+  if (text.empty() || ParseListenAddress(text)) return {};
+  return "'" + text +
+         "' is no address and port to listen on; give ADDR:PORT, such as 127.0.0.1:8081 or "
+         "[::1]:8081";
+}
+
 // Each an address or ADDR/BITS; an empty one names none (a config file's "").
 std::string CheckAddressRange(const std::string& range) {
   if (range.empty()) return {};
@@ -87,6 +95,9 @@ SettingValues::SettingValues(CLI::App& app) {
       value.number = static_cast<int>(row->number);
       option = app.add_option(name, value.number, help);
       CheckWholeNumber(*option, *row);
+    } else if (row->parser == Parser::kFlag) {
+      value.flag = row->text == "true";
+      option = app.add_flag(name, value.flag, help);
     } else if (IsList(row->parser)) {
       if (!row->text.empty()) value.texts.emplace_back(row->text);
       option = app.add_option(name, value.texts, help);
@@ -98,10 +109,12 @@ SettingValues::SettingValues(CLI::App& app) {
       if (row->parser == Parser::kExistingFolder) option->check(CLI::ExistingDirectory);
       if (row->parser == Parser::kExistingFile) option->check(CLI::ExistingFile);
       if (row->parser == Parser::kRateLimit) option->check(RateLimitText());
+      if (row->parser == Parser::kListenAddress) option->check(CheckListenAddress);
     }
     if (!row->shown_default.empty()) {
       option->default_str(std::string(row->shown_default));
-    } else if (row->parser == Parser::kWholeNumber || !settings::DefaultText(*row).empty()) {
+    } else if (row->parser == Parser::kWholeNumber || row->parser == Parser::kFlag ||
+               !settings::DefaultText(*row).empty()) {
       option->capture_default_str();
     }
     if (!row->environment.empty()) option->envname(std::string(row->environment));
@@ -121,8 +134,11 @@ const std::vector<std::string>& SettingValues::Texts(const Setting& row) const {
   return Of(row).texts;
 }
 
+bool SettingValues::Flag(const Setting& row) const { return Of(row).flag; }
+
 std::string SettingValues::ProcessText(const Setting& row) const {
   if (row.parser == Parser::kWholeNumber) return std::to_string(Of(row).number);
+  if (row.parser == Parser::kFlag) return Of(row).flag ? "true" : "false";
   return Text(row);
 }
 

@@ -53,6 +53,11 @@ std::vector<PostSummary> RecentPosts(db::Connection& db, const PostFilter& filte
   return posts;
 }
 
+std::optional<std::int64_t> PlaceOnBoard(db::Connection& db, std::int64_t id) {
+  if (ReadWholeNumber(db, kSelectEntryExists, {Value(id)}) == 0) return std::nullopt;
+  return ReadWholeNumber(db, kCountEntriesBefore, {Value(id)});
+}
+
 std::string MessageExcerpt(std::string_view stored_message, std::size_t characters) {
   std::string plain;
   for (std::size_t i = 0; i < stored_message.size();) {

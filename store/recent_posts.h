@@ -40,6 +40,10 @@ struct PostSummary {
 
 std::vector<PostSummary> RecentPosts(db::Connection& db, const PostFilter& filter);
 
+// How many entries come before entry `id` in the board's order (ORDER1,
+// NULLS first, then ID); nullopt when there is no such entry.
+std::optional<std::int64_t> PlaceOnBoard(db::Connection& db, std::int64_t id);
+
 // The start of a stored message as plain text on one line: the markup a
 // save makes ("<br>", "&lt;", "&gt;") undone, each run of blanks and line
 // breaks made one space, cut after `characters` characters (code points)

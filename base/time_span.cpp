@@ -1,8 +1,8 @@
-#include "operators/time_span.h"
+#include "base/time_span.h"
 
 #include "base/whole_number.h"
 
-namespace vorel::operators {
+namespace vorel {
 
 std::optional<std::int64_t> ParseTimeSpan(std::string_view text) {
   if (text.size() < 2) return std::nullopt;
@@ -30,4 +30,4 @@ std::optional<std::int64_t> ParseTimeSpan(std::string_view text) {
   return *count * unit;
 }
 
-}  // namespace vorel::operators
+}  // namespace vorel
