@@ -15,6 +15,7 @@
 #include "pages/paging.h"
 #include "store/bans.h"
 #include "store/hidden_entries.h"
+#include "store/message_table.h"
 #include "store/moderation_log.h"
 #include "store/recent_posts.h"
 #include "store/store_errors.h"
@@ -204,7 +205,10 @@ class Exchange {
 
  private:
   db::Connection& Board() {
-    if (!db_.IsOpen()) db_.Open(options_.connect_string);
+    if (!db_.IsOpen()) {
+      db_.Open(options_.connect_string);
+      store::EnsureMessageTable(db_);
+    }
     return db_;
   }
 

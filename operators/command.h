@@ -26,6 +26,7 @@ enum class BoardNeed {
   kExistingFile,    // the database file, which must exist
   kOpenBoard,       // a connection to the existing board
   kModeratedBoard,  // a connection to the existing board, its side tables made when missing
+  kMadeBoard,       // a connection to the board, which is made when missing
   kOwnDatabases,    // nothing: the command names and opens its own databases
   // Nothing of the board: the command takes its own --data, and works with
   // the class registry (--registry) and the module it names.
