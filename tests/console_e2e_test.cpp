@@ -3,7 +3,8 @@
 // of forged and wrong requests (nothing changed after any), the limit of
 // wrong passwords, ended sessions, the password kept only as its Argon2id
 // hash, and the moderation log holding each action once, also when two
-// nodes act at once.
+// nodes act at once; and the console behind nginx with TLS, configured as
+// docs/operating.md shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "base/testing/temp_folder.h"
@@ -19,6 +21,7 @@
 #include "db/testing/test_databases.h"
 #include "tests/close_page.h"
 #include "tests/http_client.h"
+#include "tests/nginx_process.h"
 #include "tests/server_process.h"
 #include "tests/vorel_command.h"
 
@@ -337,6 +340,90 @@ TEST_P(ConsoleE2eTest, EachActionIsLoggedOnceAlsoWhenTwoNodesActAtOnce) {
   EXPECT_EQ(last["action"], "unhide");
   EXPECT_EQ(last["target"], "entry " + ids[0]);
   EXPECT_EQ(last["reason"], "by hand");
+}
+
+// The server block docs/operating.md gives for the console behind nginx
+// with TLS (there on port 443 with the site's own certificate).
+std::string ConsoleServerBlock(unsigned short port, unsigned short console_port) {
+  const std::string tls = fs::path(VOREL_TLS_DIR).string();
+  return "  server {\n"
+         "    listen 127.0.0.1:" + std::to_string(port) + " ssl;\n"
+         "    ssl_certificate " + tls + "/console_test.crt;\n"
+         "    ssl_certificate_key " + tls + "/console_test.key;\n"
+         "    location / {\n"
+         "      proxy_pass http://127.0.0.1:" + std::to_string(console_port) + ";\n"
+         "      proxy_http_version 1.1;\n"
+         "      proxy_set_header Connection \"\";\n"
+         "      proxy_set_header Host $http_host;\n"
+         "      proxy_set_header X-Forwarded-For $proxy_add_x_forwarded_for;\n"
+         "      proxy_set_header X-Forwarded-Proto $scheme;\n"
+         "    }\n"
+         "  }\n";
+}
+
+// Logs in over HTTPS (the test's certificate as the one authority) and
+// reads the entries' page: the login's status and Set-Cookie, then the
+// page's status and whether it names the moderator.
+constexpr const char* kHttpsLogin = R"py(
+import http.client, ssl, sys, urllib.parse
+port, authority, password = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+tls = ssl.create_default_context(cafile=authority)
+connection = http.client.HTTPSConnection("127.0.0.1", port, context=tls)
+form = urllib.parse.urlencode({"name": "kim", "password": password})
+connection.request("POST", "/login", form, {
+    "Content-Type": "application/x-www-form-urlencoded",
+    "Origin": "https://127.0.0.1:%d" % port})
+reply = connection.getresponse()
+reply.read()
+cookie = reply.getheader("Set-Cookie") or ""
+print(reply.status)
+print(cookie)
+connection.request("GET", "/posts", headers={"Cookie": cookie.split(";")[0]})
+reply = connection.getresponse()
+page = reply.read().decode()
+print(reply.status)
+print("<span>kim</span>" in page)
+)py";
+
+TEST(ConsoleBehindNginxTest, TheDocumentedTlsProxyServesTheConsoleWithASecureCookie) {
+  TempFolder folder;
+  TempFolder nginx_folder;
+  ServerProcess server(folder.path(), {"--admin-address", "127.0.0.1:0", "--trusted-proxy",
+                                       "127.0.0.1"});
+  const fs::path file = folder.path() / "password";
+  std::ofstream(file) << kPassword << "\n";
+  ASSERT_EQ(RunVorel(folder.path(), {"moderator", "add", "kim", "--password-file", file.string(),
+                                     "--data", server.data_dir().string()})
+                .exit_code,
+            0);
+  NginxProcess nginx(nginx_folder.path(), [&](unsigned short port) {
+    return ConsoleServerBlock(port, server.console_port());
+  });
+  const Outcome https = RunToEnd(
+      Command{"/usr/bin/python3",
+              {"-c", kHttpsLogin, std::to_string(nginx.port()),
+               (fs::path(VOREL_TLS_DIR) / "console_test.crt").string(), kPassword},
+              {},
+              {}});
+  ASSERT_EQ(https.exit_code, 0) << https.err << nginx.ErrorLog();
+  std::istringstream lines(https.out);
+  std::string status, cookie, page_status, names;
+  std::getline(lines, status);
+  std::getline(lines, cookie);
+  std::getline(lines, page_status);
+  std::getline(lines, names);
+  EXPECT_EQ(status, "302");
+  EXPECT_NE(cookie.find("; HttpOnly; SameSite=Strict; Secure"), std::string::npos) << cookie;
+  EXPECT_EQ(page_status, "200");
+  EXPECT_EQ(names, "True");
+  // Straight to the console's own port, over plain HTTP, the cookie is no
+  // Secure one (nothing says the request came over HTTPS).
+  Moderator direct(server.console_port());
+  HttpClient client(server.console_port());
+  const HttpReply plain = client.Post("/login", Form({{"name", "kim"}, {"password", kPassword}}),
+                                      {"Origin: " + direct.origin()});
+  EXPECT_EQ(plain.status, 302);
+  EXPECT_EQ(plain.Header("set-cookie").find("Secure"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConsoleE2eTest, ::testing::ValuesIn(kEngines),
