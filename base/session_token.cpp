@@ -44,8 +44,7 @@ std::string TokenHash(std::string_view token) { return Hash(token, {}); }
 std::string FormToken(std::string_view token) { return Hash("form", token); }
 
 bool SameSecret(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+  return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 }  // namespace vorel::session_tokens

@@ -172,14 +172,19 @@ class Exchange {
       bool action;  // POST only; else GET and HEAD only
       PageFunction run;
     };
-    static constexpr Route kRoutes[] = {
-        {"/", false, &Exchange::Home},           {"/posts", false, &Exchange::Posts},
-        {"/place", false, &Exchange::Place},     {"/bans", false, &Exchange::Bans},
-        {"/log", false, &Exchange::Log},         {"/check", false, &Exchange::Check},
-        {"/status", false, &Exchange::Status},   {"/logout", true, &Exchange::Logout},
-        {"/hide", true, &Exchange::Hide},        {"/unhide", true, &Exchange::Unhide},
-        {"/purge", true, &Exchange::Purge},      {"/ban-add", true, &Exchange::AddBan},
-        {"/ban-remove", true, &Exchange::RemoveBan}};
+    static constexpr Route kRoutes[] = {{"/", false, &Exchange::Home},
+                                        {"/posts", false, &Exchange::Posts},
+                                        {"/place", false, &Exchange::Place},
+                                        {"/bans", false, &Exchange::Bans},
+                                        {"/log", false, &Exchange::Log},
+                                        {"/check", false, &Exchange::Check},
+                                        {"/status", false, &Exchange::Status},
+                                        {"/logout", true, &Exchange::Logout},
+                                        {"/hide", true, &Exchange::Hide},
+                                        {"/unhide", true, &Exchange::Unhide},
+                                        {"/purge", true, &Exchange::Purge},
+                                        {"/ban-add", true, &Exchange::AddBan},
+                                        {"/ban-remove", true, &Exchange::RemoveBan}};
     for (const Route& route : kRoutes) {
       if (route.path != path) continue;
       if (route.action ? !post : !get) return NotAllowed(route.action ? "POST" : "GET, HEAD");
@@ -188,14 +193,14 @@ class Exchange {
       }
       std::optional<http::NameValues> values =
           http::DecodeUrlEncoded(route.action ? request_.body : query);
-      if (!values) return Message("這個要求無法讀取。 The request could not be read.",
-                                  HttpStatus::kBadRequest);
+      if (!values)
+        return Message("這個要求無法讀取。 The request could not be read.",
+                       HttpStatus::kBadRequest);
       const std::optional<Session> session = FindSession();
       if (!session) return Redirect("/login");
       session_ = &*session;
-      if (route.action &&
-          !session_tokens::SameSecret(Field(*values, "token"),
-                                      session_tokens::FormToken(session->token))) {
+      if (route.action && !session_tokens::SameSecret(Field(*values, "token"),
+                                                      session_tokens::FormToken(session->token))) {
         return Forbidden("an action without its session's form token");
       }
       return (this->*route.run)(*session, *values);
@@ -263,8 +268,8 @@ class Exchange {
     const std::optional<store::Moderator> moderator = store::ModeratorNamed(Board(), name);
     // An unknown name takes as long as a wrong password.
     static const std::string kNobodysHash = passwords::HashPassword("no one's password");
-    const bool matches = passwords::PasswordMatches(
-        password, moderator ? moderator->password_hash : kNobodysHash);
+    const bool matches =
+        passwords::PasswordMatches(password, moderator ? moderator->password_hash : kNobodysHash);
     if (!moderator || !matches) {
       throttle_.CountFailure(address, name, now_);
       Reply reply = HtmlReply(LoginPage(kWrongLogin, name), HttpStatus::kForbidden);
@@ -292,9 +297,10 @@ class Exchange {
     if (!query.since.empty()) {
       const std::optional<std::int64_t> span = ParseTimeSpan(query.since);
       if (!span) {
-        return Message("期間要寫成數字加 s、m、h 或 d，如 7d。 Since is a number and s, m, h or d, "
-                       "such as 7d.",
-                       HttpStatus::kBadRequest);
+        return Message(
+            "期間要寫成數字加 s、m、h 或 d，如 7d。 Since is a number and s, m, h or d, "
+            "such as 7d.",
+            HttpStatus::kBadRequest);
       }
       filter.since = now_ - *span;
     }
@@ -372,9 +378,10 @@ class Exchange {
     if (!since_text.empty()) {
       const std::optional<std::int64_t> span = ParseTimeSpan(since_text);
       if (!span) {
-        return Message("期間要寫成數字加 s、m、h 或 d，如 7d。 Since is a number and s, m, h or d, "
-                       "such as 7d.",
-                       HttpStatus::kBadRequest);
+        return Message(
+            "期間要寫成數字加 s、m、h 或 d，如 7d。 Since is a number and s, m, h or d, "
+            "such as 7d.",
+            HttpStatus::kBadRequest);
       }
       since = now_ - *span;
     }
@@ -399,7 +406,8 @@ class Exchange {
                        HttpStatus::kBadRequest);
       }
     }
-    if (!kind) return Message("沒有這種封鎖。 There is no such kind of ban.", HttpStatus::kBadRequest);
+    if (!kind)
+      return Message("沒有這種封鎖。 There is no such kind of ban.", HttpStatus::kBadRequest);
     const std::string value = Field(values, "value");
     try {
       store::AddBan(Board(), {*kind, value, Field(values, "reason"), days}, ActorOf(session));

@@ -66,8 +66,7 @@ std::string Frame(const PageFrame& frame, std::string_view title, const std::str
 std::string TextInput(std::string_view name, std::string_view value, std::string_view label_zh,
                       std::string_view label_en, std::string_view extra = {}) {
   return "<label>" + Both(label_zh, label_en) + "<br><input type=\"text\" name=\"" +
-         std::string(name) + "\" value=\"" + Html(value) + "\"" + std::string(extra) +
-         "></label>";
+         std::string(name) + "\" value=\"" + Html(value) + "\"" + std::string(extra) + "></label>";
 }
 
 std::string HideForm(const PageFrame& frame, const store::PostSummary& post,
@@ -75,8 +74,8 @@ std::string HideForm(const PageFrame& frame, const store::PostSummary& post,
   const bool hide = !post.hidden;
   return std::string("<form method=\"post\" action=\"") + (hide ? "/hide" : "/unhide") + "\">" +
          TokenField(frame.form_token) + "<input type=\"hidden\" name=\"id\" value=\"" +
-         std::to_string(post.id) + "\"><input type=\"hidden\" name=\"back\" value=\"" +
-         Html(back) + "\"><input type=\"text\" name=\"reason\" placeholder=\"原因 reason\" " +
+         std::to_string(post.id) + "\"><input type=\"hidden\" name=\"back\" value=\"" + Html(back) +
+         "\"><input type=\"text\" name=\"reason\" placeholder=\"原因 reason\" " +
          "aria-label=\"原因 reason\"> <button type=\"submit\"" +
          (hide ? " class=\"danger\">" + Both("隱藏", "Hide") : ">" + Both("取消隱藏", "Unhide")) +
          "</button></form>";
@@ -125,27 +124,28 @@ std::string PostsPage(const PageFrame& frame, const PostsQuery& query,
           TextInput("name", query.name, "名稱", "Name") +
           TextInput("words", query.words, "字詞", "Words") +
           TextInput("since", query.since, "期間 (如 12h、7d)", "Since (e.g. 12h, 7d)") +
-          "<br><button type=\"submit\">" + Both("篩選", "Filter") + "</button> <a href=\"/posts\">" +
-          Both("全部", "All") + "</a></fieldset></form>\n";
+          "<br><button type=\"submit\">" + Both("篩選", "Filter") +
+          "</button> <a href=\"/posts\">" + Both("全部", "All") + "</a></fieldset></form>\n";
   body += "<form method=\"post\" action=\"/purge\"><fieldset><legend>" +
           Both("清除一個位址的留言", "Purge an address's entries") + "</legend>" +
           TokenField(frame.form_token) +
           TextInput("address", query.address, "位址", "Address", " required") +
           TextInput("since", query.since, "期間 (空白：全部)", "Since (blank: all kept)") +
-          TextInput("reason", "", "原因", "Reason") + "<br><button type=\"submit\" class=\"danger\">" +
-          Both("清除…", "Purge…") + "</button></fieldset></form>\n";
+          TextInput("reason", "", "原因", "Reason") +
+          "<br><button type=\"submit\" class=\"danger\">" + Both("清除…", "Purge…") +
+          "</button></fieldset></form>\n";
   if (posts.empty()) {
     body += "<p>" + Both("沒有留言。", "No entries.") + "</p>\n";
     return Frame(frame, "最新留言 Newest entries", body);
   }
   body += "<table><thead><tr><th>" + Both("編號", "ID") + "</th><th>" + Both("時間", "Time") +
-          "</th><th>" + Both("名稱", "Name") + "</th><th>" + Both("位址", "Address") +
-          "</th><th>" + Both("主題與留言", "Topic and message") + "</th><th>" +
-          Both("處理", "Action") + "</th></tr></thead>\n<tbody>\n";
+          "</th><th>" + Both("名稱", "Name") + "</th><th>" + Both("位址", "Address") + "</th><th>" +
+          Both("主題與留言", "Topic and message") + "</th><th>" + Both("處理", "Action") +
+          "</th></tr></thead>\n<tbody>\n";
   for (const store::PostSummary& post : posts) {
     body += std::string("<tr") + (post.hidden ? " class=\"hidden\"" : "") + "><td>" +
-            std::to_string(post.id) + "<br><a href=\"/place?id=" + std::to_string(post.id) +
-            "\">" + Both("在板上", "On the board") + "</a></td><td>" +
+            std::to_string(post.id) + "<br><a href=\"/place?id=" + std::to_string(post.id) + "\">" +
+            Both("在板上", "On the board") + "</a></td><td>" +
             Html(post.posted ? TimeText(*post.posted) : post.added) + "</td><td>" +
             Html(post.name) + "<br><span class=\"en\">" + Html(post.mail) + "</span></td><td>";
     if (post.address.empty()) {
@@ -175,11 +175,12 @@ std::string PostsPage(const PageFrame& frame, const PostsQuery& query,
 
 std::string PurgeConfirmPage(const PageFrame& frame, std::string_view address,
                              std::string_view since, std::string_view reason, std::int64_t count) {
-  std::string body = "<h2>" + Both("確認清除", "Confirm the purge") + "</h2>\n<p>" +
-                     Both("將隱藏 " + std::to_string(count) + " 則來自 " + Html(address) + " 的留言",
-                          "This hides " + std::to_string(count) + (count == 1 ? " entry" : " entries") +
-                              " posted from " + Html(address)) +
-                     (since.empty() ? "" : " (" + Html(since) + ")") + "</p>\n";
+  std::string body =
+      "<h2>" + Both("確認清除", "Confirm the purge") + "</h2>\n<p>" +
+      Both("將隱藏 " + std::to_string(count) + " 則來自 " + Html(address) + " 的留言",
+           "This hides " + std::to_string(count) + (count == 1 ? " entry" : " entries") +
+               " posted from " + Html(address)) +
+      (since.empty() ? "" : " (" + Html(since) + ")") + "</p>\n";
   body += "<form method=\"post\" action=\"/purge\">" + TokenField(frame.form_token) +
           "<input type=\"hidden\" name=\"address\" value=\"" + Html(address) +
           "\"><input type=\"hidden\" name=\"since\" value=\"" + Html(since) +
@@ -196,7 +197,8 @@ std::string BansPage(const PageFrame& frame, const std::vector<store::Ban>& bans
   std::string body = "<h2>" + Both("封鎖", "Bans") + "</h2>\n";
   body += "<form method=\"post\" action=\"/ban-add\"><fieldset><legend>" +
           Both("新增封鎖", "Add a ban") + "</legend>" + TokenField(frame.form_token) + "<label>" +
-          Both("種類", "Kind") + "<br><select name=\"kind\">"
+          Both("種類", "Kind") +
+          "<br><select name=\"kind\">"
           "<option value=\"address\">位址 address / CIDR</option>"
           "<option value=\"name\">名稱 name</option>"
           "<option value=\"mail\">信箱 mail / @domain</option>"
@@ -206,7 +208,8 @@ std::string BansPage(const PageFrame& frame, const std::vector<store::Ban>& bans
                     " inputmode=\"numeric\"") +
           TextInput("reason", "", "原因", "Reason") + "<br><button type=\"submit\">" +
           Both("新增", "Add") + "</button></fieldset></form>\n";
-  if (bans.empty()) return Frame(frame, "封鎖 Bans", body + "<p>" + Both("沒有封鎖。", "No bans.") + "</p>\n");
+  if (bans.empty())
+    return Frame(frame, "封鎖 Bans", body + "<p>" + Both("沒有封鎖。", "No bans.") + "</p>\n");
   body += "<table><thead><tr><th>" + Both("編號", "ID") + "</th><th>" + Both("封鎖", "Ban") +
           "</th><th>" + Both("新增於", "Added") + "</th><th>" + Both("期限", "Until") +
           "</th><th>" + Both("原因", "Reason") + "</th><th>" + Both("處理", "Action") +
@@ -216,9 +219,11 @@ std::string BansPage(const PageFrame& frame, const std::vector<store::Ban>& bans
     body += std::string("<tr") + (expired ? " class=\"hidden\"" : "") + "><td>" +
             std::to_string(ban.id) + "</td><td>" + std::string(store::BanKindName(ban.kind)) + " " +
             Html(ban.value) + "</td><td>" + Html(TimeText(ban.added)) + "</td><td>" +
-            (ban.expires ? Html(TimeText(*ban.expires)) + (expired ? " [" + Both("已過期", "expired") + "]" : "")
+            (ban.expires ? Html(TimeText(*ban.expires)) +
+                               (expired ? " [" + Both("已過期", "expired") + "]" : "")
                          : Both("直到移除", "until removed")) +
-            "</td><td>" + Html(ban.reason) + "</td><td><form method=\"post\" action=\"/ban-remove\">" +
+            "</td><td>" + Html(ban.reason) +
+            "</td><td><form method=\"post\" action=\"/ban-remove\">" +
             TokenField(frame.form_token) + "<input type=\"hidden\" name=\"id\" value=\"" +
             std::to_string(ban.id) + "\"><button type=\"submit\">" + Both("移除", "Remove") +
             "</button></form></td></tr>\n";
@@ -237,9 +242,9 @@ std::string LogPage(const PageFrame& frame, const std::vector<store::ModerationR
           "</th><th>" + Both("動作", "Action") + "</th><th>" + Both("對象", "Target") +
           "</th><th>" + Both("原因", "Reason") + "</th></tr></thead>\n<tbody>\n";
   for (const store::ModerationRecord& record : records) {
-    body += "<tr><td>" + Html(TimeText(record.at)) + "</td><td>" + Html(record.who) +
-            "</td><td>" + Html(record.action) + "</td><td class=\"excerpt\">" +
-            Html(record.target) + "</td><td>" + Html(record.reason) + "</td></tr>\n";
+    body += "<tr><td>" + Html(TimeText(record.at)) + "</td><td>" + Html(record.who) + "</td><td>" +
+            Html(record.action) + "</td><td class=\"excerpt\">" + Html(record.target) +
+            "</td><td>" + Html(record.reason) + "</td></tr>\n";
   }
   body += "</tbody></table>\n";
   return Frame(frame, "管理紀錄 Moderation log", body);
@@ -272,9 +277,9 @@ std::string StatusPage(const PageFrame& frame, const StatusFigures& figures) {
 std::string MessagePage(const PageFrame& frame, std::string_view message) {
   PageFrame shown = frame;
   shown.message = message;
-  return Frame(shown, "管理台 Console",
-               "<p><a href=\"/posts\">" + Both("回到最新留言", "Back to the newest entries") +
-                   "</a></p>\n");
+  return Frame(
+      shown, "管理台 Console",
+      "<p><a href=\"/posts\">" + Both("回到最新留言", "Back to the newest entries") + "</a></p>\n");
 }
 
 }  // namespace vorel::console

@@ -17,8 +17,8 @@ std::int64_t LoginThrottle::WaitOf(const std::string& key, std::int64_t now) {
   return moments.front() + kWindowSeconds - now;
 }
 
-std::int64_t LoginThrottle::SecondsUntilAllowed(std::string_view address,
-                                                std::string_view account, std::int64_t now) {
+std::int64_t LoginThrottle::SecondsUntilAllowed(std::string_view address, std::string_view account,
+                                                std::int64_t now) {
   std::lock_guard lock(mu_);
   return std::max(WaitOf("a:" + std::string(address), now),
                   WaitOf("n:" + std::string(account), now));

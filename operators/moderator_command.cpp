@@ -60,8 +60,7 @@ class ModeratorCommand : public Command {
         const std::string added = Value(clock::LocalTimeOf(moderator.added)).ToText();
         if (json_) {
           const nlohmann::ordered_json line = {{"name", moderator.name}, {"added", added}};
-          std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-                    << "\n";
+          std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         } else {
           std::cout << moderator.name << "  added " << added << "\n";
         }

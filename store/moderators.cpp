@@ -47,19 +47,21 @@ Moderator AddModerator(db::Connection& db, std::string_view name, std::string_vi
     throw RefusedValue("there is a moderator " + std::string(name) + " already");
   }
   Moderator moderator{0, std::string(name), std::string(password_hash), actor.now};
-  moderator.id = ReadWholeNumber(
-      db, kInsertModerator, {Value(moderator.name), Value(moderator.password_hash), Value(actor.now)});
+  moderator.id =
+      ReadWholeNumber(db, kInsertModerator,
+                      {Value(moderator.name), Value(moderator.password_hash), Value(actor.now)});
   LogModeration(db, actor, "moderator add", Target(name), "");
   transaction.Commit();
   return moderator;
 }
 
-bool SetModeratorPassword(db::Connection& db, std::string_view name,
-                          std::string_view password_hash, const Actor& actor) {
+bool SetModeratorPassword(db::Connection& db, std::string_view name, std::string_view password_hash,
+                          const Actor& actor) {
   Transaction transaction(db);
   const std::optional<Moderator> moderator = ModeratorNamed(db, name);
   if (!moderator) return false;
-  RunStatement(db, kSetModeratorPassword, {Value(std::string(password_hash)), Value(moderator->id)});
+  RunStatement(db, kSetModeratorPassword,
+               {Value(std::string(password_hash)), Value(moderator->id)});
   // A new password ends the sessions the old one opened.
   RunStatement(db, kDeleteSessionsOfModerator, {Value(moderator->id)});
   LogModeration(db, actor, "moderator password", Target(name), "");

@@ -30,8 +30,8 @@ struct Moderator {
 Moderator AddModerator(db::Connection& db, std::string_view name, std::string_view password_hash,
                        const Actor& actor);
 // Whether there was such a moderator. REQUIRES: no transaction under way.
-bool SetModeratorPassword(db::Connection& db, std::string_view name,
-                          std::string_view password_hash, const Actor& actor);
+bool SetModeratorPassword(db::Connection& db, std::string_view name, std::string_view password_hash,
+                          const Actor& actor);
 bool RemoveModerator(db::Connection& db, std::string_view name, const Actor& actor);
 std::optional<Moderator> ModeratorNamed(db::Connection& db, std::string_view name);
 // Every moderator, by name.

@@ -60,7 +60,8 @@ class Moderator {
       cookie_ = set_cookie.substr(0, set_cookie.find(';'));
       const HttpReply posts = Get("/posts");
       std::smatch match;
-      if (std::regex_search(posts.body, match, std::regex("name=\"token\" value=\"([0-9a-f]+)\""))) {
+      if (std::regex_search(posts.body, match,
+                            std::regex("name=\"token\" value=\"([0-9a-f]+)\""))) {
         token_ = match[1];
       }
     }
@@ -138,7 +139,8 @@ class ConsoleE2eTest : public ::testing::TestWithParam<db::Dialect> {
   }
 
   std::vector<std::string> LoggedActions() const {
-    return Select("SELECT WHO || ' ' || ACTION || ' ' || TARGET FROM sort_moderation_log ORDER BY ID");
+    return Select(
+        "SELECT WHO || ' ' || ACTION || ' ' || TARGET FROM sort_moderation_log ORDER BY ID");
   }
 };
 
@@ -222,7 +224,8 @@ TEST_P(ConsoleE2eTest, TheSixthWrongPasswordWithinAMinuteIsRefusedUntried) {
   ServerProcess server(folder.path(), Served());
   AddModerator(folder.path(), "kim");
   Moderator browser(server.console_port());
-  for (int i = 1; i <= 5; ++i) EXPECT_EQ(browser.LogIn("kim", "wrong password " + std::to_string(i)), 403) << i;
+  for (int i = 1; i <= 5; ++i)
+    EXPECT_EQ(browser.LogIn("kim", "wrong password " + std::to_string(i)), 403) << i;
   Moderator sixth(server.console_port());
   EXPECT_EQ(sixth.LogIn("kim", "wrong password 6"), 429);
   // Not even the right one is tried meanwhile.
@@ -334,7 +337,8 @@ TEST_P(ConsoleE2eTest, EachActionIsLoggedOnceAlsoWhenTwoNodesActAtOnce) {
   EXPECT_EQ(Select("SELECT count(*) FROM sort_hidden"), std::vector<std::string>{"12"});
   // A command's action is logged as shell: and the system user.
   ASSERT_EQ(RunVorel(folder_a.path(), On({"unhide", ids[0], "--reason", "by hand"})).exit_code, 0);
-  const CommandResult log = RunVorel(folder_a.path(), On({"moderation-log", "--last", "1", "--json"}));
+  const CommandResult log =
+      RunVorel(folder_a.path(), On({"moderation-log", "--last", "1", "--json"}));
   const nlohmann::json last = nlohmann::json::parse(log.out);
   EXPECT_EQ(last["who"].get<std::string>().rfind("shell:", 0), 0u) << log.out;
   EXPECT_EQ(last["action"], "unhide");
@@ -347,11 +351,19 @@ TEST_P(ConsoleE2eTest, EachActionIsLoggedOnceAlsoWhenTwoNodesActAtOnce) {
 std::string ConsoleServerBlock(unsigned short port, unsigned short console_port) {
   const std::string tls = fs::path(VOREL_TLS_DIR).string();
   return "  server {\n"
-         "    listen 127.0.0.1:" + std::to_string(port) + " ssl;\n"
-         "    ssl_certificate " + tls + "/console_test.crt;\n"
-         "    ssl_certificate_key " + tls + "/console_test.key;\n"
+         "    listen 127.0.0.1:" +
+         std::to_string(port) +
+         " ssl;\n"
+         "    ssl_certificate " +
+         tls +
+         "/console_test.crt;\n"
+         "    ssl_certificate_key " +
+         tls +
+         "/console_test.key;\n"
          "    location / {\n"
-         "      proxy_pass http://127.0.0.1:" + std::to_string(console_port) + ";\n"
+         "      proxy_pass http://127.0.0.1:" +
+         std::to_string(console_port) +
+         ";\n"
          "      proxy_http_version 1.1;\n"
          "      proxy_set_header Connection \"\";\n"
          "      proxy_set_header Host $http_host;\n"
@@ -388,8 +400,8 @@ print("<span>kim</span>" in page)
 TEST(ConsoleBehindNginxTest, TheDocumentedTlsProxyServesTheConsoleWithASecureCookie) {
   TempFolder folder;
   TempFolder nginx_folder;
-  ServerProcess server(folder.path(), {"--admin-address", "127.0.0.1:0", "--trusted-proxy",
-                                       "127.0.0.1"});
+  ServerProcess server(folder.path(),
+                       {"--admin-address", "127.0.0.1:0", "--trusted-proxy", "127.0.0.1"});
   const fs::path file = folder.path() / "password";
   std::ofstream(file) << kPassword << "\n";
   ASSERT_EQ(RunVorel(folder.path(), {"moderator", "add", "kim", "--password-file", file.string(),
@@ -399,12 +411,12 @@ TEST(ConsoleBehindNginxTest, TheDocumentedTlsProxyServesTheConsoleWithASecureCoo
   NginxProcess nginx(nginx_folder.path(), [&](unsigned short port) {
     return ConsoleServerBlock(port, server.console_port());
   });
-  const Outcome https = RunToEnd(
-      Command{"/usr/bin/python3",
-              {"-c", kHttpsLogin, std::to_string(nginx.port()),
-               (fs::path(VOREL_TLS_DIR) / "console_test.crt").string(), kPassword},
-              {},
-              {}});
+  const Outcome https =
+      RunToEnd(Command{"/usr/bin/python3",
+                       {"-c", kHttpsLogin, std::to_string(nginx.port()),
+                        (fs::path(VOREL_TLS_DIR) / "console_test.crt").string(), kPassword},
+                       {},
+                       {}});
   ASSERT_EQ(https.exit_code, 0) << https.err << nginx.ErrorLog();
   std::istringstream lines(https.out);
   std::string status, cookie, page_status, names;
@@ -426,8 +438,7 @@ TEST(ConsoleBehindNginxTest, TheDocumentedTlsProxyServesTheConsoleWithASecureCoo
   EXPECT_EQ(plain.Header("set-cookie").find("Secure"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ConsoleE2eTest, ::testing::ValuesIn(kEngines),
-                         EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ConsoleE2eTest, ::testing::ValuesIn(kEngines), EngineName);
 
 }  // namespace
 }  // namespace vorel::testing
