@@ -27,8 +27,13 @@ std::int64_t LoginThrottle::SecondsUntilAllowed(std::string_view address, std::s
 void LoginThrottle::CountFailure(std::string_view address, std::string_view account,
                                  std::int64_t now) {
   std::lock_guard lock(mu_);
-  // Entries older than the window go at the next look; a map of many
-  // addresses is thinned as each comes back.
+  // Moments older than the window go at the next look at their key; when
+  // many keys came (names tried that are nobody's), those all past it go.
+  if (failures_.size() >= kKeysBeforeSweep) {
+    std::erase_if(failures_, [now](const auto& entry) {
+      return entry.second.empty() || entry.second.back() <= now - kWindowSeconds;
+    });
+  }
   failures_["a:" + std::string(address)].push_back(now);
   failures_["n:" + std::string(account)].push_back(now);
 }

@@ -26,6 +26,8 @@ class LoginThrottle {
   void CountFailure(std::string_view address, std::string_view account, std::int64_t now);
 
  private:
+  static constexpr std::size_t kKeysBeforeSweep = 4096;
+
   std::int64_t WaitOf(const std::string& key, std::int64_t now);
 
   std::mutex mu_;
