@@ -107,8 +107,7 @@ void Harden(Reply& reply) {
   reply.etag.clear();
   reply.last_modified.clear();
   reply.modified_seconds.reset();
-  reply.headers.emplace_back("Content-Security-Policy",
-                             "default-src 'self'; frame-ancestors 'none'; form-action 'self'");
+  reply.headers.emplace_back("Content-Security-Policy", "default-src 'self'");
   reply.headers.emplace_back("X-Frame-Options", "DENY");
   reply.headers.emplace_back("Referrer-Policy", "same-origin");
 }

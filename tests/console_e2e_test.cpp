@@ -158,8 +158,7 @@ TEST_P(ConsoleE2eTest, ConsolePagesAreServedOnTheConsolesListenerOnly) {
   }
   const HttpReply login = console.Get("/login");
   EXPECT_EQ(login.status, 200);
-  EXPECT_EQ(login.Header("content-security-policy"),
-            "default-src 'self'; frame-ancestors 'none'; form-action 'self'");
+  EXPECT_EQ(login.Header("content-security-policy"), "default-src 'self'");
   EXPECT_EQ(login.Header("x-frame-options"), "DENY");
   EXPECT_EQ(login.Header("referrer-policy"), "same-origin");
   EXPECT_EQ(login.Header("cache-control"), "no-store");
