@@ -396,6 +396,14 @@ print(reply.status)
 print("<span>kim</span>" in page)
 )py";
 
+TEST(ConsoleListenerTest, AnIpv6AddressTakesTheConsoleThere) {
+  TempFolder folder;
+  ServerProcess server(folder.path(), {"--admin-address", "[::1]:0"});
+  ASSERT_NE(server.console_port(), 0);
+  EXPECT_EQ(HttpClient(server.console_port(), "::1").Get("/login").status, 200);
+  EXPECT_EQ(HttpClient(server.port()).Get("/login").status, 404);
+}
+
 TEST(ConsoleBehindNginxTest, TheDocumentedTlsProxyServesTheConsoleWithASecureCookie) {
   TempFolder folder;
   TempFolder nginx_folder;
