@@ -126,8 +126,7 @@ void ServerCore::OnAccept(Listener& listener, beast::error_code ec, tcp::socket 
   // of each can wait for the client's delayed acknowledgement.
   beast::error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);
-  std::make_shared<Session>(std::move(socket), *this, listener.own ? &listener.own->handle : nullptr)
-      ->Start();
+  std::make_shared<Session>(std::move(socket), *this, listener.own)->Start();
   DoAccept(listener);
 }
 

@@ -33,6 +33,9 @@ struct OwnListener {
   std::string address;  // an IPv6 one takes IPv6 only
   unsigned short port = 0;  // 0 takes a free one; see Server::own_port()
   std::function<Reply(const IncomingRequest&)> handle;
+  // Every request of it may wait (for the database, a commit): all run on
+  // the write pool, as posts do, so none holds up a worker's connections.
+  bool may_wait = false;
 };
 
 struct ServerOptions {

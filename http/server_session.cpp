@@ -139,7 +139,9 @@ void Session::Respond() {
 
   head_only_ = incoming.method == HttpMethod::kHead;
   linger_after_write_ = false;
-  if (incoming.method == HttpMethod::kPost) return DoWritingPage(incoming);
+  if (incoming.method == HttpMethod::kPost || (own_ != nullptr && own_->may_wait)) {
+    return DoWritingPage(incoming);
+  }
   {
     const AnsweringRequest answering(ticket_);
     reply_ = Handle(incoming);

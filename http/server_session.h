@@ -39,9 +39,8 @@ std::string PeerAddressOf(const tcp::socket& socket);
 // connection is kept alive. Its steps run on its worker's thread, one at a time.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  // `own`: the handler of the listener it came to, nullptr for the board's.
-  Session(tcp::socket&& socket, ServerCore& core,
-          const std::function<Reply(const IncomingRequest&)>* own)
+  // `own`: the listener it came to, nullptr for the board's.
+  Session(tcp::socket&& socket, ServerCore& core, const OwnListener* own)
       : stream_(std::move(socket)),
         core_(core),
         own_(own),
@@ -65,7 +64,7 @@ class Session : public std::enable_shared_from_this<Session> {
  private:
   // The reply of the listener's handler.
   Reply Handle(const IncomingRequest& incoming) const {
-    return own_ ? (*own_)(incoming) : core_.handler().Handle(incoming);
+    return own_ ? own_->handle(incoming) : core_.handler().Handle(incoming);
   }
   void DoReadHeader();
   void OnReadHeader(beast::error_code ec, std::size_t bytes);
@@ -94,7 +93,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   beast::tcp_stream stream_;
   ServerCore& core_;
-  const std::function<Reply(const IncomingRequest&)>* own_;  // nullptr: the board's handler
+  const OwnListener* own_;  // nullptr: the board's listener
   beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;
   std::uint64_t ticket_ = 0;  // of the request read last (host/request_arrival.h)

@@ -209,8 +209,10 @@ class ServeCommand : public Command {
       return CheckText(schema, CheckBoard(db, progress));
     };
     auto console = std::make_shared<const console::Console>(std::move(options));
+    // (Every console page reads and writes the board: its session.)
     return {where.address, where.port,
-            [console](const http::IncomingRequest& request) { return console->Handle(request); }};
+            [console](const http::IncomingRequest& request) { return console->Handle(request); },
+            true};
   }
 
   int Serve(const fs::path& data) const {
