@@ -1,11 +1,11 @@
 #include "base/character_references.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <optional>
+
+#include "base/utf8.h"
 
 namespace vorel {
 namespace {
@@ -50,13 +50,6 @@ std::optional<std::string_view> NamedText(std::string_view name) {
       [](const NamedReference& entry, std::string_view wanted) { return entry.name < wanted; });
   if (found == std::end(kNamedReferences) || found->name != name) return std::nullopt;
   return found->text;
-}
-
-void AppendCodePoint(char32_t code_point, std::string& out) {
-  utf8proc_uint8_t bytes[4];
-  const utf8proc_ssize_t length =
-      utf8proc_encode_char(static_cast<utf8proc_int32_t>(code_point), bytes);
-  out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
 }
 
 char32_t CharacterOfNumber(std::uint32_t number) {

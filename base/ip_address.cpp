@@ -5,8 +5,6 @@
 #include <boost/asio/ip/network_v4.hpp>
 #include <boost/asio/ip/network_v6.hpp>
 
-#include "base/whole_number.h"
-
 namespace vorel {
 namespace {
 
@@ -41,22 +39,6 @@ unsigned long ZoneOf(const ip::address& address) {
 }
 
 }  // namespace
-
-std::optional<ListenAddress> ParseListenAddress(std::string_view text) {
-  const std::size_t colon = text.rfind(':');
-  if (colon == std::string_view::npos) return std::nullopt;
-  std::string_view host = text.substr(0, colon);
-  const std::string_view port_text = text.substr(colon + 1);
-  if (host.starts_with('[') && host.ends_with(']')) {
-    host = host.substr(1, host.size() - 2);
-  } else if (host.find(':') != std::string_view::npos) {
-    return std::nullopt;  // an IPv6 address goes in brackets
-  }
-  const std::optional<std::int64_t> port = ParseWholeNumber(port_text);
-  std::optional<std::string> address = CanonicalAddress(host);
-  if (!address || !port || *port > 65535 || port_text.empty()) return std::nullopt;
-  return ListenAddress{std::move(*address), static_cast<unsigned short>(*port)};
-}
 
 std::optional<std::string> CanonicalAddress(std::string_view text) {
   const std::optional<ip::address> address = AddressOf(text);

@@ -17,16 +17,6 @@ namespace vorel {
 // name, a port after it, blanks around it, a short form such as "10.1").
 std::optional<std::string> CanonicalAddress(std::string_view text);
 
-// An address with the port to listen on there.
-struct ListenAddress {
-  std::string address;  // as CanonicalAddress writes it
-  unsigned short port = 0;
-};
-
-// "127.0.0.1:8081", "[::1]:8081" (an IPv6 address in brackets); nullopt for
-// anything else (a host name, no port, a port beyond 65535).
-std::optional<ListenAddress> ParseListenAddress(std::string_view text);
-
 // ADDRESS/BITS, or an address alone: the range of that one address.
 class AddressRange {
  public:

@@ -94,37 +94,5 @@ TEST(IpAddressTest, WhatARangeHolds) {
   }
 }
 
-TEST(IpAddressTest, AnAddressAndPortToListenOn) {
-  struct Case {
-    const char* text;
-    const char* address;  // nullptr: refused
-    unsigned short port;
-  };
-  const Case cases[] = {
-      {"127.0.0.1:8081", "127.0.0.1", 8081},
-      {"[::1]:8081", "::1", 8081},
-      {"[2001:DB8::1]:0", "2001:db8::1", 0},
-      {"0.0.0.0:65535", "0.0.0.0", 65535},
-      {"::1:8081", nullptr, 0},  // IPv6 without brackets
-      {"127.0.0.1", nullptr, 0},
-      {"127.0.0.1:", nullptr, 0},
-      {"127.0.0.1:65536", nullptr, 0},
-      {"127.0.0.1:-1", nullptr, 0},
-      {"localhost:8081", nullptr, 0},
-      {"[127.0.0.1:8081", nullptr, 0},
-      {"", nullptr, 0},
-  };
-  for (const Case& c : cases) {
-    const std::optional<ListenAddress> parsed = ParseListenAddress(c.text);
-    if (c.address == nullptr) {
-      EXPECT_FALSE(parsed) << c.text;
-      continue;
-    }
-    ASSERT_TRUE(parsed) << c.text;
-    EXPECT_EQ(parsed->address, c.address) << c.text;
-    EXPECT_EQ(parsed->port, c.port) << c.text;
-  }
-}
-
 }  // namespace
 }  // namespace vorel

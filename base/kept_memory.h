@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -69,6 +70,17 @@ class KeptMemory {
   std::size_t kept_bytes() const;
   std::size_t entry_count() const;
 
+  // What one kind of entry (the part of their keys before the first ':',
+  // "board", "gzip", "file") holds and how it fared since the start.
+  struct KindFigures {
+    std::string kind;
+    std::size_t bytes = 0;  // charged to its entries now
+    std::uint64_t hits = 0, misses = 0;
+    std::uint64_t evictions = 0;  // entries let go to make room (not by Clear)
+  };
+  // The kinds met so far, in the order first met.
+  std::vector<KindFigures> figures() const;
+
  private:
   struct Entry;
   struct Limit {
@@ -87,9 +99,12 @@ class KeptMemory {
   // false when there is none.
   bool RemoveOldest(std::optional<std::size_t> limit, const std::vector<Entry*>& kept, Gone& gone);
 
+  KindFigures& FiguresOf(std::string_view key);  // REQUIRES: mu_ held
+
   mutable std::mutex mu_;
-  std::size_t budget_;     // guarded by mu_
-  std::size_t bytes_ = 0;  // guarded by mu_
+  std::vector<KindFigures> kinds_;  // guarded by mu_
+  std::size_t budget_;              // guarded by mu_
+  std::size_t bytes_ = 0;           // guarded by mu_
   // By key, a view of the entry's own; guarded by mu_.
   std::unordered_map<std::string_view, std::unique_ptr<Entry>> entries_;
   std::list<Entry*> order_;                                  // most recent first; guarded by mu_

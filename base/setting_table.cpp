@@ -18,4 +18,10 @@ std::int64_t WholeNumber(const Setting& row) {
   return number && *number >= row.min && *number <= row.max ? *number : row.number;
 }
 
+bool IsOn(const Setting& row) {
+  const std::string text = Get(row.process_setting, "");
+  if (text == "on" || text == "off") return text == "on";
+  return row.text == "on";
+}
+
 }  // namespace vorel::settings

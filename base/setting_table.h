@@ -28,8 +28,9 @@ enum class Parser {
   kExistingFile,    // the name of a file that exists
   kRateLimit,       // "COUNT/SECONDS", both whole numbers from 1, or "0"
   kAddressRanges,   // a list of addresses or ADDR/BITS ranges; "" names none
-  kListenAddress,   // ADDR:PORT ([ADDR]:PORT for IPv6), or "" for none
+  kListenAddress,   // ADDRESS:PORT, an IPv6 address in brackets; "" for none
   kFlag,            // on when given (a config file: true or false)
+  kOnOff,           // "on" or "off"
 };
 
 inline constexpr std::int64_t kNoMin = std::numeric_limits<std::int64_t>::min();
@@ -167,6 +168,33 @@ inline constexpr Setting kTrustedProxy{
         "Address or ADDR/BITS of a reverse proxy whose X-Forwarded-For names the client; "
         "repeat it for several"};
 
+inline constexpr Setting kSearch{
+    .key = "search",
+    .parser = Parser::kOnOff,
+    .help = "The search page, /opensearch.xml and the links to them (on or off)",
+    .text = "on",
+    .process_setting = "vorel.book.Search"};
+inline constexpr Setting kBoardSearchBox{
+    .key = "board-search-box",
+    .parser = Parser::kOnOff,
+    .help = "A small search form in the board page's head (on or off; needs --search on)",
+    .text = "off",
+    .process_setting = "vorel.book.BoardSearchBox"};
+
+inline constexpr Setting kMetricsAddress{
+    .key = "metrics-address",
+    .parser = Parser::kListenAddress,
+    .help =
+        "ADDRESS:PORT serving /metrics for Prometheus, and nothing else (\"[::1]:9464\" "
+        "for IPv6); off unless given",
+    .text = ""};
+inline constexpr Setting kAccessLogFormat{
+    .key = "access-log-format",
+    .parser = Parser::kText,
+    .help =
+        "Form of the access log's lines and of the reports: combined, or json (one object "
+        "per line)",
+    .text = "combined"};
 inline constexpr Setting kAdminAddress{
     .key = "admin-address",
     .parser = Parser::kListenAddress,
@@ -196,12 +224,34 @@ inline constexpr Setting kAdminSessionDays{
     .max = 366};
 
 // Every row, in the order --help lists them.
-inline constexpr std::array<const Setting*, 22> kServeSettings = {
-    &kPort,          &kAddress,          &kData,        &kSite,        &kModule,
-    &kConnectString, &kStatementTimeout, &kThreads,     &kCacheMb,     &kStopTimeout,
-    &kCookieDays,    &kSaveLimit,        &kMaxLinks,    &kAddressDays, &kReplyAuthor,
-    &kReplyMail,     &kAccessLog,        &kTrustedProxy, &kAdminAddress, &kAdminCookieSecure,
-    &kAdminIdleHours, &kAdminSessionDays};
+inline constexpr std::array<const Setting*, 26> kServeSettings = {
+    &kPort,
+    &kAddress,
+    &kData,
+    &kSite,
+    &kModule,
+    &kConnectString,
+    &kStatementTimeout,
+    &kThreads,
+    &kCacheMb,
+    &kStopTimeout,
+    &kCookieDays,
+    &kSaveLimit,
+    &kMaxLinks,
+    &kAddressDays,
+    &kReplyAuthor,
+    &kReplyMail,
+    &kSearch,
+    &kBoardSearchBox,
+    &kAccessLog,
+    &kAccessLogFormat,
+    &kTrustedProxy,
+    &kMetricsAddress,
+    &kAdminAddress,
+    &kAdminCookieSecure,
+    &kAdminIdleHours,
+    &kAdminSessionDays,
+};
 
 // The default as text: the number in decimal, the text, or what `found` finds.
 std::string DefaultText(const Setting& row);
@@ -210,5 +260,8 @@ std::string Text(const Setting& row);
 // REQUIRES: a kWholeNumber row. The row's process setting as a whole number
 // from its `min` to its `max`; its default when it was never set or is not one.
 std::int64_t WholeNumber(const Setting& row);
+// REQUIRES: a kOnOff row. Whether the row's process setting is "on"; its
+// default when it was never set or is neither.
+bool IsOn(const Setting& row);
 
 }  // namespace vorel::settings

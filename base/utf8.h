@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace vorel {
@@ -15,5 +16,8 @@ std::size_t DecodeUtf8(std::string_view text, char32_t& code_point);
 
 // Whether the whole of `text` is well-formed characters.
 bool IsValidUtf8(std::string_view text);
+
+// `code_point` (at most U+10FFFF, no surrogate) appended to `out` as UTF-8.
+void AppendCodePoint(char32_t code_point, std::string& out);
 
 }  // namespace vorel

@@ -16,6 +16,7 @@ enum class HResult : std::int32_t {
   kUnexpected = static_cast<std::int32_t>(0x8000FFFF),
   kOutOfMemory = static_cast<std::int32_t>(0x8007000E),
   kAccessDenied = static_cast<std::int32_t>(0x80070005),  // refused to this caller
+  kNotFound = static_cast<std::int32_t>(0x80070002),      // nothing there by that name
   kInvalidArg = static_cast<std::int32_t>(0x80070057),
   kDiskFull = static_cast<std::int32_t>(0x80070070),        // no room to store; try again later
   kRetry = static_cast<std::int32_t>(0x800704D5),           // not possible now; try again later

@@ -1,11 +1,13 @@
 #include "component/board_page.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "base/board_tallies.h"
 #include "base/shared_text.h"
 #include "base/whole_number.h"
 #include "component/board_page_cache.h"
@@ -29,7 +31,6 @@
 #include "store/thread_keys.h"
 
 namespace vorel::component {
-namespace {
 
 // Missing or empty means the first page; anything but decimal digits, or a
 // number out of range, is the visitor's mistake.
@@ -42,6 +43,8 @@ std::int64_t ReadNextrecord(IRequest& request) {
   }
   return *number;
 }
+
+namespace {
 
 // Works out everything the page writes after its head, from the page's
 // entries and the one after them (one indexed read), the entry count and
@@ -116,7 +119,7 @@ RenderedBoard RenderBoard(db::Connection& connection,
 
 void WriteBoardPage(IRequest& request, IResponse& response, std::string_view connect_string,
                     const pages::ReplyCardSettings& reply_card,
-                    const std::function<void(std::int64_t)>& write_head) {
+                    const std::function<void(std::int64_t)>& write_head, bool search_box) {
   const std::int64_t nextrecord = ReadNextrecord(request);
   write_head(nextrecord);
 
@@ -132,19 +135,21 @@ void WriteBoardPage(IRequest& request, IResponse& response, std::string_view con
   if (version) page = FindBoardPage(connection.location(), *version, nextrecord);
   if (!page) {
     // One snapshot: the version read names exactly the rows read after it.
+    const auto began = std::chrono::steady_clock::now();
     connection.BeginReadTrans();
     version = store::ReadTableVersion(connection);
     const std::int64_t entry_count = version ? version->entries : store::CountEntries(connection);
     page = RenderBoard(connection, version, nextrecord, entry_count, reply_card);
     if (version) KeepBoardPage(connection.location(), *version, nextrecord, *page);
     connection.CommitTrans();
+    tallies::kPageRenderSeconds.Observe({}, tallies::SecondsSince(began));
   }
   connection.Close();
 
   // The page's bytes are the version's (a table without its version row
   // has no validator).
   Describe(response, {.content_type = {},
-                      .entity_tag = version ? BoardPageTag(*version, nextrecord, reply_card) : "",
+                      .entity_tag = version ? BoardPageTag(*version, nextrecord, reply_card, search_box) : "",
                       .cache_control = kRevalidate,
                       .links_feed = true});
 

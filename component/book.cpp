@@ -26,8 +26,8 @@ Book::~Book() { module_state::ObjectGone(); }
 com::HResult Book::QueryInterface(const com::Guid& iid, void** out) {
   if (out == nullptr) return com::HResult::kPointer;
   if (iid == com::IUnknown::kIid || iid == com::IDispatch::kIid || iid == IBook::kIid ||
-      iid == IBook2::kIid) {
-    *out = static_cast<IBook2*>(this);
+      iid == IBook2::kIid || iid == IBook3::kIid) {
+    *out = static_cast<IBook3*>(this);
     AddRef();
     return com::HResult::kOk;
   }
@@ -50,7 +50,8 @@ com::HResult Book::GetIDsOfNames(std::span<const std::string_view> names,
   for (std::size_t i = 0; i < names.size(); ++i) {
     ids[i] = com::DispId::kUnknown;
     for (const auto& members : {std::span<const BookMemberName>(kBookMembers),
-                                std::span<const BookMemberName>(kBook2Members)}) {
+                                std::span<const BookMemberName>(kBook2Members),
+                                std::span<const BookMemberName>(kBook3Members)}) {
       for (const BookMemberName& member : members) {
         if (EqualsIgnoringCase(names[i], member.name)) {
           ids[i] = static_cast<com::DispId>(member.id);
@@ -76,6 +77,9 @@ com::HResult Book::Invoke(com::DispId id, com::InvokeKind kind, std::span<com::V
     case BookMember::kOnEndPage:
     case BookMember::kFeed:
     case BookMember::kHealthz:
+    case BookMember::kThread:
+    case BookMember::kSearch:
+    case BookMember::kOpensearch:
       break;
     default:
       return com::HResult::kMemberNotFound;
@@ -96,6 +100,12 @@ com::HResult Book::Invoke(com::DispId id, com::InvokeKind kind, std::span<com::V
       return feed(excep);
     case BookMember::kHealthz:
       return healthz(excep);
+    case BookMember::kThread:
+      return thread(excep);
+    case BookMember::kSearch:
+      return search(excep);
+    case BookMember::kOpensearch:
+      return opensearch(excep);
   }
   return com::HResult::kMemberNotFound;
 }

@@ -14,7 +14,7 @@
 
 namespace vorel::component {
 
-class Book final : public IBook2 {
+class Book final : public IBook3 {
  public:
   Book();
   Book(const Book&) = delete;
@@ -41,6 +41,11 @@ class Book final : public IBook2 {
   // _book2
   com::HResult feed(com::ExcepInfo* excep) override;
   com::HResult healthz(com::ExcepInfo* excep) override;
+
+  // _book3
+  com::HResult thread(com::ExcepInfo* excep) override;
+  com::HResult search(com::ExcepInfo* excep) override;
+  com::HResult opensearch(com::ExcepInfo* excep) override;
 
  private:
   ~Book();

@@ -1,6 +1,7 @@
 // The class's interfaces: "_book", dual, so its five methods are reachable
-// both directly and by dispatch identifier, and "_book2", which extends it
-// with the feed and the health check and leaves "_book" as it always was.
+// both directly and by dispatch identifier, "_book2", which extends it
+// with the feed and the health check and leaves "_book" as it always was,
+// and "_book3", which extends "_book2" with the thread and search pages.
 // The identifiers count the class's procedures in declaration order from
 // 0x60030000; the two private ones (Makescript at +1, Writehead at +3) are
 // not on the interface.
@@ -22,6 +23,9 @@ enum class BookMember : std::int32_t {
   kOnEndPage = 0x60030006,
   kFeed = 0x60030007,
   kHealthz = 0x60030008,
+  kThread = 0x60030009,
+  kSearch = 0x6003000A,
+  kOpensearch = 0x6003000B,
 };
 
 struct BookMemberName {
@@ -42,6 +46,13 @@ inline constexpr std::array<BookMemberName, 5> kBookMembers{{
 inline constexpr std::array<BookMemberName, 2> kBook2Members{{
     {"feed", BookMember::kFeed},
     {"healthz", BookMember::kHealthz},
+}};
+
+// In interface order, after those of "_book2".
+inline constexpr std::array<BookMemberName, 3> kBook3Members{{
+    {"thread", BookMember::kThread},
+    {"search", BookMember::kSearch},
+    {"opensearch", BookMember::kOpensearch},
 }};
 
 class IBook : public com::IDispatch {
@@ -72,6 +83,21 @@ class IBook2 : public IBook {
 
  protected:
   ~IBook2() = default;
+};
+
+class IBook3 : public IBook2 {
+ public:
+  static constexpr com::Guid kIid = kIidBook3;
+
+  // The page "/sortthread.asp?id=ID": the thread that holds entry ID.
+  virtual com::HResult thread(com::ExcepInfo* excep) = 0;
+  // The page "/sortsearch.asp?q=WORDS": the entries that hold the words.
+  virtual com::HResult search(com::ExcepInfo* excep) = 0;
+  // "/opensearch.xml": the search described for browsers.
+  virtual com::HResult opensearch(com::ExcepInfo* excep) = 0;
+
+ protected:
+  ~IBook3() = default;
 };
 
 }  // namespace vorel::component

@@ -126,7 +126,7 @@ TEST_F(BookModuleTest, CreationByNameFollowsRegistrationAndUnloading) {
 
 // The five of "_book" keep their identifiers; "_book2" adds the feed and
 // the health check after them.
-TEST_F(BookModuleTest, DispatchOffersExactlyTheFivePublicMethodsAndTheTwoOfTheLaterInterface) {
+TEST_F(BookModuleTest, DispatchOffersExactlyTheFivePublicMethodsAndThoseOfTheLaterInterfaces) {
   ComPtr<IDispatch> book = Create();
   ASSERT_TRUE(book);
   struct Case {
@@ -137,17 +137,20 @@ TEST_F(BookModuleTest, DispatchOffersExactlyTheFivePublicMethodsAndTheTwoOfTheLa
       {"book", 0x60030004},      {"into", 0x60030005},
       {"OnEndPage", 0x60030006}, {"SAVETODB", 0x60030000},
       {"feed", 0x60030007},      {"healthz", 0x60030008},
+      {"thread", 0x60030009},    {"search", 0x6003000A},
+      {"opensearch", 0x6003000B},
       {"Makescript", -1},        {"Writehead", -1},
       {"nothing", -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(static_cast<std::int32_t>(IdOf(*book, c.name)), c.id) << c.name;
   }
-  for (const com::Guid& iid : {com::IDispatch::kIid, component::kIidBook, component::kIidBook2}) {
+  for (const com::Guid& iid : {com::IDispatch::kIid, component::kIidBook, component::kIidBook2,
+                               component::kIidBook3}) {
     ComPtr<com::IUnknown> asked;
     EXPECT_EQ(book->QueryInterface(iid, asked.PutVoid()), HResult::kOk) << iid.ToString();
   }
-  for (std::int32_t hidden : {0x60030001, 0x60030003, 0x60030009}) {
+  for (std::int32_t hidden : {0x60030001, 0x60030003, 0x6003000C}) {
     EXPECT_EQ(
         book->Invoke(static_cast<DispId>(hidden), com::InvokeKind::kMethod, {}, nullptr, nullptr),
         HResult::kMemberNotFound)

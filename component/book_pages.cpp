@@ -7,6 +7,9 @@
 #include "component/health_check.h"
 #include "component/page_validators.h"
 #include "component/save_page.h"
+#include "component/search_page.h"
+#include "component/thread_page.h"
+#include "pages/search_box.h"
 #include "pages/board_head.h"
 #include "pages/entry_form.h"
 
@@ -31,7 +34,8 @@ com::HResult Book::book(com::ExcepInfo* excep) {
       [&] {
         WriteBoardPage(BoundRequest(), BoundResponse(), ConnectString,
                        {ReplyAuthorSetting(), ReplyMailSetting()},
-                       [&](std::int64_t nextrecord) { Writehead(nextrecord); });
+                       [&](std::int64_t nextrecord) { Writehead(nextrecord); },
+                       BoardSearchBoxSetting());
       },
       excep);
 }
@@ -66,10 +70,35 @@ com::HResult Book::healthz(com::ExcepInfo* excep) {
   return RunTranslatingFailures([&] { WriteHealthPage(BoundResponse(), ConnectString); }, excep);
 }
 
+com::HResult Book::thread(com::ExcepInfo* excep) {
+  return RunTranslatingFailures(
+      [&] {
+        WriteThreadPage(BoundRequest(), BoundResponse(), ConnectString,
+                        {ReplyAuthorSetting(), ReplyMailSetting()}, SearchSetting());
+      },
+      excep);
+}
+
+com::HResult Book::search(com::ExcepInfo* excep) {
+  return RunTranslatingFailures(
+      [&] { WriteSearchPage(BoundRequest(), BoundResponse(), ConnectString, SearchSetting()); },
+      excep);
+}
+
+com::HResult Book::opensearch(com::ExcepInfo* excep) {
+  return RunTranslatingFailures(
+      [&] { WriteOpenSearchPage(BoundRequest(), BoundResponse(), SearchSetting()); }, excep);
+}
+
 std::string Book::Makescript(std::int64_t nextrecord) { return pages::PopupScript(nextrecord); }
 
 void Book::Writehead(std::int64_t nextrecord) {
-  const std::string head = pages::BoardHead(Makescript(nextrecord));
+  // The board head as it always was, unless the operator asked for the search form.
+  const std::string head =
+      BoardSearchBoxSetting()
+          ? pages::BoardHead(Makescript(nextrecord), {.after_title = pages::kSearchHeadLink,
+                                                      .after_banner = pages::kBoardSearchBox})
+          : pages::BoardHead(Makescript(nextrecord));
   BoundResponse().Write(head);
 }
 

@@ -8,6 +8,9 @@ std::string ConnectStringSetting() { return settings::Text(settings::kConnectStr
 std::string ReplyAuthorSetting() { return settings::Text(settings::kReplyAuthor); }
 std::string ReplyMailSetting() { return settings::Text(settings::kReplyMail); }
 
+bool SearchSetting() { return settings::IsOn(settings::kSearch); }
+bool BoardSearchBoxSetting() { return SearchSetting() && settings::IsOn(settings::kBoardSearchBox); }
+
 store::RateLimit SaveLimitSetting() {
   return store::ParseRateLimit(settings::Text(settings::kSaveLimit))
       .value_or(*store::ParseRateLimit(settings::kSaveLimit.text));

@@ -16,6 +16,8 @@ namespace vorel::component {
 std::string ConnectStringSetting();
 std::string ReplyAuthorSetting();
 std::string ReplyMailSetting();
+bool SearchSetting();          // the search page and the links to it
+bool BoardSearchBoxSetting();  // the board head's search form (with the search on)
 // Each of these falls back to its default when the setting is bad.
 std::int64_t CookieDaysSetting();  // 0 or more: days the cookie lives after a save
 store::RateLimit SaveLimitSetting();

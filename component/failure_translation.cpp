@@ -31,6 +31,10 @@ com::HResult RunTranslatingFailures(const std::function<void()>& body, com::Exce
     return com::HResult::kOk;
   } catch (const BadInputError& e) {
     return Report(excep, com::HResult::kInvalidArg, e.what(), e.what());
+  } catch (const NotFoundError& e) {
+    return Report(excep, com::HResult::kNotFound, e.what(), e.what());
+  } catch (const store::SearchNotReady& e) {
+    return Report(excep, com::HResult::kRetry, std::string(kSearchNotReadyMessage), e.what());
   } catch (const store::RefusedValue& e) {
     return Report(excep, com::HResult::kInvalidArg, e.what(), e.what());
   } catch (const PageUnavailable& e) {

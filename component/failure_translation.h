@@ -1,6 +1,6 @@
 // The one place where the component's exceptions, and the store's under
 // it, become the result codes of its interface: a visitor's bad input or a
-// value the store refuses becomes kInvalidArg, a refusal of the visitor
+// value the store refuses becomes kInvalidArg, a request for what is not there kNotFound, a refusal of the visitor
 // kAccessDenied, asking too often kRetryLater (with the seconds to wait), a
 // database with no room left kDiskFull, a page or a database unavailable
 // for now and a save the database did not confirm kRetry, everything else

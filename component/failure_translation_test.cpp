@@ -20,6 +20,11 @@ TEST(FailureTranslationTest, EachFailureHasItsResultCode) {
   } cases[] = {
       {"bad input", [] { throw BadInputError("no such page"); }, com::HResult::kInvalidArg,
        "no such page", "no such page", 0},
+      {"not found", [] { throw NotFoundError("no such entry"); }, com::HResult::kNotFound,
+       "no such entry", "no such entry", 0},
+      {"search not ready", [] { throw store::SearchNotReady(); }, com::HResult::kRetry,
+       "搜尋正在準備中，請稍後再試: search is being prepared; please try again shortly.",
+       "search is being prepared", 0},
       {"forbidden", [] { throw ForbiddenError("refused", "ban 3 matches"); },
        com::HResult::kAccessDenied, "refused", "ban 3 matches", 0},
       {"too many", [] { throw TooManyRequestsError("wait", "6 saves in 60 s", 17); },

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "component/book_settings.h"
 #include "component/page_validators.h"
 #include "db/connection.h"
 #include "pages/atom_feed.h"
@@ -21,6 +22,7 @@ void WriteFeedPage(IResponse& response, std::string_view connect_string) {
   pages::FeedInput input;
   input.board_stamp = version ? version->stamp : 0;
   input.entries = store::ReadNewestEntries(connection, kFeedEntries);
+  input.links_search = SearchSetting();
   connection.CommitTrans();
   connection.Close();
 

@@ -23,6 +23,10 @@ inline constexpr com::Guid kIidBook{
 inline constexpr com::Guid kIidBook2{
     0x3D0F6C21, 0x9B47, 0x4E85, {0xA1, 0x6E, 0x2C, 0x5B, 0x70, 0xD4, 0x18, 0x93}};
 
+// Its third interface "_book3", dual: "_book2" and the thread and search pages.
+inline constexpr com::Guid kIidBook3{
+    0x7B1E4A90, 0x2C6D, 0x4F3A, {0x9D, 0x52, 0x61, 0xE8, 0x0B, 0x3C, 0xA7, 0x14}};
+
 inline constexpr std::string_view kTypeLibraryName = "vorel";
 inline constexpr std::string_view kTypeLibraryVersion = "1.0";
 inline constexpr std::string_view kClassName = "book";

@@ -48,11 +48,31 @@ std::string VersionPart(const store::TableVersion& version) {
 }  // namespace
 
 std::string BoardPageTag(const store::TableVersion& version, std::int64_t nextrecord,
-                         const pages::ReplyCardSettings& reply_card) {
-  const std::uint64_t settings =
-      TextHash().Add(reply_card.author_name).Add(reply_card.mail_address).Value();
+                         const pages::ReplyCardSettings& reply_card, bool search_box) {
+  const std::uint64_t settings = TextHash()
+                                     .Add(reply_card.author_name)
+                                     .Add(reply_card.mail_address)
+                                     .Add(search_box ? "box" : "")
+                                     .Value();
   return "b" + VersionPart(version) + "-" + Hex(static_cast<std::uint64_t>(nextrecord)) + "-" +
          Hex(settings);
+}
+
+std::string ThreadPageTag(const store::TableVersion& version, std::int64_t id,
+                          const pages::ReplyCardSettings& reply_card, bool links_search) {
+  const std::uint64_t settings = TextHash()
+                                     .Add(reply_card.author_name)
+                                     .Add(reply_card.mail_address)
+                                     .Add(links_search ? "search" : "")
+                                     .Value();
+  return "t" + VersionPart(version) + "-" + Hex(static_cast<std::uint64_t>(id)) + "-" +
+         Hex(settings);
+}
+
+std::string SearchPageTag(const store::TableVersion& version, std::string_view typed,
+                          std::int64_t nextrecord) {
+  return "s" + VersionPart(version) + "-" + Hex(static_cast<std::uint64_t>(nextrecord)) + "-" +
+         Hex(TextHash().Add(typed).Value());
 }
 
 std::string EntryFormTag(const pages::EntryFormInput& input) {

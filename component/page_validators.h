@@ -28,7 +28,14 @@ inline constexpr std::string_view kRevalidatePrivately = "private, no-cache";
 // A board page: the table's state, the cursor and the reply card's texts
 // make its bytes.
 std::string BoardPageTag(const store::TableVersion& version, std::int64_t nextrecord,
-                         const pages::ReplyCardSettings& reply_card);
+                         const pages::ReplyCardSettings& reply_card, bool search_box = false);
+// A thread page: the table's state, the entry asked for and the texts the
+// page's settings give it.
+std::string ThreadPageTag(const store::TableVersion& version, std::int64_t id,
+                          const pages::ReplyCardSettings& reply_card, bool links_search);
+// A search page: the table's state, the query as typed and the cursor.
+std::string SearchPageTag(const store::TableVersion& version, std::string_view typed,
+                          std::int64_t nextrecord);
 // The entry form: its query parameters and cookie keys make its bytes.
 std::string EntryFormTag(const pages::EntryFormInput& input);
 // The feed: the table's state makes its bytes.

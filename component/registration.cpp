@@ -14,6 +14,7 @@ std::string ClassKey() { return "CLSID\\" + kClsIdBook.ToString(); }
 std::string TypeLibKey() { return "TypeLib\\" + kLibId.ToString(); }
 std::string InterfaceKey() { return "Interface\\" + kIidBook.ToString(); }
 std::string Interface2Key() { return "Interface\\" + kIidBook2.ToString(); }
+std::string Interface3Key() { return "Interface\\" + kIidBook3.ToString(); }
 
 }  // namespace
 
@@ -37,6 +38,9 @@ com::HResult RegisterBook(const std::filesystem::path& module_file) {
       {Interface2Key(), std::string(kDefaultValue), "_book2"},
       {Interface2Key() + "\\TypeLib", std::string(kDefaultValue), kLibId.ToString()},
       {Interface2Key() + "\\TypeLib", "Version", version},
+      {Interface3Key(), std::string(kDefaultValue), "_book3"},
+      {Interface3Key() + "\\TypeLib", std::string(kDefaultValue), kLibId.ToString()},
+      {Interface3Key() + "\\TypeLib", "Version", version},
       {TypeLibKey() + "\\" + version, std::string(kDefaultValue), std::string(kTypeLibraryName)},
       {TypeLibKey() + "\\" + version + "\\0\\linux", std::string(kDefaultValue), module},
       {TypeLibKey() + "\\" + version + "\\FLAGS", std::string(kDefaultValue), "0"},
@@ -52,7 +56,8 @@ com::HResult RegisterBook(const std::filesystem::path& module_file) {
 com::HResult UnregisterBook() {
   com::HResult result = com::HResult::kOk;
   for (const std::string& key :
-       {ClassKey(), std::string(kProgId), InterfaceKey(), Interface2Key(), TypeLibKey()}) {
+       {ClassKey(), std::string(kProgId), InterfaceKey(), Interface2Key(), Interface3Key(),
+        TypeLibKey()}) {
     if (com::HResult hr = com::registry::DeleteKey(key); com::Failed(hr)) result = hr;
   }
   return result;

@@ -17,6 +17,22 @@ inline constexpr std::string_view kBadPageNumberMessage =
 inline constexpr std::string_view kNoSuchBoardPageMessage =
     "留言版沒有這一頁: There is no such page of the board.";
 
+// The thread page's address, and the search turned off.
+inline constexpr std::string_view kNoSuchEntryMessage =
+    "留言版沒有這篇留言: There is no such entry on the board.";
+inline constexpr std::string_view kSearchOffMessage =
+    "本留言版沒有開放搜尋: This board's search is turned off.";
+
+// A search the board does not take, or cannot answer yet.
+inline constexpr std::string_view kSearchTooLongMessage =
+    "搜尋的文字太長（最多 200 字）: the search is too long (at most 200 characters).";
+inline constexpr std::string_view kSearchTooManyWordsMessage =
+    "搜尋的詞太多（最多 10 個）: the search has too many words (at most 10).";
+inline constexpr std::string_view kSearchUnclosedQuoteMessage =
+    "搜尋中的引號沒有成對: a quotation mark in the search is not closed.";
+inline constexpr std::string_view kSearchNotReadyMessage =
+    "搜尋正在準備中，請稍後再試: search is being prepared; please try again shortly.";
+
 // A field of the entry form longer than it may be.
 inline constexpr std::string_view kNameTooLongMessage =
     "名字太長（最多 100 字）: the name is too long (at most 100 characters)";

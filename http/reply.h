@@ -37,9 +37,11 @@ std::string_view ReasonPhrase(HttpStatus status);
 inline constexpr std::string_view kHtmlContentType = "text/html; charset=utf-8";
 inline constexpr std::string_view kAtomContentType = "application/atom+xml; charset=utf-8";
 inline constexpr std::string_view kPlainTextContentType = "text/plain; charset=utf-8";
+inline constexpr std::string_view kOpenSearchContentType =
+    "application/opensearchdescription+xml; charset=utf-8";
 // The types a page may give its body; the first is every page's own.
-inline constexpr std::string_view kPageContentTypes[] = {kHtmlContentType, kAtomContentType,
-                                                         kPlainTextContentType};
+inline constexpr std::string_view kPageContentTypes[] = {
+    kHtmlContentType, kAtomContentType, kPlainTextContentType, kOpenSearchContentType};
 
 struct Reply {
   HttpStatus status = HttpStatus::kOk;

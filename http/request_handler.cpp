@@ -29,8 +29,11 @@ struct PageRoute {
   // on another site, must not make an entry.
   std::string_view allow;
 };
-constexpr std::array<PageRoute, 5> kPageRoutes{{
+constexpr std::array<PageRoute, 8> kPageRoutes{{
     {"/sort.asp", "book", "GET, HEAD, POST"},
+    {"/sortthread.asp", "thread", "GET, HEAD"},
+    {"/sortsearch.asp", "search", "GET, HEAD"},
+    {"/opensearch.xml", "opensearch", "GET, HEAD"},
     {"/sortinput.asp", "into", "GET, HEAD, POST"},
     {"/sortsave.asp", "Savetodb", "POST"},
     {"/feed.atom", "feed", "GET, HEAD"},

@@ -108,6 +108,13 @@ Reply AssemblePageReply(ResponseState state, const PageScriptOutcome& outcome) {
       unavailable.log_detail = outcome.detail.empty() ? outcome.message : outcome.detail;
       return unavailable;
     }
+    case PageScriptOutcome::Status::kNotFound: {
+      Reply missing = HostPage(HttpStatus::kNotFound,
+                               outcome.message.empty() ? kNotFoundMessage : outcome.message);
+      missing.set_cookies = std::move(reply.set_cookies);
+      missing.log_detail = outcome.detail.empty() ? outcome.message : outcome.detail;
+      return missing;
+    }
     case PageScriptOutcome::Status::kForbidden:
     case PageScriptOutcome::Status::kTooMany: {
       const bool too_many = outcome.status == PageScriptOutcome::Status::kTooMany;

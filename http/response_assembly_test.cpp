@@ -153,6 +153,7 @@ TEST_F(PageReplyTest, ARefusalIsAShortPageInPlaceOfWhatWasWritten) {
   };
   const Case cases[] = {
       {"forbidden", PageScriptOutcome::Status::kForbidden, 0, "403 Forbidden", ""},
+      {"not found", PageScriptOutcome::Status::kNotFound, 0, "404 Not Found", ""},
       {"too many", PageScriptOutcome::Status::kTooMany, 45, "429 Too Many Requests", "45"},
       {"too many, no wait given", PageScriptOutcome::Status::kTooMany, 0, "429 Too Many Requests",
        "1"},

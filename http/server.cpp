@@ -57,24 +57,25 @@ void ServerCore::Unregister(Session* session) {
 }
 
 unsigned short ServerCore::Listen(const std::string& address, unsigned short port,
-                                  const OwnListener* own) {
+                                  const SideListener* side) {
   auto listener = std::make_unique<Listener>(accept_ioc_);
-  listener->own = own;
+  listener->side = side;
   tcp::acceptor& acceptor = listener->acceptor;
   BindListener(acceptor, address, port);
   acceptor.listen(asio::socket_base::max_listen_connections);
+  const unsigned short bound = acceptor.local_endpoint().port();
   listeners_.push_back(std::move(listener));
-  return acceptor.local_endpoint().port();
+  return bound;
 }
 
 void ServerCore::Start() {
   IgnoreFileSizeSignal();
   // Port 0 takes a free port for the first address; the others share it.
   for (const std::string& address : options_.addresses) {
-    port_ = Listen(address, listeners_.empty() ? options_.port : port_, nullptr);
+    port_ = Listen(address, port_ == 0 ? options_.port : port_, nullptr);
   }
-  for (const OwnListener& own : options_.own_listeners) {
-    own_ports_.push_back(Listen(own.address, own.port, &own));
+  for (const SideListener& side : options_.side_listeners) {
+    side_ports_.push_back(Listen(side.address, side.port, &side));
   }
   for (const std::unique_ptr<Listener>& listener : listeners_) {
     asio::post(accept_ioc_, [this, l = listener.get()] { DoAccept(*l); });
@@ -126,7 +127,7 @@ void ServerCore::OnAccept(Listener& listener, beast::error_code ec, tcp::socket 
   // of each can wait for the client's delayed acknowledgement.
   beast::error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);
-  std::make_shared<Session>(std::move(socket), *this, listener.own)->Start();
+  std::make_shared<Session>(std::move(socket), *this, listener.side)->Start();
   DoAccept(listener);
 }
 
@@ -226,7 +227,7 @@ void Server::Start() { core_->Start(); }
 
 unsigned short Server::port() const { return core_->port(); }
 
-unsigned short Server::own_port(std::size_t index) const { return core_->own_port(index); }
+unsigned short Server::side_port(std::size_t index) const { return core_->side_port(index); }
 
 void Server::RunUntilSignalled() { core_->RunUntilSignalled(); }
 

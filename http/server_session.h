@@ -13,7 +13,6 @@
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +21,7 @@
 
 #include "http/file_backed_texts.h"
 #include "http/reply.h"
+#include "http/request_tallies.h"
 #include "http/server_core.h"
 #include "http/server_headers.h"
 
@@ -39,15 +39,21 @@ std::string PeerAddressOf(const tcp::socket& socket);
 // connection is kept alive. Its steps run on its worker's thread, one at a time.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  // `own`: the listener it came to, nullptr for the board's.
-  Session(tcp::socket&& socket, ServerCore& core, const OwnListener* own)
+  // `side`: the side listener it came to; null for the board's own.
+  Session(tcp::socket&& socket, ServerCore& core, const SideListener* side)
       : stream_(std::move(socket)),
         core_(core),
-        own_(own),
+        side_(side),
         write_timer_(stream_.get_executor()),
         stop_timer_(stream_.get_executor()),
-        peer_address_(PeerAddressOf(stream_.socket())) {}
-  ~Session() { core_.Unregister(this); }
+        peer_address_(PeerAddressOf(stream_.socket())) {
+    if (side_ == nullptr) kConnectionsOpen.Add({}, 1);
+  }
+  ~Session() {
+    core_.Unregister(this);
+    if (side_ == nullptr) kConnectionsOpen.Add({}, -1);
+    if (under_way_) kRequestsUnderWay.Add({}, -1);
+  }
 
   void Start() {
     core_.Register(this, weak_from_this());
@@ -62,10 +68,6 @@ class Session : public std::enable_shared_from_this<Session> {
   void StopBy(std::chrono::steady_clock::time_point deadline);
 
  private:
-  // The reply of the listener's handler.
-  Reply Handle(const IncomingRequest& incoming) const {
-    return own_ ? own_->handle(incoming) : core_.handler().Handle(incoming);
-  }
   void DoReadHeader();
   void OnReadHeader(beast::error_code ec, std::size_t bytes);
   void DoContinue();
@@ -90,10 +92,12 @@ class Session : public std::enable_shared_from_this<Session> {
   // The one funnel for a failed read or write.
   void Fail(beast::error_code ec);
   void LogRequest();
+  // What answers the request: the side listener's handler, or the board's.
+  Reply Answer(const IncomingRequest& incoming) const;
 
   beast::tcp_stream stream_;
   ServerCore& core_;
-  const OwnListener* own_;  // nullptr: the board's listener
+  const SideListener* const side_;
   beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;
   std::uint64_t ticket_ = 0;  // of the request read last (host/request_arrival.h)
@@ -129,6 +133,7 @@ class Session : public std::enable_shared_from_this<Session> {
   bool head_only_ = false;
   bool linger_after_write_ = false;
   bool waiting_for_request_ = false;
+  bool under_way_ = false;  // a request was read and is not yet logged
   Activity activity_ = Activity::kReading;
   // Set once the connection is closed; read by a post still waiting for
   // its thread, which then does not run.

@@ -58,6 +58,7 @@ std::unique_ptr<Command> MakeRestoreCommand(CLI::App& app);
 std::unique_ptr<Command> MakeExportCommand(CLI::App& app);
 std::unique_ptr<Command> MakeImportCommand(CLI::App& app);
 std::unique_ptr<Command> MakePostsCommand(CLI::App& app);
+std::unique_ptr<Command> MakeSearchCommand(CLI::App& app);
 std::unique_ptr<Command> MakeHideCommand(CLI::App& app);
 std::unique_ptr<Command> MakeUnhideCommand(CLI::App& app);
 std::unique_ptr<Command> MakePurgeCommand(CLI::App& app);

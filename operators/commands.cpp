@@ -45,6 +45,8 @@ constexpr CommandEntry kCommands[] = {
      BoardNeed::kFileName, &MakeImportCommand},
     {"posts", "List the newest entries with where they were posted from",
      BoardNeed::kModeratedBoard, &MakePostsCommand},
+    {"search", "List the entries that hold the words, as the board's search finds them",
+     BoardNeed::kModeratedBoard, &MakeSearchCommand},
     {"hide", "Hide entries: their cards show a placeholder, their place stays",
      BoardNeed::kModeratedBoard, &MakeHideCommand},
     {"unhide", "Show hidden entries again", BoardNeed::kModeratedBoard, &MakeUnhideCommand},

@@ -3,16 +3,13 @@
 // topic and the start of its message (store/recent_posts.h).
 #include <CLI/CLI.hpp>
 #include <iostream>
-#include <nlohmann/json.hpp>
 
-#include "base/one_line.h"
 #include "operators/command.h"
+#include "operators/post_lines.h"
 #include "store/recent_posts.h"
 
 namespace vorel::operators {
 namespace {
-
-constexpr std::size_t kExcerptCharacters = 60;
 
 class PostsCommand : public Command {
  public:
@@ -29,28 +26,7 @@ class PostsCommand : public Command {
     if (!address_.empty()) filter_.address = address_;
     if (!name_.empty()) filter_.name = name_;
     for (const store::PostSummary& post : store::RecentPosts(context.connection, filter_)) {
-      const std::string excerpt = store::MessageExcerpt(post.message, kExcerptCharacters);
-      if (json_) {
-        const nlohmann::ordered_json line = {
-            {"id", post.id},
-            {"time", post.added},
-            {"name", post.name},
-            {"mail", post.mail},
-            {"address", post.address.empty() ? nlohmann::ordered_json()
-                                             : nlohmann::ordered_json(post.address)},
-            {"topic", post.topic},
-            {"message", excerpt},
-            {"hidden", post.hidden}};
-        std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-      } else {
-        std::cout << post.id << "  " << post.added << "  "
-                  << OnOneLine(post.name, OneLine::kTypedText) << " <"
-                  << OnOneLine(post.mail, OneLine::kTypedText) << ">  "
-                  << (post.address.empty() ? "-" : post.address) << "  "
-                  << OnOneLine(post.topic, OneLine::kTypedText) << ": "
-                  << OnOneLine(excerpt, OneLine::kTypedText) << (post.hidden ? "  [hidden]" : "")
-                  << "\n";
-      }
+      PrintPost(post, json_, std::cout);
     }
     return 0;
   }

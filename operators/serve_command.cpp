@@ -20,14 +20,14 @@
 #include "base/one_line.h"
 #include "base/setting_table.h"
 #include "base/settings.h"
-#include "base/ip_address.h"
 #include "com/object_factory.h"
-#include "console/console.h"
 #include "com/registry.h"
+#include "console/console.h"
 #include "db/connection.h"
 #include "db/connection_string.h"
 #include "db/database_error.h"
 #include "http/log_files.h"
+#include "http/metrics_page.h"
 #include "http/server.h"
 #include "http/server_client_address.h"
 #include "http/server_listen.h"
@@ -102,7 +102,15 @@ class ServeCommand : public Command {
     try {
       http::CheckListenable(values_.Texts(settings::kAddress),
                             static_cast<unsigned short>(values_.WholeNumber(settings::kPort)));
-      if (const std::optional<ListenAddress> admin = AdminAddress()) {
+      if (const std::optional<http::ListenAddress> metrics = MetricsAddress()) {
+        if (metrics->port != 0 && metrics->port == values_.WholeNumber(settings::kPort)) {
+          Failure() << "vorel: --metrics-address " << values_.Text(settings::kMetricsAddress)
+                    << " is the board's port; the metrics take a port of their own\n";
+          return 1;
+        }
+        http::CheckListenable({metrics->address}, metrics->port);
+      }
+      if (const std::optional<http::ListenAddress> admin = AdminAddress()) {
         http::CheckListenable({admin->address}, admin->port);
       }
     } catch (const http::ListenError& e) {
@@ -184,16 +192,20 @@ class ServeCommand : public Command {
     return true;
   }
 
-  std::optional<ListenAddress> AdminAddress() const {
-    const std::string text = values_.Text(settings::kAdminAddress);
-    if (text.empty()) return std::nullopt;
-    return ParseListenAddress(text);
+  // Where /metrics is served; nullopt when it is not.
+  std::optional<http::ListenAddress> MetricsAddress() const {
+    return http::ParseListenAddress(values_.Text(settings::kMetricsAddress));
+  }
+
+  // Where the moderators' console is served; nullopt when it is not.
+  std::optional<http::ListenAddress> AdminAddress() const {
+    return http::ParseListenAddress(values_.Text(settings::kAdminAddress));
   }
 
   // The moderators' console on its own listener, the board's own pages
   // linked at `board_url`.
-  http::OwnListener ConsoleListener(const ListenAddress& where,
-                                    std::function<std::string()> board_url) const {
+  http::SideListener ConsoleListener(const http::ListenAddress& where,
+                                     std::function<std::string()> board_url) const {
     console::ConsoleOptions options;
     options.connect_string = values_.Text(settings::kConnectString);
     options.limits.idle_seconds = std::int64_t{3600} * values_.WholeNumber(settings::kAdminIdleHours);
@@ -209,10 +221,15 @@ class ServeCommand : public Command {
       return CheckText(schema, CheckBoard(db, progress));
     };
     auto console = std::make_shared<const console::Console>(std::move(options));
-    // (Every console page reads and writes the board: its session.)
-    return {where.address, where.port,
-            [console](const http::IncomingRequest& request) { return console->Handle(request); },
-            true};
+    // Its requests are logged as the board's are; every console page reads
+    // and writes the board (its session at least), so all wait on the write pool.
+    return {.address = where.address,
+            .port = where.port,
+            .handler = [console](const http::IncomingRequest& request) {
+              return console->Handle(request);
+            },
+            .logs_requests = true,
+            .may_wait = true};
   }
 
   int Serve(const fs::path& data) const {
@@ -229,32 +246,49 @@ class ServeCommand : public Command {
     std::copy_if(ranges.begin(), ranges.end(), std::back_inserter(trusted),
                  [](const std::string& range) { return !range.empty(); });
     options.trusted_proxies = http::TrustedProxies(trusted);
+    const std::optional<http::ListenAddress> metrics = MetricsAddress();
+    if (metrics) {
+      options.side_listeners.push_back({.address = metrics->address,
+                                        .port = metrics->port,
+                                        .handler = http::AnswerMetricsRequest,
+                                        .logs_requests = false});
+    }
     try {
-      options.log = std::make_shared<http::LogFiles>(values_.Text(settings::kAccessLog));
+      options.log_format = values_.Text(settings::kAccessLogFormat) == "json"
+                               ? http::LogFormat::kJson
+                               : http::LogFormat::kCombined;
+      options.log = std::make_shared<http::LogFiles>(values_.Text(settings::kAccessLog), 2,
+                                                     options.log_format);
     } catch (const std::system_error& e) {
       Failure() << "vorel: " << e.what() << "\n";
       return 1;
     }
-    const std::optional<ListenAddress> admin = AdminAddress();
     const http::Server* server_ready = nullptr;
+    const std::optional<http::ListenAddress> admin = AdminAddress();
     if (admin) {
       // (A wildcard address is reached at the loopback's.)
       std::string board = addresses.empty() ? "127.0.0.1" : addresses.front();
       if (board == "0.0.0.0") board = "127.0.0.1";
       if (board == "::") board = "::1";
-      options.own_listeners.push_back(
+      options.side_listeners.push_back(
           ConsoleListener(*admin, [board, &server_ready] {
             std::string url = Url(board, server_ready ? server_ready->port() : 0);
             url.pop_back();
             return url;
           }));
     }
-    options.on_ready = [&addresses, &server_ready, &admin] {
+    options.on_ready = [&addresses, &server_ready, &metrics, &admin] {
       for (const std::string& address : addresses) {
         std::cout << "listening on " << Url(address, server_ready->port()) << "\n";
       }
+      // The side listeners in the order made: the metrics', then the console's.
+      std::size_t side = 0;
+      if (metrics) {
+        std::cout << "metrics on " << Url(metrics->address, server_ready->side_port(side++))
+                  << "metrics\n";
+      }
       if (admin) {
-        std::cout << "console on " << Url(admin->address, server_ready->own_port(0)) << "\n";
+        std::cout << "console on " << Url(admin->address, server_ready->side_port(side++)) << "\n";
       }
       std::cout << std::flush;
       service::NotifyReady();

@@ -9,6 +9,7 @@
 #include "base/ip_address.h"
 #include "base/whole_number.h"
 #include "http/server_client_address.h"
+#include "http/server_listen.h"
 
 namespace vorel::operators {
 namespace {
@@ -49,12 +50,12 @@ std::string CheckAddress(const std::string& address) {
          "0.0.0.0 or ::";
 }
 
-// ADDR:PORT to listen on, or "" for none.
+// ADDRESS:PORT, or "" for none.
 std::string CheckListenAddress(const std::string& text) {
-  if (text.empty() || ParseListenAddress(text)) return {};
+  if (text.empty() || http::ParseListenAddress(text)) return {};
   return "'" + text +
-         "' is no address and port to listen on; give ADDR:PORT, such as 127.0.0.1:8081 or "
-         "[::1]:8081";
+         "' is no ADDRESS:PORT to listen on; give one such as 127.0.0.1:9464 or "
+         "[::1]:9464";
 }
 
 // Each an address or ADDR/BITS; an empty one names none (a config file's "").
@@ -109,7 +110,10 @@ SettingValues::SettingValues(CLI::App& app) {
       if (row->parser == Parser::kExistingFolder) option->check(CLI::ExistingDirectory);
       if (row->parser == Parser::kExistingFile) option->check(CLI::ExistingFile);
       if (row->parser == Parser::kRateLimit) option->check(RateLimitText());
+      if (row->parser == Parser::kOnOff) option->check(CLI::IsMember({"on", "off"}));
       if (row->parser == Parser::kListenAddress) option->check(CheckListenAddress);
+      if (row->key == settings::kAccessLogFormat.key)
+        option->check(CLI::IsMember({"combined", "json"}));
     }
     if (!row->shown_default.empty()) {
       option->default_str(std::string(row->shown_default));

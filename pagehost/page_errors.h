@@ -16,6 +16,13 @@ class [[gnu::visibility("default")]] BadInputError : public std::runtime_error{
   public : explicit BadInputError(const std::string& message) : std::runtime_error(message){}
 };
 
+// The request names something the board does not hold (an entry that is
+// not there, a page turned off); the host answers 404.
+class [[gnu::visibility("default")]] NotFoundError : public std::runtime_error {
+ public:
+  explicit NotFoundError(const std::string& message) : std::runtime_error(message) {}
+};
+
 // The board refuses this visitor the page (a ban, a form posted from
 // another site).
 class [[gnu::visibility("default")]] ForbiddenError : public std::runtime_error {

@@ -25,6 +25,9 @@ PageScriptOutcome FromException(const com::ExcepInfo& excep) {
     case com::HResult::kInvalidArg:
       out.status = PageScriptOutcome::Status::kBadInput;
       break;
+    case com::HResult::kNotFound:
+      out.status = PageScriptOutcome::Status::kNotFound;
+      break;
     case com::HResult::kAccessDenied:
       out.status = PageScriptOutcome::Status::kForbidden;
       break;

@@ -17,7 +17,8 @@ struct PageScriptOutcome {
   // the database does not answer). kForbidden: the page refuses this
   // visitor. kTooMany: the visitor asked too often and may try again after
   // `retry_after_seconds`.
-  enum class Status { kOk, kBadInput, kForbidden, kTooMany, kUnavailable, kFailure };
+  // kNotFound: the request names nothing the page holds.
+  enum class Status { kOk, kBadInput, kNotFound, kForbidden, kTooMany, kUnavailable, kFailure };
   Status status = Status::kOk;
   std::string message;  // for the visitor: plain words, unescaped
   std::string detail;   // for the operator's log

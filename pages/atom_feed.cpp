@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "pages/feed_time.h"
+#include "pages/thread_page.h"
 #include "pages/xml_text.h"
 
 namespace vorel::pages {
@@ -28,7 +29,9 @@ void AppendEntry(const FeedInput& input, const store::MessageRow& row,
   out += XmlEscape(row.topic.ToText());
   out += "</title>\n<updated>";
   out += FeedTime(row.adddate).value_or(feed_updated);
-  out += "</updated>\n";
+  out += "</updated>\n<link rel=\"alternate\" type=\"text/html\" href=\"/";
+  out += ThreadPlaceAddress(row.id.ToInteger().value_or(0));
+  out += "\"/>\n";
   // An entry without a name has the feed's author.
   if (!row.name.IsBlank()) {
     out += "<author><name>";
@@ -70,8 +73,13 @@ std::string AtomFeed(const FeedInput& input) {
   out +=
       "</name></author>\n"
       "<link rel=\"self\" type=\"application/atom+xml\" href=\"/feed.atom\"/>\n"
-      "<link rel=\"alternate\" type=\"text/html\" href=\"/sort.asp\"/>\n"
-      "<generator>vorel</generator>\n";
+      "<link rel=\"alternate\" type=\"text/html\" href=\"/sort.asp\"/>\n";
+  if (input.links_search) {
+    out +=
+        "<link rel=\"search\" type=\"application/opensearchdescription+xml\" "
+        "href=\"/opensearch.xml\"/>\n";
+  }
+  out += "<generator>vorel</generator>\n";
   for (const store::MessageRow& row : input.entries) AppendEntry(input, row, updated, out);
   out += "</feed>\n";
   return out;

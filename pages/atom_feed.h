@@ -3,8 +3,9 @@
 // content and its ADDDATE as the time it was updated (when the entry has
 // no date the board reads, the feed's own: that of its newest entry with
 // one). Every id is a URN of the board's database stamp and the entry's ID,
-// so it stays the same however the board is reached. Pure function of its
-// input; any thread.
+// so it stays the same however the board is reached; each entry links to its
+// place on its thread's page, and the feed to the board's search. Pure
+// function of its input; any thread.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@ inline constexpr std::string_view kFeedTitle = "ZENTAK 留言版";
 struct FeedInput {
   std::int64_t board_stamp = 0;            // the table version's stamp
   std::vector<store::MessageRow> entries;  // newest first
+  bool links_search = true;                // the feed names the board's search
 };
 
 // "urn:uuid:..." for an entry ID of the board (ID 0: the feed itself): a

@@ -52,16 +52,29 @@ TEST(AtomFeedTest, ListsTheEntriesGivenWithTheirTextEscapedOnce) {
       "<author><name>ZENTAK 留言版</name></author>\n" +
       "<link rel=\"self\" type=\"application/atom+xml\" href=\"/feed.atom\"/>\n" +
       "<link rel=\"alternate\" type=\"text/html\" href=\"/sort.asp\"/>\n" +
+      "<link rel=\"search\" type=\"application/opensearchdescription+xml\" "
+      "href=\"/opensearch.xml\"/>\n" +
       "<generator>vorel</generator>\n" +
       "<entry>\n<id>urn:uuid:00000000-0000-8001-8000-00000000000c</id>\n" +
       "<title type=\"text\">a &quot;topic&quot;</title>\n" +
       "<updated>2026-03-01T14:05:09+08:00</updated>\n" +
+      "<link rel=\"alternate\" type=\"text/html\" href=\"/sortthread.asp?id=12#e12\"/>\n" +
       "<author><name>Kim &amp; &lt;Lee&gt;</name></author>\n" +
       "<content type=\"html\">one&lt;br&gt;two &amp;amp; three</content>\n</entry>\n" +
       "<entry>\n<id>urn:uuid:00000000-0000-8001-8000-000000000003</id>\n" +
       "<title type=\"text\">留言</title>\n" + "<updated>2026-03-01T14:05:09+08:00</updated>\n" +
+      "<link rel=\"alternate\" type=\"text/html\" href=\"/sortthread.asp?id=3#e3\"/>\n" +
       "<content type=\"html\">hi</content>\n</entry>\n" + "</feed>\n";
   EXPECT_EQ(AtomFeed(input), expected);
+
+  // With the search turned off the feed names none.
+  input.links_search = false;
+  const std::string search_link =
+      "<link rel=\"search\" type=\"application/opensearchdescription+xml\" "
+      "href=\"/opensearch.xml\"/>\n";
+  std::string without = expected;
+  without.erase(without.find(search_link), search_link.size());
+  EXPECT_EQ(AtomFeed(input), without);
 }
 
 // Another tool's ADDDATE: a form the board reads elsewhere (mdb-export's)

@@ -17,6 +17,10 @@ void AppendLines(std::string& out, std::initializer_list<std::string_view> lines
 }  // namespace
 
 std::string PopupScript(std::int64_t nextrecord) {
+  return PopupScriptFor("sort.asp?nextrecord=" + std::to_string(nextrecord));
+}
+
+std::string PopupScriptFor(std::string_view page_address) {
   std::string script;
   AppendLines(
       script,
@@ -31,8 +35,8 @@ std::string PopupScript(std::int64_t nextrecord) {
           "function checkclose()",
           "{if (EditWin.closed)",
       });
-  script += R"~({location.href="sort.asp?nextrecord=)~";
-  script += std::to_string(nextrecord);
+  script += R"~({location.href=")~";
+  script += page_address;
   script += "\";";
   script += kLineEnd;
   AppendLines(script, {
@@ -52,7 +56,7 @@ std::string PopupScript(std::int64_t nextrecord) {
   return script;
 }
 
-std::string BoardHead(std::string_view popup_script) {
+std::string BoardHead(std::string_view popup_script, const HeadAdditions& additions) {
   std::string head;
   AppendLines(head, {
                         "<html><head><STYLE>A {",
@@ -67,6 +71,7 @@ std::string BoardHead(std::string_view popup_script) {
                         "</STYLE>",
                         "<title>ZENTAK 留言版</title>",
                     });
+  if (!additions.after_title.empty()) AppendLines(head, {additions.after_title});
   head += popup_script;
   AppendLines(
       head,
@@ -79,8 +84,9 @@ std::string BoardHead(std::string_view popup_script) {
           R"~(<a href=sortinput.asp?windows=this><img border="0" src="b_1.gif" style="position: absolute; left: 415; top: 102" width="72" height="19"></a>)~"
           R"~(<a href=talvenshow.asp?answer=no><img border="0" src="b_2.gif" style="position: absolute; left: 520; top: 102" width="72" height="19"></a></td>)~",
           "</tr></table>",
-          "<p></p>",
       });
+  if (!additions.after_banner.empty()) AppendLines(head, {additions.after_banner});
+  AppendLines(head, {"<p></p>"});
   return head;
 }
 

@@ -87,16 +87,21 @@ std::string ContinuationNotice(std::int64_t nextrecord) {
   return notice;
 }
 
+std::string ListingTable(std::string_view listing, std::string_view depth_colour) {
+  std::string text = "<table border=0 width=600 cellpadding=0 cellspacing=0><tr><td width=600>";
+  text += listing;
+  text += "<tr><td colspan=9 width=300 valign=top align=center>";
+  text += "<img border=0 src=dn_b.gif width=430 height=16 bgcolor=";
+  text += depth_colour;
+  text += "></td></tr></table><p></p>";
+  return text;
+}
+
 std::string PageText(const BoardLayout& layout) {
   const std::string bar =
       NavigationBar(layout.nextrecord, layout.has_next_page, layout.thread_continues);
   std::string text = bar;
-  text += "<table border=0 width=600 cellpadding=0 cellspacing=0><tr><td width=600>";
-  text += layout.listing;
-  text += "<tr><td colspan=9 width=300 valign=top align=center>";
-  text += "<img border=0 src=dn_b.gif width=430 height=16 bgcolor=";
-  text += layout.depth_colour;
-  text += "></td></tr></table><p></p>";
+  text += ListingTable(layout.listing, layout.depth_colour);
   if (layout.thread_continues) text += ContinuationNotice(layout.nextrecord);
   text += "</td><td>&nbsp;</td>";
   text +=

@@ -42,6 +42,10 @@ struct BoardLayout {
   std::string_view ranking;  // the ranking panel's lines
 };
 
+// The cards in the board's listing table, closed by its end image in the
+// last depth colour; what a thread page shows of its cards too.
+std::string ListingTable(std::string_view listing, std::string_view depth_colour);
+
 // Everything the final write sends before the footer.
 std::string PageText(const BoardLayout& layout);
 

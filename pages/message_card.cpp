@@ -209,7 +209,7 @@ void AppendReplyCard(const store::MessageRow& row, const Experience& experience,
 }  // namespace
 
 void AppendCard(const store::MessageRow& row, const ReplyCardSettings& reply_card,
-                CardState& state) {
+                CardState& state, std::string_view before_card) {
   const Experience experience = ExperienceOf(row.exper);
   if (const std::optional<std::string_view> colour = DepthColour(row.order2)) {
     state.depth_colour = *colour;
@@ -219,6 +219,7 @@ void AppendCard(const store::MessageRow& row, const ReplyCardSettings& reply_car
   if (starts_thread && state.row_counter > 1) {
     AppendThreadSeparator(state.depth_colour, state.listing);
   }
+  state.listing += before_card;
   if (starts_thread) {
     AppendStarterCard(row, experience, state.listing);
   } else {

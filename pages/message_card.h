@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "store/message_row.h"
 
@@ -25,9 +26,9 @@ struct CardState {
   std::int64_t row_counter = 0;  // entries of the page seen so far
 };
 
-// Appends the thread separator (when due) and the entry's card to
-// `state.listing`, and moves the depth colour and the row counter on.
+// Appends the thread separator (when due), `before_card` and the entry's
+// card to `state.listing`, and moves the depth colour and the row counter on.
 void AppendCard(const store::MessageRow& row, const ReplyCardSettings& reply_card,
-                CardState& state);
+                CardState& state, std::string_view before_card = {});
 
 }  // namespace vorel::pages

@@ -1,6 +1,7 @@
 #include "store/listing_anchors.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "store/statement_runs.h"
@@ -151,6 +152,38 @@ void ListingAnchors::OpenPage(db::Connection& db, const std::optional<TableVersi
   }
   OpenForReading(rows, kSelectPageEntriesFrom, db,
                  {Value(anchor.order1), Value(anchor.id), Value(count), Value(skipped - place)});
+}
+
+std::int64_t ListingAnchors::EntriesBefore(db::Connection& db,
+                                          const std::optional<TableVersion>& version,
+                                          const std::string& order1, std::int64_t id) {
+  const auto count_from_top = [&] {
+    return ReadWholeNumber(db, kCountNullOrder1) +
+           ReadWholeNumber(db, kCountEntriesBefore, {Value(order1), Value(id)});
+  };
+  std::int64_t max_new_rows;
+  {
+    std::lock_guard lock(mu_);
+    if (!version) return count_from_top();
+    max_new_rows = max_new_rows_;
+  }
+  std::int64_t new_rows = 0;
+  const std::shared_ptr<const Anchors> kept = AnchorsFor(db, *version, max_new_rows, new_rows);
+  // The last anchor at or before the entry in the listing's order.
+  const auto after = std::upper_bound(
+      kept->anchors.begin(), kept->anchors.end(), std::pair(std::string_view(order1), id),
+      [](const std::pair<std::string_view, std::int64_t>& entry, const Anchor& anchor) {
+        return entry < std::pair(std::string_view(anchor.order1), anchor.id);
+      });
+  if (after == kept->anchors.begin()) return count_from_top();
+  const Anchor& anchor = *std::prev(after);
+  std::int64_t place = anchor.position;
+  if (new_rows > 0) {
+    place += ReadWholeNumber(db, kCountRowsAfterIdBefore,
+                             {Value(kept->largest_id), Value(anchor.order1), Value(anchor.id)});
+  }
+  return place + ReadWholeNumber(db, kCountEntriesBetween,
+                                 {Value(anchor.order1), Value(anchor.id), Value(order1), Value(id)});
 }
 
 }  // namespace vorel::store

@@ -45,6 +45,13 @@ class ListingAnchors {
   void OpenPage(db::Connection& db, const std::optional<TableVersion>& version,
                 std::int64_t skipped, std::int64_t count, db::Recordset& rows);
 
+  // How many entries of the listing stand before the entry whose ORDER1 is
+  // `order1` (not null) and whose ID is `id`: counted from the nearest
+  // anchor before it. `version` as for OpenPage.
+  // REQUIRES: a read transaction under way on `db`. Throws DatabaseError.
+  std::int64_t EntriesBefore(db::Connection& db, const std::optional<TableVersion>& version,
+                             const std::string& order1, std::int64_t id);
+
   // How many times anchors were found afresh, for tests.
   std::int64_t builds() const;
   // For tests: how many threads wait for another's walk of the index, and

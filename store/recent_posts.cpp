@@ -26,17 +26,8 @@ std::optional<std::string> LikePattern(const std::optional<std::string>& words) 
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-}  // namespace
-
-std::vector<PostSummary> RecentPosts(db::Connection& db, const PostFilter& filter) {
-  db::Recordset rs;
-  const std::optional<std::string> words = LikePattern(filter.words);
-  OpenForReading(rs, kSelectRecentPosts, db,
-                 {OrNull(filter.address), OrNull(filter.address), OrNull(filter.name),
-                  OrNull(filter.name), OrNull(words), OrNull(words), OrNull(words),
-                  OrNull(filter.since), OrNull(filter.since), OrNull(filter.before),
-                  OrNull(filter.before), Value(filter.last)});
-  std::vector<PostSummary> posts;
+// Every row of `rs` (of kSelectRecentPosts' columns) appended to `posts`.
+void ReadPosts(db::Recordset& rs, std::vector<PostSummary>& posts) {
   for (; !rs.Eof(); rs.MoveNext()) {
     PostSummary post;
     post.id = rs.Fields(0).value().ToInteger().value_or(0);
@@ -50,12 +41,36 @@ std::vector<PostSummary> RecentPosts(db::Connection& db, const PostFilter& filte
     post.posted = rs.Fields(8).value().ToInteger();
     posts.push_back(std::move(post));
   }
+}
+
+}  // namespace
+
+std::vector<PostSummary> RecentPosts(db::Connection& db, const PostFilter& filter) {
+  db::Recordset rs;
+  const std::optional<std::string> words = LikePattern(filter.words);
+  OpenForReading(rs, kSelectRecentPosts, db,
+                 {OrNull(filter.address), OrNull(filter.address), OrNull(filter.name),
+                  OrNull(filter.name), OrNull(words), OrNull(words), OrNull(words),
+                  OrNull(filter.since), OrNull(filter.since), OrNull(filter.before),
+                  OrNull(filter.before), Value(filter.last)});
+  std::vector<PostSummary> posts;
+  ReadPosts(rs, posts);
+  return posts;
+}
+
+std::vector<PostSummary> PostsWithIds(db::Connection& db, const std::vector<std::int64_t>& ids) {
+  std::vector<PostSummary> posts;
+  for (const std::int64_t id : ids) {
+    db::Recordset rs;
+    OpenForReading(rs, kSelectPostById, db, {Value(id)});
+    ReadPosts(rs, posts);
+  }
   return posts;
 }
 
 std::optional<std::int64_t> PlaceOnBoard(db::Connection& db, std::int64_t id) {
   if (ReadWholeNumber(db, kSelectEntryExists, {Value(id)}) == 0) return std::nullopt;
-  return ReadWholeNumber(db, kCountEntriesBefore, {Value(id)});
+  return ReadWholeNumber(db, kCountEntriesBeforeId, {Value(id)});
 }
 
 std::string MessageExcerpt(std::string_view stored_message, std::size_t characters) {

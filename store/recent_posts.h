@@ -40,6 +40,9 @@ struct PostSummary {
 
 std::vector<PostSummary> RecentPosts(db::Connection& db, const PostFilter& filter);
 
+// The entries of `ids` that are there, in the order given.
+std::vector<PostSummary> PostsWithIds(db::Connection& db, const std::vector<std::int64_t>& ids);
+
 // How many entries come before entry `id` in the board's order (ORDER1,
 // NULLS first, then ID); nullopt when there is no such entry.
 std::optional<std::int64_t> PlaceOnBoard(db::Connection& db, std::int64_t id);

@@ -95,10 +95,16 @@ inline constexpr std::string_view kSelectRecentPosts =
     "AND (CAST(? AS TEXT) IS NULL OR s.TOPIC LIKE ? ESCAPE '\\' OR s.MESSAGE LIKE ? ESCAPE '\\') "
     "AND (CAST(? AS BIGINT) IS NULL OR o.POSTED >= ?) AND (CAST(? AS BIGINT) IS NULL OR s.ID < ?) "
     "ORDER BY s.ID DESC LIMIT ?";
+// The same for one entry (ID bound).
+inline constexpr std::string_view kSelectPostById =
+    "SELECT s.ID, s.ADDDATE, s.NAME, s.MAIL, o.ADDRESS, s.TOPIC, s.MESSAGE, "
+    "CASE WHEN h.ID IS NULL THEN 0 ELSE 1 END, o.POSTED FROM sort s "
+    "LEFT JOIN sort_origin o ON o.ID = s.ID LEFT JOIN sort_hidden h ON h.ID = s.ID "
+    "WHERE s.ID = ?";
 
 // How many entries come before one (its ID bound) in the board's order,
 // ORDER1 with NULLs first, then ID.
-inline constexpr std::string_view kCountEntriesBefore =
+inline constexpr std::string_view kCountEntriesBeforeId =
     "SELECT count(*) FROM sort s CROSS JOIN (SELECT ORDER1 AS O, ID AS I FROM sort WHERE ID = ?) x "
     "WHERE (s.ORDER1 IS NULL AND (x.O IS NOT NULL OR s.ID < x.I)) "
     "OR (s.ORDER1 IS NOT NULL AND x.O IS NOT NULL AND (s.ORDER1 < x.O OR (s.ORDER1 = x.O AND s.ID < x.I)))";

@@ -140,6 +140,25 @@ inline constexpr std::string_view kSelectFirstDigitKeys =
 inline constexpr std::string_view kSelectDigitKeysAfter =
     "SELECT ORDER1 FROM sort WHERE ORDER1 > ? AND ORDER1 < ':' ORDER BY ORDER1 NULLS FIRST, ID "
     "LIMIT 32";
+// A thread page: the entries whose ORDER1 lies from the thread's root key
+// (bound) up to the key just after every key of its replies (bound), by
+// the ORDER1 index, all columns; and the entries before one in the
+// listing: those with a null ORDER1 and a smaller ID (ID bound), or those
+// before its (ORDER1, ID) (bound).
+inline constexpr std::string_view kSelectKeyRange =
+    "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "
+    "FROM sort WHERE ORDER1 >= ? AND ORDER1 < ? ORDER BY ORDER1 NULLS FIRST, ID";
+inline constexpr std::string_view kCountNullOrder1Before =
+    "SELECT count(*) FROM sort WHERE ORDER1 IS NULL AND ID < ?";
+inline constexpr std::string_view kCountEntriesBefore =
+    "SELECT count(*) FROM sort WHERE (ORDER1, ID) < (?, ?)";
+// The same from a known entry on (its ORDER1, ID bound first).
+inline constexpr std::string_view kCountEntriesBetween =
+    "SELECT count(*) FROM sort WHERE (ORDER1, ID) >= (?, ?) AND (ORDER1, ID) < (?, ?)";
+// The plain search: every entry not hidden, the newest first, all columns.
+inline constexpr std::string_view kSelectShownEntriesNewestFirst =
+    "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "
+    "FROM sort WHERE ID NOT IN (SELECT ID FROM sort_hidden) ORDER BY ID DESC";
 // A reply: the entry it answers (ID bound), all columns.
 inline constexpr std::string_view kSelectEntryById =
     "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "

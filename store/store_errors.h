@@ -16,6 +16,12 @@ class [[gnu::visibility("default")]] RefusedValue : public std::runtime_error {
   explicit RefusedValue(const std::string& message) : std::runtime_error(message) {}
 };
 
+// The board's search index is being built and cannot answer yet.
+class [[gnu::visibility("default")]] SearchNotReady : public std::runtime_error {
+ public:
+  SearchNotReady() : std::runtime_error("search is being prepared") {}
+};
+
 // The store could not do what was asked, for a reason of its own and not
 // the caller's (the table has no thread numbers left).
 class [[gnu::visibility("default")]] StoreFailure : public std::runtime_error {

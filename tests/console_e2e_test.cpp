@@ -172,6 +172,46 @@ TEST_P(ConsoleE2eTest, ConsolePagesAreServedOnTheConsolesListenerOnly) {
   }
 }
 
+// Beside the metrics' listener the console keeps its own: the port named
+// for it serves the console, not /metrics.
+TEST_P(ConsoleE2eTest, ConsoleBesideTheMetricsIsOnItsOwnPort) {
+  TempFolder folder;
+  ServerProcess server(folder.path(), Served({"--metrics-address", "127.0.0.1:0"}));
+  HttpClient console(server.console_port());
+  EXPECT_EQ(console.Get("/login").status, 200);
+  EXPECT_EQ(console.Get("/metrics").status, 404);
+}
+
+// The status panel counts this server's saves over the last hour by what
+// became of each: a stored one and a refused one each show under their kind.
+TEST_P(ConsoleE2eTest, StatusPanelShowsTheLastHoursSavesByKind) {
+  TempFolder folder;
+  ServerProcess server(folder.path(), Served());
+  AddModerator(folder.path(), "kim");
+  HttpClient board(server.port());
+  ASSERT_EQ(board.Post("/sortsave.asp", Entry("ann", "first")).status, 200);
+  ASSERT_EQ(
+      board.Post("/sortsave.asp", Entry("bob", "second"), {"Origin: http://elsewhere.example"})
+          .status,
+      403);
+  Moderator kim(server.console_port());
+  ASSERT_EQ(kim.LogIn("kim", kPassword), 302);
+  const HttpReply status = kim.Get("/status");
+  ASSERT_EQ(status.status, 200);
+  const auto row = [](const std::string& kind, int count) {
+    return "<tr><th>最近一小時 <span class=\"en\" lang=\"en\">Last hour</span>: " + kind +
+           "</th><td>" + std::to_string(count) + "</td></tr>";
+  };
+  const struct {
+    const char* kind;
+    int count;
+  } cases[] = {{"stored", 1}, {"cross_site", 1}, {"banned", 0}, {"rate_limited", 0}};
+  for (const auto& c : cases) {
+    EXPECT_NE(status.body.find(row(c.kind, c.count)), std::string::npos) << c.kind << "\n"
+                                                                          << status.body;
+  }
+}
+
 TEST_P(ConsoleE2eTest, ForgedAndWrongActionsAreRefusedAndChangeNothing) {
   TempFolder folder;
   ServerProcess server(folder.path(), Served());

@@ -30,7 +30,7 @@ namespace vorel::testing {
 namespace {
 
 // What `vorel check` says first of a board of this build.
-const std::string kSchemaLine = "schema: version 7\n";
+const std::string kSchemaLine = "schema: version 8\n";
 
 namespace fs = std::filesystem;
 
@@ -212,7 +212,7 @@ TEST(OperatorsE2eTest, CheckPrintsEachProblemAndExitsOneElseOk) {
   const CommandResult json = RunVorel(folder.path(), {"check", "--json", "--data", "broken"});
   EXPECT_EQ(json.exit_code, 1);
   EXPECT_EQ(json.out,
-            R"j({"schema_version":7,"entries":2,"ok":false,"problems":[{"kind":"experience","id":null,)j"
+            R"j({"schema_version":8,"entries":2,"ok":false,"problems":[{"kind":"experience","id":null,)j"
             R"j("text":"poster a <a@x>: EXPER differs among their 2 entries (1 to 2)"}]})j"
             "\n");
 }

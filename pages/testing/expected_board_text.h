@@ -14,7 +14,8 @@ inline const std::string kCrLf = "\r\n";
 
 // ---- head and pop-up script -------------------------------------------------
 
-inline std::string ExpectedScript(const std::string& nextrecord) {
+// The script of a page that reloads `address` ("sort.asp?nextrecord=30").
+inline std::string ExpectedScriptFor(const std::string& address) {
   const std::vector<std::string> lines = {
       R"~(<SCRIPT LANGUAGE='JavaScript'>)~",
       R"~(<!--)~",
@@ -25,7 +26,7 @@ inline std::string ExpectedScript(const std::string& nextrecord) {
       R"~(})~",
       R"~(function checkclose())~",
       std::string("{") + R"~(if (EditWin.closed))~",
-      std::string("{") + R"~(location.href="sort.asp?nextrecord=)~" + nextrecord + "\";",
+      std::string("{") + R"~(location.href=")~" + address + "\";",
       R"~(//window.location.reload();)~",
       R"~( })~",
       R"~(else)~",
@@ -44,7 +45,14 @@ inline std::string ExpectedScript(const std::string& nextrecord) {
   return script;
 }
 
-inline std::string ExpectedHead(const std::string& nextrecord) {
+inline std::string ExpectedScript(const std::string& nextrecord) {
+  return ExpectedScriptFor("sort.asp?nextrecord=" + nextrecord);
+}
+
+// The head with `script`, and a line after the title and one after the
+// banner where they are not empty.
+inline std::string ExpectedHeadWith(const std::string& script, const std::string& after_title,
+                                    const std::string& after_banner) {
   std::string head;
   for (
       const char* piece : {
@@ -60,7 +68,8 @@ inline std::string ExpectedHead(const std::string& nextrecord) {
       }) {
     head += std::string(piece) + kCrLf;
   }
-  head += ExpectedScript(nextrecord);
+  if (!after_title.empty()) head += after_title + kCrLf;
+  head += script;
   for (
       const char* piece : {
           R"~(</head><body bgcolor=336699>)~",
@@ -68,11 +77,16 @@ inline std::string ExpectedHead(const std::string& nextrecord) {
           R"~(<tr>)~",
           R"~(<td width="596" height="113" align="left" background="title.png"><img border="0" src="p.gif" style="position: absolute; left: 39; top: 32" width="49" height="54"><a href=sortinput.asp?windows=this><img border="0" src="b_1.gif" style="position: absolute; left: 415; top: 102" width="72" height="19"></a><a href=talvenshow.asp?answer=no><img border="0" src="b_2.gif" style="position: absolute; left: 520; top: 102" width="72" height="19"></a></td>)~",
           R"~(</tr></table>)~",
-          R"~(<p></p>)~",
       }) {
     head += std::string(piece) + kCrLf;
   }
+  if (!after_banner.empty()) head += after_banner + kCrLf;
+  head += std::string("<p></p>") + kCrLf;
   return head;
+}
+
+inline std::string ExpectedHead(const std::string& nextrecord) {
+  return ExpectedHeadWith(ExpectedScript(nextrecord), "", "");
 }
 
 // ---- paging and layout --------------------------------------------------------

@@ -14,7 +14,7 @@ const kArtifactsDir = path.join(kRepoDir, 'test-artifacts');
 const kStepLimitMs = 15000;
 
 // Returns { server, browser }, filled in once the suite's `before` has run; `options` go to
-// StartServer (vorel_server.js).
+// StartServer (vorel_server.js): `console`, `serveArgs`.
 function UseBoard(options = {}) {
   const board = {server: null, browser: null};
   before(async () => {

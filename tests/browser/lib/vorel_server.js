@@ -98,7 +98,8 @@ class VorelServer {
   }
 }
 
-// `options.console`: also serve the moderators' console (on 127.0.0.1, a port of its own).
+// `options.console`: also serve the moderators' console (on 127.0.0.1, a port of its own);
+// `options.serveArgs` go to `serve` after the test's own.
 async function StartServer(options = {}) {
   const executable = VorelExecutable();
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'vorel-browser-'));
@@ -112,7 +113,8 @@ async function StartServer(options = {}) {
         '--site', site,
         // The tests post from one address faster than any visitor: no rate limit.
         '--save-limit', '0',
-        ...(options.console ? ['--admin-address', '127.0.0.1:0'] : [])
+        ...(options.console ? ['--admin-address', '127.0.0.1:0'] : []),
+        ...(options.serveArgs || [])
       ],
       {env: {...process.env, VOREL_REGISTRY: registry}, stdio: ['ignore', 'pipe', errorFile]});
   fs.closeSync(errorFile);
