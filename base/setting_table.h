@@ -28,8 +28,9 @@ enum class Parser {
   kExistingFile,    // the name of a file that exists
   kRateLimit,       // "COUNT/SECONDS", both whole numbers from 1, or "0"
   kAddressRanges,   // a list of addresses or ADDR/BITS ranges; "" names none
-  kOnOff,           // "on" or "off"
   kListenAddress,   // ADDRESS:PORT, an IPv6 address in brackets; "" for none
+  kFlag,            // on when given (a config file: true or false)
+  kOnOff,           // "on" or "off"
 };
 
 inline constexpr std::int64_t kNoMin = std::numeric_limits<std::int64_t>::min();
@@ -180,7 +181,6 @@ inline constexpr Setting kBoardSearchBox{
     .text = "off",
     .process_setting = "vorel.book.BoardSearchBox"};
 
-// Every row, in the order --help lists them.
 inline constexpr Setting kMetricsAddress{
     .key = "metrics-address",
     .parser = Parser::kListenAddress,
@@ -195,7 +195,36 @@ inline constexpr Setting kAccessLogFormat{
         "Form of the access log's lines and of the reports: combined, or json (one object "
         "per line)",
     .text = "combined"};
-inline constexpr std::array<const Setting*, 22> kServeSettings = {
+inline constexpr Setting kAdminAddress{
+    .key = "admin-address",
+    .parser = Parser::kListenAddress,
+    .help =
+        "ADDR:PORT of the moderators' console, a listener of its own ([::1]:8081 for IPv6; "
+        "empty: no console)"};
+inline constexpr Setting kAdminCookieSecure{
+    .key = "admin-cookie-secure",
+    .parser = Parser::kFlag,
+    .help =
+        "The console's session cookie only over HTTPS (it is so anyway for a request a trusted "
+        "proxy reached over HTTPS)",
+    .text = "false"};
+inline constexpr Setting kAdminIdleHours{
+    .key = "admin-idle-hours",
+    .parser = Parser::kWholeNumber,
+    .help = "Hours a console session lasts unused",
+    .number = 12,
+    .min = 1,
+    .max = 24 * 366};
+inline constexpr Setting kAdminSessionDays{
+    .key = "admin-session-days",
+    .parser = Parser::kWholeNumber,
+    .help = "Days a console session lasts at most, used or not",
+    .number = 7,
+    .min = 1,
+    .max = 366};
+
+// Every row, in the order --help lists them.
+inline constexpr std::array<const Setting*, 26> kServeSettings = {
     &kPort,
     &kAddress,
     &kData,
@@ -218,6 +247,10 @@ inline constexpr std::array<const Setting*, 22> kServeSettings = {
     &kAccessLogFormat,
     &kTrustedProxy,
     &kMetricsAddress,
+    &kAdminAddress,
+    &kAdminCookieSecure,
+    &kAdminIdleHours,
+    &kAdminSessionDays,
 };
 
 // The default as text: the number in decimal, the text, or what `found` finds.

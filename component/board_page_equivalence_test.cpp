@@ -356,7 +356,7 @@ TEST_P(BoardPageEquivalenceTest, RandomSavesOtherToolsHidesAndPurgesKeepEveryPag
         break;
       case 5:
         label = "hide";
-        store::HideEntries(db_.connection(), {some_id(), some_id()}, "test", now);
+        store::HideEntries(db_.connection(), {some_id(), some_id()}, "test", {"test", now});
         break;
       case 6: {
         label = "unhide";
@@ -365,13 +365,14 @@ TEST_P(BoardPageEquivalenceTest, RandomSavesOtherToolsHidesAndPurgesKeepEveryPag
         std::vector<std::int64_t> ids;
         for (; !rs.Eof(); rs.MoveNext()) ids.push_back(rs.Fields(0).value().ToInteger().value_or(0));
         rs.Close();
-        if (!ids.empty()) store::UnhideEntries(db_.connection(), {ids[random_() % ids.size()]});
+        if (!ids.empty()) store::UnhideEntries(db_.connection(), {ids[random_() % ids.size()]}, "",
+                                                {"test", now});
         break;
       }
       default:
         label = "purge";
         store::HideEntriesFrom(db_.connection(), addresses[random_() % addresses.size()],
-                               now - 600, "purge", now);
+                               now - 600, "purge", {"test", now});
         break;
     }
     SCOPED_TRACE("step " + std::to_string(step) + ": " + label);

@@ -229,8 +229,6 @@ unsigned short Server::port() const { return core_->port(); }
 
 unsigned short Server::side_port(std::size_t index) const { return core_->side_port(index); }
 
-std::size_t Server::side_port_count() const { return core_->options().side_listeners.size(); }
-
 void Server::RunUntilSignalled() { core_->RunUntilSignalled(); }
 
 void Server::Stop() {

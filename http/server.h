@@ -28,14 +28,19 @@ namespace vorel::http {
 // static file, only what the handler makes (the metrics, a console).
 using SideHandler = std::function<Reply(const IncomingRequest&)>;
 
-// A listener beside the board's, on an address and port of its own, with
-// its own handler. Its connections and requests are not the board's: they
-// are left out of the request figures, and logged only when asked.
+// A listener beside the board's, on an address and port of its own (an IPv6
+// one takes IPv6 only), with its own handler, which may run on many threads
+// at once; a POST runs on the write pool. Its connections and requests are
+// not the board's: they are left out of the request figures, and are read,
+// limited and written as the board's are, logged only when asked.
 struct SideListener {
   std::string address;
   unsigned short port = 0;  // 0 takes a free port; see Server::side_port()
   SideHandler handler;
   bool logs_requests = true;
+  // Every request of it may wait (for the database, a commit): all run on
+  // the write pool, as posts do, so none holds up a worker's connections.
+  bool may_wait = false;
 };
 
 struct ServerOptions {
@@ -97,7 +102,6 @@ class Server {
   unsigned short port() const;
   // The port side listener `index` listens on. REQUIRES: Start() returned.
   unsigned short side_port(std::size_t index) const;
-  std::size_t side_port_count() const;
   // Blocks until Stop() is called or the process gets SIGINT or SIGTERM,
   // then stops as Stop() does; SIGHUP meanwhile reopens the log's files.
   void RunUntilSignalled();

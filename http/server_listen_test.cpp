@@ -14,6 +14,8 @@ TEST(ServerListenTest, AListenAddressIsAnAddressAndAPortInOneText) {
       {"0.0.0.0:0", ListenAddress{"0.0.0.0", 0}},
       {"[::1]:9464", ListenAddress{"::1", 9464}},
       {"[2001:db8:0::1]:80", ListenAddress{"2001:db8::1", 80}},
+      {"[2001:DB8::1]:0", ListenAddress{"2001:db8::1", 0}},
+      {"0.0.0.0:65535", ListenAddress{"0.0.0.0", 65535}},
       {"::1:9464", std::nullopt},  // IPv6 without brackets
       {"[127.0.0.1]:9464", std::nullopt},
       {"localhost:9464", std::nullopt},
@@ -21,6 +23,8 @@ TEST(ServerListenTest, AListenAddressIsAnAddressAndAPortInOneText) {
       {"127.0.0.1:", std::nullopt},
       {"127.0.0.1:65536", std::nullopt},
       {"127.0.0.1:+80", std::nullopt},
+      {"127.0.0.1:-1", std::nullopt},
+      {"[127.0.0.1:8081", std::nullopt},
       {"127.0.0.1:009464", std::nullopt},
       {"", std::nullopt},
   };

@@ -132,6 +132,9 @@ void Session::Respond() {
   incoming.body = request.body();
   incoming.accepts_gzip = AcceptsGzip(ToStd(request[bhttp::field::accept_encoding]));
   incoming.client_address = client_address_;
+  incoming.https_by_proxy = !core_.options().trusted_proxies.empty() &&
+                            core_.options().trusted_proxies.Trusts(peer_address_) &&
+                            beast::iequals(request["X-Forwarded-Proto"], "https");
   incoming.host = ToStd(request[bhttp::field::host]);
   incoming.origin = ToStd(request["Origin"]);
   incoming.referer = ToStd(request[bhttp::field::referer]);
@@ -141,7 +144,9 @@ void Session::Respond() {
 
   head_only_ = incoming.method == HttpMethod::kHead;
   linger_after_write_ = false;
-  if (incoming.method == HttpMethod::kPost) return DoWritingPage(incoming);
+  if (incoming.method == HttpMethod::kPost || (side_ != nullptr && side_->may_wait)) {
+    return DoWritingPage(incoming);
+  }
   {
     const AnsweringRequest answering(ticket_);
     reply_ = Answer(incoming);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "base/settings.h"
 #include "com/object_factory.h"
 #include "com/registry.h"
+#include "console/console.h"
 #include "db/connection.h"
 #include "db/connection_string.h"
 #include "db/database_error.h"
@@ -29,7 +31,9 @@
 #include "http/server.h"
 #include "http/server_client_address.h"
 #include "http/server_listen.h"
+#include "store/schema_version.h"
 #include "operators/board_access.h"
+#include "operators/board_check.h"
 #include "operators/board_log.h"
 #include "operators/command.h"
 #include "operators/failure_line.h"
@@ -106,6 +110,9 @@ class ServeCommand : public Command {
           return 1;
         }
         http::CheckListenable({metrics->address}, metrics->port);
+      }
+      if (const std::optional<http::ListenAddress> admin = AdminAddress()) {
+        http::CheckListenable({admin->address}, admin->port);
       }
     } catch (const http::ListenError& e) {
       Failure() << "vorel: " << CannotListen(e) << "\n";
@@ -191,6 +198,41 @@ class ServeCommand : public Command {
     return http::ParseListenAddress(values_.Text(settings::kMetricsAddress));
   }
 
+  // Where the moderators' console is served; nullopt when it is not.
+  std::optional<http::ListenAddress> AdminAddress() const {
+    return http::ParseListenAddress(values_.Text(settings::kAdminAddress));
+  }
+
+  // The moderators' console on its own listener, the board's own pages
+  // linked at `board_url`.
+  http::SideListener ConsoleListener(const http::ListenAddress& where,
+                                     std::function<std::string()> board_url) const {
+    console::ConsoleOptions options;
+    options.connect_string = values_.Text(settings::kConnectString);
+    options.limits.idle_seconds = std::int64_t{3600} * values_.WholeNumber(settings::kAdminIdleHours);
+    options.limits.absolute_seconds =
+        std::int64_t{86400} * values_.WholeNumber(settings::kAdminSessionDays);
+    options.cookie_secure = values_.Flag(settings::kAdminCookieSecure);
+    options.board_url = std::move(board_url);
+    options.check = [connect_string = options.connect_string] {
+      db::Connection db;
+      db.Open(connect_string);
+      Progress progress = Progress::Silent();
+      const std::int64_t schema = store::SchemaVersion(db);
+      return CheckText(schema, CheckBoard(db, progress));
+    };
+    auto console = std::make_shared<const console::Console>(std::move(options));
+    // Its requests are logged as the board's are; every console page reads
+    // and writes the board (its session at least), so all wait on the write pool.
+    return {.address = where.address,
+            .port = where.port,
+            .handler = [console](const http::IncomingRequest& request) {
+              return console->Handle(request);
+            },
+            .logs_requests = true,
+            .may_wait = true};
+  }
+
   int Serve(const fs::path& data) const {
     const std::vector<std::string>& addresses = values_.Texts(settings::kAddress);
     http::ServerOptions options;
@@ -223,14 +265,31 @@ class ServeCommand : public Command {
       return 1;
     }
     const http::Server* server_ready = nullptr;
-    const std::string metrics_address = metrics ? metrics->address : std::string();
-    options.on_ready = [&addresses, &server_ready, &metrics_address] {
+    const std::optional<http::ListenAddress> admin = AdminAddress();
+    if (admin) {
+      // (A wildcard address is reached at the loopback's.)
+      std::string board = addresses.empty() ? "127.0.0.1" : addresses.front();
+      if (board == "0.0.0.0") board = "127.0.0.1";
+      if (board == "::") board = "::1";
+      options.side_listeners.push_back(
+          ConsoleListener(*admin, [board, &server_ready] {
+            std::string url = Url(board, server_ready ? server_ready->port() : 0);
+            url.pop_back();
+            return url;
+          }));
+    }
+    options.on_ready = [&addresses, &server_ready, &metrics, &admin] {
       for (const std::string& address : addresses) {
         std::cout << "listening on " << Url(address, server_ready->port()) << "\n";
       }
-      if (server_ready->side_port_count() > 0) {
-        std::cout << "metrics on " << Url(metrics_address, server_ready->side_port(0))
+      // The side listeners in the order made: the metrics', then the console's.
+      std::size_t side = 0;
+      if (metrics) {
+        std::cout << "metrics on " << Url(metrics->address, server_ready->side_port(side++))
                   << "metrics\n";
+      }
+      if (admin) {
+        std::cout << "console on " << Url(admin->address, server_ready->side_port(side++)) << "\n";
       }
       std::cout << std::flush;
       service::NotifyReady();

@@ -96,6 +96,9 @@ SettingValues::SettingValues(CLI::App& app) {
       value.number = static_cast<int>(row->number);
       option = app.add_option(name, value.number, help);
       CheckWholeNumber(*option, *row);
+    } else if (row->parser == Parser::kFlag) {
+      value.flag = row->text == "true";
+      option = app.add_flag(name, value.flag, help);
     } else if (IsList(row->parser)) {
       if (!row->text.empty()) value.texts.emplace_back(row->text);
       option = app.add_option(name, value.texts, help);
@@ -114,7 +117,8 @@ SettingValues::SettingValues(CLI::App& app) {
     }
     if (!row->shown_default.empty()) {
       option->default_str(std::string(row->shown_default));
-    } else if (row->parser == Parser::kWholeNumber || !settings::DefaultText(*row).empty()) {
+    } else if (row->parser == Parser::kWholeNumber || row->parser == Parser::kFlag ||
+               !settings::DefaultText(*row).empty()) {
       option->capture_default_str();
     }
     if (!row->environment.empty()) option->envname(std::string(row->environment));
@@ -134,8 +138,11 @@ const std::vector<std::string>& SettingValues::Texts(const Setting& row) const {
   return Of(row).texts;
 }
 
+bool SettingValues::Flag(const Setting& row) const { return Of(row).flag; }
+
 std::string SettingValues::ProcessText(const Setting& row) const {
   if (row.parser == Parser::kWholeNumber) return std::to_string(Of(row).number);
+  if (row.parser == Parser::kFlag) return Of(row).flag ? "true" : "false";
   return Text(row);
 }
 

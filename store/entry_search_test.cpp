@@ -127,7 +127,7 @@ void RandomChange(TestDatabase& board, std::mt19937& random) {
       board.Run("DELETE FROM sort WHERE ID = ?", {any_id()});
       break;
     case 4:
-      HideEntries(board.connection(), {any_id().AsInteger()}, "", 1);
+      HideEntries(board.connection(), {any_id().AsInteger()}, "", {"test", 1});
       break;
     case 5:
       board.Run("DELETE FROM sort_hidden WHERE ID = ?", {any_id()});
@@ -195,11 +195,11 @@ TEST_P(EntrySearchTest, AnotherToolsInsertAHideAndAPurgeAreSeenByTheNextSearch) 
        "INSERT INTO sort (ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, EXPER) VALUES (8, 'n', 'm', "
        "'t', '資料&#24235;', '2', 1)"}));
   EXPECT_EQ(IdsOf(SearchEntries(db, query, 0, 30)), (std::vector<std::int64_t>{8, 7}));
-  HideEntries(db, {8}, "", 1);
+  HideEntries(db, {8}, "", {"test", 1});
   EXPECT_EQ(IdsOf(SearchEntries(db, query, 0, 30)), (std::vector<std::int64_t>{7}));
   // A purge hides what an address posted.
   board.Run("INSERT INTO sort_origin (ID, ADDRESS, POSTED) VALUES (7, '203.0.113.7', 10)");
-  EXPECT_EQ(HideEntriesFrom(db, "203.0.113.7", 0, "purge", 20), (std::vector<std::int64_t>{7}));
+  EXPECT_EQ(HideEntriesFrom(db, "203.0.113.7", 0, "purge", {"test", 20}), (std::vector<std::int64_t>{7}));
   EXPECT_EQ(SearchEntries(db, query, 0, 30).count, 0);
   board.Run("DELETE FROM sort_hidden WHERE ID = 7");
   EXPECT_EQ(IdsOf(SearchEntries(db, query, 0, 30)), (std::vector<std::int64_t>{7}));

@@ -43,7 +43,7 @@ class SaveEntryGuardTest : public ::testing::TestWithParam<db::Dialect> {};
 
 TEST_P(SaveEntryGuardTest, ABannedSaveStoresNothing) {
   testing::TestDatabase board(GetParam());
-  const Ban ban = AddBan(board.connection(), {BanKind::kWord, "casino", "spam", {}}, kNow);
+  const Ban ban = AddBan(board.connection(), {BanKind::kWord, "casino", "spam", {}}, {"kim", kNow});
   const SaveOutcome outcome = SaveEntry(board.connect_string(), Entry("best CASINO"), Guard(kNow));
   EXPECT_EQ(outcome.refusal, SaveRefusal::kBanned);
   ASSERT_TRUE(outcome.ban);
@@ -291,7 +291,7 @@ std::int64_t WriteRoundTrips(const std::string& connect_string, const PostedEntr
 // the save.
 TEST(SaveOnServerTest, ASaveIsOneRoundTripUnderTheWritersLock) {
   testing::TestDatabase board(db::Dialect::kPostgres);
-  AddBan(board.connection(), {BanKind::kWord, "banned", "test", {}}, kNow);
+  AddBan(board.connection(), {BanKind::kWord, "banned", "test", {}}, {"test", kNow});
   const std::string connect = board.connect_string();
   const SaveGuard guard = Guard(kNow, "192.0.2.1", {3, 60});
   // Each statement is prepared once, by the first save that sends it.

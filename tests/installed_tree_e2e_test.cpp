@@ -65,6 +65,8 @@ std::optional<std::string> ShownDefault(const settings::Setting& row) {
     case settings::Parser::kAddressRanges:
       if (!row.text.empty()) return "[\"" + std::string(row.text) + "\"]";
       break;
+    case settings::Parser::kFlag:
+      return std::string(row.text);
     default:
       break;
   }

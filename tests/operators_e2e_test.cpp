@@ -417,8 +417,8 @@ TEST_P(EachEngineOperatorsE2eTest, ExportImportedIntoARunningServerGivesTheSameB
     const CommandResult exported = RunVorel(from.path(), On(from_board, {"export", "board.jsonl"}));
     ASSERT_EQ(exported.exit_code, 0) << exported.err;
     EXPECT_EQ(exported.out,
-              "exported 80 entries, 2 hidden entries, 4 bans and 80 entry origins to "
-              "board.jsonl\n");
+              "exported 80 entries, 2 hidden entries, 4 bans and 80 entry origins, "
+              "0 moderators, 6 moderation log records to board.jsonl\n");
 
     ServerProcess target(to.path(), On(to_board, {}));
     const std::string empty_board = HttpClient(target.port()).Get("/sort.asp").body;
@@ -426,7 +426,7 @@ TEST_P(EachEngineOperatorsE2eTest, ExportImportedIntoARunningServerGivesTheSameB
         RunVorel(to.path(), On(to_board, {"import", (from.path() / "board.jsonl").string()}));
     ASSERT_EQ(imported.exit_code, 0) << imported.err;
     EXPECT_EQ(imported.out.find("imported 80 entries, 2 hidden entries, 4 bans and 80 entry "
-                                "origins from "),
+                                "origins, 0 moderators, 6 moderation log records from "),
               0u)
         << imported.out;
 

@@ -1,1 +1,0 @@
--- Version 7: kept for a change made beside this one; nothing here.
