@@ -30,12 +30,27 @@ bool KeptMemory::Find(std::string_view key, std::span<SharedText> texts,
                       std::shared_ptr<const void>* extra) {
   std::lock_guard lock(mu_);
   const auto it = entries_.find(key);
-  if (it == entries_.end()) return false;
+  KindFigures& kind = FiguresOf(key);
+  if (it == entries_.end()) {
+    ++kind.misses;
+    return false;
+  }
+  ++kind.hits;
   Entry& entry = *it->second;
   order_.splice(order_.begin(), order_, entry.place);
   const std::vector<SharedText>& own = entry.parts.texts;
   std::copy_n(own.begin(), std::min(own.size(), texts.size()), texts.begin());
   if (extra != nullptr) *extra = entry.parts.extra;
+  return true;
+}
+
+bool KeptMemory::Find(std::string_view key, std::vector<SharedText>& texts) {
+  std::lock_guard lock(mu_);
+  const auto it = entries_.find(key);
+  if (it == entries_.end()) return false;
+  Entry& entry = *it->second;
+  order_.splice(order_.begin(), order_, entry.place);
+  texts = entry.parts.texts;
   return true;
 }
 
@@ -64,7 +79,9 @@ bool KeptMemory::Keep(std::string key, Parts parts) {
   while (bytes_ + charge > budget_) {
     if (!RemoveOldest(std::nullopt, kept, gone)) return false;
   }
-  bytes_ += Settle(*entry, true);
+  const std::size_t settled = Settle(*entry, true);
+  bytes_ += settled;
+  FiguresOf(entry->key).bytes += settled;
   if (entry->limit) ++limits_[*entry->limit].entries;
   order_.push_front(entry.get());
   entry->place = order_.begin();
@@ -141,6 +158,7 @@ void KeptMemory::Remove(Entry& first, Gone& gone) {
     }
     for (const std::string* text : entry.owned) owner_of_.erase(text);
     bytes_ -= entry.charge;
+    FiguresOf(entry.key).bytes -= entry.charge;
     if (entry.limit) --limits_[*entry.limit].entries;
     order_.erase(entry.place);
     const auto it = entries_.find(entry.key);
@@ -155,7 +173,9 @@ bool KeptMemory::RemoveOldest(std::optional<std::size_t> limit, const std::vecto
     Entry& entry = **it;
     if (limit && entry.limit != limit) continue;
     if (std::find(kept.begin(), kept.end(), &entry) != kept.end()) continue;
+    const std::size_t before = gone.size();
     Remove(entry, gone);
+    for (std::size_t i = before; i < gone.size(); ++i) ++FiguresOf(gone[i]->key).evictions;
     return true;
   }
   return false;
@@ -206,6 +226,20 @@ std::size_t KeptMemory::kept_bytes() const {
 std::size_t KeptMemory::entry_count() const {
   std::lock_guard lock(mu_);
   return entries_.size();
+}
+
+KeptMemory::KindFigures& KeptMemory::FiguresOf(std::string_view key) {
+  const std::string_view kind = key.substr(0, key.find(':'));
+  for (KindFigures& figures : kinds_) {
+    if (figures.kind == kind) return figures;
+  }
+  kinds_.push_back({.kind = std::string(kind)});
+  return kinds_.back();
+}
+
+std::vector<KeptMemory::KindFigures> KeptMemory::figures() const {
+  std::lock_guard lock(mu_);
+  return kinds_;
 }
 
 }  // namespace vorel

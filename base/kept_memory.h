@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -51,6 +52,9 @@ class KeptMemory {
   // for) and its extra `*extra`.
   bool Find(std::string_view key, std::span<SharedText> texts = {},
             std::shared_ptr<const void>* extra = nullptr);
+  // The same, with all its texts (those of other entries it holds among
+  // them) in `texts`, in the order it was kept with.
+  bool Find(std::string_view key, std::vector<SharedText>& texts);
   // Keeps `parts` under `key` as the most recently used entry; the least
   // recently used entries (and those using their texts) go until it fits,
   // but for the entries owning the texts it uses. False, keeping nothing,
@@ -68,6 +72,17 @@ class KeptMemory {
   std::size_t budget() const;
   std::size_t kept_bytes() const;
   std::size_t entry_count() const;
+
+  // What one kind of entry (the part of their keys before the first ':',
+  // "board", "gzip", "file") holds and how it fared since the start.
+  struct KindFigures {
+    std::string kind;
+    std::size_t bytes = 0;  // charged to its entries now
+    std::uint64_t hits = 0, misses = 0;
+    std::uint64_t evictions = 0;  // entries let go to make room (not by Clear)
+  };
+  // The kinds met so far, in the order first met.
+  std::vector<KindFigures> figures() const;
 
  private:
   struct Entry;
@@ -87,9 +102,12 @@ class KeptMemory {
   // false when there is none.
   bool RemoveOldest(std::optional<std::size_t> limit, const std::vector<Entry*>& kept, Gone& gone);
 
+  KindFigures& FiguresOf(std::string_view key);  // REQUIRES: mu_ held
+
   mutable std::mutex mu_;
-  std::size_t budget_;     // guarded by mu_
-  std::size_t bytes_ = 0;  // guarded by mu_
+  std::vector<KindFigures> kinds_;  // guarded by mu_
+  std::size_t budget_;              // guarded by mu_
+  std::size_t bytes_ = 0;           // guarded by mu_
   // By key, a view of the entry's own; guarded by mu_.
   std::unordered_map<std::string_view, std::unique_ptr<Entry>> entries_;
   std::list<Entry*> order_;                                  // most recent first; guarded by mu_

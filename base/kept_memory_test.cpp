@@ -239,6 +239,41 @@ TEST(KeptMemoryTest, EntriesBeyondTheirLimitGoOldestFirst) {
   EXPECT_TRUE(Kept(memory, "page:x"));
 }
 
+TEST(KeptMemoryTest, EachKindOfEntryCountsItsBytesHitsMissesAndEvictions) {
+  KeptMemory memory(20000);
+  ASSERT_TRUE(memory.Keep("board:1", Own({Text(5000)})));
+  ASSERT_TRUE(memory.Keep("gzip:1", Own({Text(3000)})));
+  EXPECT_TRUE(Kept(memory, "board:1"));
+  EXPECT_FALSE(Kept(memory, "board:2"));
+  EXPECT_FALSE(Kept(memory, "gzip:2"));
+  // Room for it only once both older entries went.
+  ASSERT_TRUE(memory.Keep("board:3", Own({Text(15000)})));
+  memory.Clear();  // a clear lets go of entries, but evicts none
+
+  const auto figures = memory.figures();
+  ASSERT_EQ(figures.size(), 2u);
+  EXPECT_EQ(figures[0].kind, "board");
+  EXPECT_EQ(figures[0].hits, 1u);
+  EXPECT_EQ(figures[0].misses, 1u);
+  EXPECT_EQ(figures[0].evictions, 1u);
+  EXPECT_EQ(figures[0].bytes, 0u);
+  EXPECT_EQ(figures[1].kind, "gzip");
+  EXPECT_EQ(figures[1].hits, 0u);
+  EXPECT_EQ(figures[1].misses, 1u);
+  EXPECT_EQ(figures[1].evictions, 1u);
+}
+
+TEST(KeptMemoryTest, AKindsBytesAreWhatItsEntriesAreCharged) {
+  KeptMemory memory(std::size_t{1} << 20);
+  ASSERT_TRUE(memory.Keep("board:1", Own({Text(5000)})));
+  ASSERT_TRUE(memory.Keep("file:1", FileOf(Text(700), FileStandIn(1))));
+  const auto figures = memory.figures();
+  ASSERT_EQ(figures.size(), 2u);
+  EXPECT_EQ(figures[0].bytes + figures[1].bytes, memory.kept_bytes());
+  EXPECT_GE(figures[0].bytes, 5000u);
+  EXPECT_GE(figures[1].bytes, 1400u);  // the file's bytes and the text no entry owned
+}
+
 TEST(KeptMemoryTest, ManyThreadsKeepingAndFindingStayWithinTheBudget) {
   constexpr std::size_t kBudget = std::size_t{1} << 20;
   KeptMemory memory(kBudget);

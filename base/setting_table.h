@@ -28,6 +28,8 @@ enum class Parser {
   kExistingFile,    // the name of a file that exists
   kRateLimit,       // "COUNT/SECONDS", both whole numbers from 1, or "0"
   kAddressRanges,   // a list of addresses or ADDR/BITS ranges; "" names none
+  kListenAddress,   // ADDRESS:PORT, an IPv6 address in brackets; "" for none
+  kFlag,            // on when given (a config file: true or false)
   kOnOff,           // "on" or "off"
 };
 
@@ -200,13 +202,79 @@ inline constexpr Setting kBoardSearchBox{
     .text = "off",
     .process_setting = "vorel.book.BoardSearchBox"};
 
+inline constexpr Setting kMetricsAddress{
+    .key = "metrics-address",
+    .parser = Parser::kListenAddress,
+    .help =
+        "ADDRESS:PORT serving /metrics for Prometheus, and nothing else (\"[::1]:9464\" "
+        "for IPv6); off unless given",
+    .text = ""};
+inline constexpr Setting kAccessLogFormat{
+    .key = "access-log-format",
+    .parser = Parser::kText,
+    .help =
+        "Form of the access log's lines and of the reports: combined, or json (one object "
+        "per line)",
+    .text = "combined"};
+inline constexpr Setting kAdminAddress{
+    .key = "admin-address",
+    .parser = Parser::kListenAddress,
+    .help =
+        "ADDR:PORT of the moderators' console, a listener of its own ([::1]:8081 for IPv6; "
+        "empty: no console)"};
+inline constexpr Setting kAdminCookieSecure{
+    .key = "admin-cookie-secure",
+    .parser = Parser::kFlag,
+    .help =
+        "The console's session cookie only over HTTPS (it is so anyway for a request a trusted "
+        "proxy reached over HTTPS)",
+    .text = "false"};
+inline constexpr Setting kAdminIdleHours{
+    .key = "admin-idle-hours",
+    .parser = Parser::kWholeNumber,
+    .help = "Hours a console session lasts unused",
+    .number = 12,
+    .min = 1,
+    .max = 24 * 366};
+inline constexpr Setting kAdminSessionDays{
+    .key = "admin-session-days",
+    .parser = Parser::kWholeNumber,
+    .help = "Days a console session lasts at most, used or not",
+    .number = 7,
+    .min = 1,
+    .max = 366};
+
 // Every row, in the order --help lists them.
-inline constexpr std::array<const Setting*, 22> kServeSettings = {
-    &kPort,          &kAddress,          &kData,          &kSite,         &kModule,
-    &kConnectString, &kStatementTimeout, &kPageFreshness, &kStaleIfError, &kThreads,
-    &kCacheMb,       &kStopTimeout,      &kCookieDays,    &kSaveLimit,    &kMaxLinks,
-    &kAddressDays,   &kReplyAuthor,      &kReplyMail,     &kSearch,       &kBoardSearchBox,
-    &kAccessLog,     &kTrustedProxy};
+inline constexpr std::array<const Setting*, 28> kServeSettings = {
+    &kPort,
+    &kAddress,
+    &kData,
+    &kSite,
+    &kModule,
+    &kConnectString,
+    &kStatementTimeout,
+    &kPageFreshness,
+    &kStaleIfError,
+    &kThreads,
+    &kCacheMb,
+    &kStopTimeout,
+    &kCookieDays,
+    &kSaveLimit,
+    &kMaxLinks,
+    &kAddressDays,
+    &kReplyAuthor,
+    &kReplyMail,
+    &kSearch,
+    &kBoardSearchBox,
+    &kAccessLog,
+    &kAccessLogFormat,
+    &kTrustedProxy,
+    &kMetricsAddress,
+    &kAdminAddress,
+    &kAdminCookieSecure,
+    &kAdminIdleHours,
+    &kAdminSessionDays,
+};
 
 // The default as text: the number in decimal, the text, or what `found` finds.
 std::string DefaultText(const Setting& row);

@@ -1,7 +1,8 @@
 // Building board pages in process, no sockets: the whole page cold (worked
 // out from the table, with the listing's anchors kept or found afresh) and
 // warm (kept for the table's version), on boards of
-// 10^3, 10^5 and 10^6 entries, and the page's database steps one by one.
+// 10^3, 10^5 and 10^6 entries, the page's database steps one by one, and
+// the first page right after a save, plain and with its gzip form.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include "bench/board_generator.h"
 #include "component/board_page.h"
 #include "component/board_page_cache.h"
+#include "http/body_chunks.h"
+#include "http/gzip_cache.h"
 #include "db/connection.h"
 #include "db/connection_pool.h"
 #include "db/recordset.h"
@@ -22,6 +25,7 @@
 #include "store/listing_anchors.h"
 #include "store/message_table.h"
 #include "store/ranking_groups.h"
+#include "store/save_entry.h"
 #include "store/statements.h"
 #include "store/table_version.h"
 
@@ -139,6 +143,54 @@ void BM_PageEntries(benchmark::State& state) {
   }
 }
 
+// The first page right after a save (range(1): 0 a reply into the page's
+// first thread, 1 a new thread), plain or (range(2) 1) with its gzip form
+// made as the host makes it: what a view after a save costs in process.
+void BM_PageAfterSave(benchmark::State& state) {
+  const std::string& connect = ConnectStringFor(state.range(0));
+  const bool reply = state.range(1) == 0;
+  const bool gzip = state.range(2) == 1;
+  std::string first_id;
+  {
+    db::Connection db;
+    db.Open(connect);
+    db::Recordset rs;
+    rs.Open("SELECT ID FROM sort ORDER BY ORDER1, ID LIMIT 1", db, db::CursorType::kKeyset,
+            db::LockType::kReadOnly);
+    first_id = rs.Fields(0).value().ToText();
+  }
+  http::GzipCache gzip_cache;
+  const auto view = [&] {
+    vorel::testing::FakeRequest request;
+    HeldResponse response;
+    request.SetQuery("nextrecord", "30");
+    component::WriteBoardPage(request, response, connect, kReplyCard, [](std::int64_t) {});
+    if (gzip) {
+      http::BodyChunks body;
+      for (auto& piece : response.shared) body.AppendShared(piece);
+      benchmark::DoNotOptimize(gzip_cache.Compressed(body));
+    }
+    benchmark::DoNotOptimize(response.shared);
+  };
+  view();
+  int saves = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    store::PostedEntry entry;
+    // A first-time poster each: a poster's save changes every card of theirs.
+    entry.name = "bench poster " + std::to_string(++saves);
+    entry.mail = "bench@example.com";
+    entry.message = "save " + std::to_string(saves);
+    entry.topic = "benchmark";
+    entry.quest = "ASP";
+    entry.pro = "SQL";
+    if (reply) entry.replyid = first_id;
+    if (!store::SaveEntry(connect, entry).saved) state.SkipWithError("the save failed");
+    state.ResumeTiming();
+    view();
+  }
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
   for (std::int64_t entries : {1000, 100000, 1000000}) {
     for (std::int64_t page : {0, 1, 2}) b->Args({entries, page});
@@ -154,6 +206,10 @@ BENCHMARK(BM_BoardPageWarm)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageEntries)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TableVersion)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RankingGroups)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+// Last: it saves into the boards the others read.
+BENCHMARK(BM_PageAfterSave)
+    ->ArgsProduct({{1000, 1000000}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vorel::bench

@@ -1,7 +1,6 @@
 #include "component/board_page_cache.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -40,17 +39,18 @@ class PageKey {
 std::optional<RenderedBoard> FindBoardPage(const std::string& location,
                                            const store::TableVersion& version,
                                            std::int64_t nextrecord, KeptMemory& memory) {
-  std::array<SharedText, 2> texts;
-  if (!memory.Find(PageKey(location, version, nextrecord).view(), texts) || !texts[1]) {
+  RenderedBoard page;
+  if (!memory.Find(PageKey(location, version, nextrecord).view(), page.pieces) ||
+      page.pieces.empty()) {
     return std::nullopt;
   }
-  return RenderedBoard{std::move(texts[0]), std::move(texts[1])};
+  return page;
 }
 
 void KeepBoardPage(const std::string& location, const store::TableVersion& version,
                    std::int64_t nextrecord, const RenderedBoard& page, KeptMemory& memory) {
   KeptMemory::Parts parts;
-  parts.texts = {page.count_line, page.page_text};
+  parts.texts = page.pieces;
   memory.Keep(std::string(PageKey(location, version, nextrecord).view()), std::move(parts));
 }
 

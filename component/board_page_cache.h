@@ -1,12 +1,15 @@
 // The board pages this process has rendered, kept per database, table
-// version and cursor in the process's kept memory (host/kept_memory.h), so
-// a page is worked out once per state of the table; the module itself keeps
-// nothing. Thread-safe; pages are shared read-only.
+// version and cursor in the process's kept memory (base/kept_memory.h) as
+// the list of pieces they are sent as, so a page is assembled once per state
+// of the table; the module itself keeps nothing. Pieces other entries keep
+// (component/board_pieces.h) are shared, not copied: the page goes with
+// them. Thread-safe; pages are shared read-only.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/kept_memory.h"
 #include "base/shared_text.h"
@@ -14,10 +17,10 @@
 
 namespace vorel::component {
 
-// What a board page writes after its head; both texts made by MakeSharedText.
+// What a board page writes after its head, in order: from the count line to
+// the footer, every piece made by MakeSharedText and none empty.
 struct RenderedBoard {
-  SharedText count_line;
-  SharedText page_text;  // with the footer
+  std::vector<SharedText> pieces;
 };
 
 // The page kept for the database at `location`, its table's version and the

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,11 +20,14 @@
 #include "pagehost/testing/fake_page.h"
 #include "db/testing/other_process.h"
 #include "pages/board_layout.h"
+#include "pages/hidden_card.h"
 #include "pages/paging.h"
 #include "pages/ranking_panel.h"
 #include "base/whole_number.h"
 #include "store/listing_anchors.h"
+#include "store/hidden_entries.h"
 #include "store/message_row.h"
+#include "store/save_entry.h"
 #include "store/statements.h"
 #include "store/test_database.h"
 
@@ -108,11 +112,21 @@ void ReferenceBoardPage(IRequest& request, IResponse& response, std::string_view
     if (listing.Eof()) throw BadInputError("留言版沒有這一頁: There is no such page of the board.");
     listing.MoveNext();
   }
+  // Entries the operator hid show the placeholder card.
+  std::set<std::int64_t> hidden;
+  {
+    db::Recordset hidden_ids;
+    OpenReadOnly(hidden_ids, "SELECT ID FROM sort_hidden", connection);
+    for (; !hidden_ids.Eof(); hidden_ids.MoveNext()) {
+      hidden.insert(hidden_ids.Fields(0).value().ToInteger().value_or(0));
+    }
+  }
   bool thread_continues = false;
   for (; !listing.Eof(); listing.MoveNext()) {
     const store::MessageRow row = ReadRow(listing);
     thread_continues = has_next_page && ReferenceThreadHead(row.order1) == ahead_head;
-    pages::AppendCard(row, kReplyCard, cards);
+    const bool is_hidden = hidden.contains(row.id.ToInteger().value_or(0));
+    pages::AppendCard(is_hidden ? pages::HiddenCardRow(row) : row, kReplyCard, cards);
   }
   listing.Close();
 
@@ -168,7 +182,11 @@ Written Render(const BoardWriter& writer, const std::string& nextrecord) {
   } catch (const BadInputError& e) {
     written.bad_input = e.what();
   }
-  written.writes = response.writes;
+  // The head, then the page after it as one text, whatever pieces it came in.
+  for (std::size_t i = 0; i < response.writes.size(); ++i) {
+    if (i < 2) written.writes.push_back(response.writes[i]);
+    else written.writes.back() += response.writes[i];
+  }
   return written;
 }
 
@@ -276,6 +294,89 @@ TEST_P(BoardPageEquivalenceTest, RandomBoardsOfManySizes) {
     db_.Run("DELETE FROM sort");
     Fill(entries);
     ExpectSameAsReference(entries);
+  }
+}
+
+// The pieces kept from page to page (cards by what they show, the page-jump
+// list's runs) against the page worked out whole, after every step of a
+// random sequence: saves of new threads and replies by a few posters (each
+// raising its poster's count, and so the level and stars, on every card of
+// theirs), other tools' writes on the table, hides, unhides and purges.
+TEST_P(BoardPageEquivalenceTest, RandomSavesOtherToolsHidesAndPurgesKeepEveryPageWhole) {
+  Fill(100);
+  ExpectSameAsReference(100);
+  const std::vector<std::string> posters{"ann", "bob", "李四"};
+  const std::vector<std::string> addresses{"10.0.0.1", "10.0.0.2", "192.0.2.7"};
+  const auto count = [&] {
+    db::Recordset rs;
+    OpenReadOnly(rs, "SELECT count(*) FROM sort", db_.connection());
+    return static_cast<int>(rs.Fields(0).value().ToInteger().value_or(0));
+  };
+  const auto some_id = [&] {
+    db::Recordset rs;
+    OpenReadOnly(rs, "SELECT ID FROM sort ORDER BY ID LIMIT 1 OFFSET ?", db_.connection(),
+                 {Value(static_cast<std::int64_t>(random_() % static_cast<unsigned>(count())))});
+    return rs.Fields(0).value().ToInteger().value_or(0);
+  };
+  std::int64_t now = 1700000000;
+  for (int step = 0; step < 40; ++step) {
+    now += 60;
+    std::string label;
+    switch (random_() % 8) {
+      case 0:
+      case 1: {  // a save: a new thread or a reply
+        store::PostedEntry entry;
+        entry.name = posters[random_() % posters.size()];
+        entry.mail = "m@x";
+        entry.message = "saved <b>" + std::to_string(step) + "</b>";
+        entry.topic = "topic " + std::to_string(step);
+        entry.quest = "ASP";
+        entry.pro = "SQL";
+        if (random_() % 2 == 0) entry.replyid = std::to_string(some_id());
+        store::SaveGuard guard;
+        guard.address = addresses[random_() % addresses.size()];
+        guard.now = now;
+        const store::SaveOutcome outcome = store::SaveEntry(db_.connect_string(), entry, guard);
+        ASSERT_TRUE(outcome.saved) << "step " << step;
+        label = "save by " + entry.name + (entry.replyid.empty() ? "" : " to " + entry.replyid);
+        break;
+      }
+      case 2:  // another tool raises a poster's count on all their rows
+        label = "another tool's count of ann";
+        db_.Run("UPDATE sort SET EXPER = EXPER + ? WHERE NAME = 'ann'",
+                {Value(static_cast<std::int64_t>(random_() % 12))});
+        break;
+      case 3:  // another tool edits one message, keeping its size
+        label = "another tool's edit";
+        db_.Run("UPDATE sort SET MESSAGE = upper(MESSAGE) WHERE ID = ?", {Value(some_id())});
+        break;
+      case 4:
+        label = "another tool's delete";
+        db_.Run("DELETE FROM sort WHERE ID = ?", {Value(some_id())});
+        break;
+      case 5:
+        label = "hide";
+        store::HideEntries(db_.connection(), {some_id(), some_id()}, "test", {"test", now});
+        break;
+      case 6: {
+        label = "unhide";
+        db::Recordset rs;
+        OpenReadOnly(rs, "SELECT ID FROM sort_hidden", db_.connection());
+        std::vector<std::int64_t> ids;
+        for (; !rs.Eof(); rs.MoveNext()) ids.push_back(rs.Fields(0).value().ToInteger().value_or(0));
+        rs.Close();
+        if (!ids.empty()) store::UnhideEntries(db_.connection(), {ids[random_() % ids.size()]}, "",
+                                                {"test", now});
+        break;
+      }
+      default:
+        label = "purge";
+        store::HideEntriesFrom(db_.connection(), addresses[random_() % addresses.size()],
+                               now - 600, "purge", {"test", now});
+        break;
+    }
+    SCOPED_TRACE("step " + std::to_string(step) + ": " + label);
+    ExpectSameAsReference(count());
   }
 }
 
@@ -427,10 +528,12 @@ TEST_P(BoardPageEquivalenceTest, AThreadViewingAllAlongSeesEveryCommitOfAnotherP
   EXPECT_EQ(seen_after, Render(reference, "30"));
 }
 
-// A kept page goes to the response by reference, the same texts for every
-// request until the table changes.
-TEST_P(BoardPageEquivalenceTest, AKeptPageIsWrittenByReferenceUntilTheTableChanges) {
-  Fill(45);
+// A kept page goes to the response by reference, the same pieces for every
+// request until the table changes; then only what changed is made again:
+// the page's own pieces and the card of the changed entry, while every
+// other card and the page-jump list are the pieces kept before.
+TEST_P(BoardPageEquivalenceTest, AKeptPageIsWrittenByReferenceAndAChangeRemakesOnlyItsPieces) {
+  Fill(95);
   const auto shared_texts = [&] {
     vorel::testing::FakeRequest request;
     vorel::testing::FakeResponse response;
@@ -440,13 +543,25 @@ TEST_P(BoardPageEquivalenceTest, AKeptPageIsWrittenByReferenceUntilTheTableChang
     return response.shared_writes;
   };
   const auto first = shared_texts();
-  ASSERT_EQ(first.size(), 2u);  // the count line and the rest of the page
   EXPECT_EQ(shared_texts(), first);
-  db_.Run("INSERT INTO sort (NAME, ORDER1, EXPER) VALUES ('new', '000001', 5)");
+  db::Recordset third;
+  OpenReadOnly(third, "SELECT ID FROM sort ORDER BY ORDER1 NULLS FIRST, ID LIMIT 1 OFFSET 2",
+               db_.connection());
+  db_.Run("UPDATE sort SET TOPIC = 'changed by hand' WHERE ID = ?", {third.Fields(0).value()});
+  third.Close();
   const auto changed = shared_texts();
-  ASSERT_EQ(changed.size(), 2u);
-  EXPECT_NE(changed[0], first[0]);
-  EXPECT_NE(*changed[0], *first[0]);  // the count line counts the new entry
+  ASSERT_EQ(changed.size(), first.size());
+  std::vector<std::string> made;
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    if (changed[i] != first[i]) made.push_back(*changed[i]);
+  }
+  // The count line with the frame's top, the changed card, the frame between
+  // the cards and the jump list, and the ranking panel with the footer.
+  ASSERT_EQ(made.size(), 4u);
+  EXPECT_NE(made[1].find("changed by hand"), std::string::npos);
+  EXPECT_EQ(made[0], *first[0]);
+  db_.Run("INSERT INTO sort (NAME, ORDER1, EXPER) VALUES ('new', '000001', 5)");
+  EXPECT_NE(*shared_texts()[0], *first[0]);  // the count line counts the new entry
 }
 
 // A database whose version row went missing is read row by row instead.

@@ -42,7 +42,8 @@ struct Entry {
   std::optional<std::int64_t> icq;
 };
 
-// What a page wrote, and whether it ended on the visitor's bad input.
+// What a page wrote (the head, then everything after it as one text, sent
+// in whatever pieces), and whether it ended on the visitor's bad input.
 struct Written {
   std::vector<std::string> writes;
   std::optional<std::string> bad_input;
@@ -62,7 +63,10 @@ Written RenderBoard(const std::string& connect_string, std::optional<std::string
   } catch (const BadInputError& e) {
     written.bad_input = e.what();
   }
-  written.writes = response.writes;
+  for (std::size_t i = 0; i < response.writes.size(); ++i) {
+    if (i < 2) written.writes.push_back(response.writes[i]);
+    else written.writes.back() += response.writes[i];
+  }
   return written;
 }
 
@@ -164,10 +168,10 @@ TEST_F(BoardPageTest, EmptyTable) {
   parts.jump_list = expected::ExpectedJumpList({});
   const Written page = Render("30");
   ASSERT_FALSE(page.bad_input);
-  ASSERT_EQ(page.writes.size(), 3u);
+  ASSERT_EQ(page.writes.size(), 2u);
   EXPECT_EQ(page.writes[0], expected::ExpectedHead("30"));
-  EXPECT_EQ(page.writes[1], expected::ExpectedCountLine("0", "0", "1"));
-  EXPECT_EQ(page.writes[2], expected::ExpectedPageText(parts) + expected::kFooter);
+  EXPECT_EQ(page.writes[1], expected::ExpectedCountLine("0", "0", "1") +
+                                expected::ExpectedPageText(parts) + expected::kFooter);
 }
 
 TEST_F(BoardPageTest, MissingOrEmptyCursorIsTheFirstPage) {
@@ -325,8 +329,7 @@ TEST_F(BoardPageTest, RankingStopsAtThirtyNamesWhileTheCountLineCountsEveryEntry
   parts.jump_list = expected::ExpectedJumpList({{"60", "2"}});
   parts.ranking = ranking;
   const Written page = Render("30");
-  ASSERT_EQ(page.writes.size(), 3u);
-  EXPECT_EQ(page.writes[1], expected::ExpectedCountLine("35", "2", "1"));
+  ASSERT_EQ(page.writes.size(), 2u);
   EXPECT_EQ(Joined(page), Page("30", expected::ExpectedCountLine("35", "2", "1"), parts));
 }
 
@@ -504,10 +507,10 @@ TEST_F(BoardPageTest, FullFirstPageByteForByte) {
 
   const Written page = Render("30");
   ASSERT_FALSE(page.bad_input);
-  ASSERT_EQ(page.writes.size(), 3u);
+  ASSERT_EQ(page.writes.size(), 2u);
   EXPECT_EQ(page.writes[0], expected::ExpectedHead("30"));
-  EXPECT_EQ(page.writes[1], expected::ExpectedCountLine("30", "1", "1"));
-  EXPECT_EQ(page.writes[2], expected::ExpectedPageText(parts) + expected::kFooter);
+  EXPECT_EQ(page.writes[1], expected::ExpectedCountLine("30", "1", "1") +
+                                expected::ExpectedPageText(parts) + expected::kFooter);
 }
 
 // ---- keys other tools wrote ----------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,24 +112,23 @@ TEST_F(ModuleUnloadTest, KeptPagesOutliveTheModuleThatMadeThem) {
   ASSERT_TRUE(first->encoded_body);
   const std::string page = first->body.Text();
   EXPECT_EQ(vorel::testing::Gunzip(*first->encoded_body), page);
-  // The host keeps in-memory files of the page's large texts.
-  std::vector<std::shared_ptr<const http::TextFile>> made;
-  for (const http::BodyChunks::Chunk& chunk : first->body.chunks()) {
-    if (auto file = files->FileFor(chunk.shared)) made.push_back(file);
-  }
-  ASSERT_FALSE(made.empty());
-  made.clear();
+  // The host keeps an in-memory file of the page's pieces (all but the head
+  // the page wrote itself).
+  const std::span<const http::BodyChunks::Chunk> pieces =
+      std::span(first->body.chunks()).subspan(1);
+  std::string shared_text;
+  for (const http::BodyChunks::Chunk& chunk : pieces) shared_text += *chunk.shared;
+  files->FileFor(pieces);  // a run is filed on its second send
+  ASSERT_NE(files->FileFor(pieces), nullptr);
 
   // The page is done with, its reply still on its way, and the module goes.
   com::FreeUnusedModules();
   ASSERT_FALSE(ModuleIsLoaded());
 
   // The host goes on using what it kept.
-  for (const http::BodyChunks::Chunk& chunk : first->body.chunks()) {
-    if (auto file = files->FileFor(chunk.shared)) {
-      EXPECT_EQ(FileText(*file), *chunk.shared);
-    }
-  }
+  const std::shared_ptr<const http::TextFile> file = files->FileFor(pieces);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(FileText(*file), shared_text);
   // Loaded again, the module finds the page kept.
   http::Reply second = BoardPage(*handler);
   ASSERT_EQ(second.status, http::HttpStatus::kOk) << second.log_detail;

@@ -3,11 +3,13 @@
 #include <exception>
 #include <string>
 
+#include "base/board_tallies.h"
 #include "base/clock.h"
 #include "component/entry_checks.h"
 #include "component/post_source.h"
 #include "component/posted_form.h"
 #include "component/visitor_messages.h"
+#include "db/database_error.h"
 #include "pagehost/page_errors.h"
 #include "store/save_entry.h"
 
@@ -72,21 +74,48 @@ void RequirePostFromBoard(IRequest& request) {
                            address);
 }
 
-}  // namespace
-
-SaveSettings SaveSettings::CookieForDays(std::int64_t days) {
-  const std::int64_t now = clock::LocalNow().ToUnixSeconds();
-  return SaveSettings{DateTime::FromUnixSeconds(now + days * 86400)};
+tallies::SaveResult ResultOf(store::SaveRefusal refusal) {
+  switch (refusal) {
+    case store::SaveRefusal::kRateLimited:
+      return tallies::SaveResult::kRateLimited;
+    case store::SaveRefusal::kBanned:
+      return tallies::SaveResult::kBanned;
+    case store::SaveRefusal::kNoSuchParent:
+    case store::SaveRefusal::kIcqNotANumber:
+    case store::SaveRefusal::kCountAtLargest:
+      break;
+  }
+  return tallies::SaveResult::kBadInput;
 }
 
-void WriteSavePage(IRequest& request, IResponse& response, std::string_view connect_string,
-                   const SaveSettings& settings) {
+tallies::SaveResult ResultOf(const db::DatabaseError& e) {
+  switch (e.kind()) {
+    case db::DatabaseError::Kind::kFull:
+      return tallies::SaveResult::kDiskFull;
+    case db::DatabaseError::Kind::kUnavailable:
+      return tallies::SaveResult::kUnavailable;
+    case db::DatabaseError::Kind::kUnconfirmed:
+      return tallies::SaveResult::kUnconfirmed;
+    case db::DatabaseError::Kind::kFailure:
+      break;
+  }
+  return tallies::SaveResult::kFailed;
+}
+
+// Writes the page; `result` says what became of the save when it ends,
+// by a refusal or otherwise, and stays kFailed for a failure.
+void WriteCountedSavePage(IRequest& request, IResponse& response, std::string_view connect_string,
+                          const SaveSettings& settings, tallies::SaveResult& result) {
   // A field too long for the board is refused before anything is written:
   // the pop-up then shows why and keeps what the poster typed a step back.
+  result = tallies::SaveResult::kCrossSite;
   RequirePostFromBoard(request);
+  result = tallies::SaveResult::kBadInput;
   const store::PostedEntry entry = ReadPostedForm(request);
   RequireTopicOrMessage(entry);
+  result = tallies::SaveResult::kTooManyLinks;
   HoldToLinkCap(entry, static_cast<std::size_t>(settings.max_links));
+  result = tallies::SaveResult::kFailed;
   const bool in_board_window = !request.Form("windows").IsBlank();
   response.Write(kClosePageOpening);
   store::SaveGuard guard;
@@ -98,11 +127,37 @@ void WriteSavePage(IRequest& request, IResponse& response, std::string_view conn
   // As when each step of a save stood alone: the cookie is set once the
   // poster's entries were counted, whatever happens after.
   if (outcome.poster_counted) SetCookie(response, entry, settings);
-  if (outcome.refusal) Refuse(outcome, settings, guard.address);
+  if (outcome.refusal) {
+    result = ResultOf(*outcome.refusal);
+    Refuse(outcome, settings, guard.address);
+  }
   if (outcome.failure) std::rethrow_exception(outcome.failure);
   if (!outcome.repeated) NotePosterSaw(response, connect_string, settings.freshness);
+  result = outcome.repeated ? tallies::SaveResult::kRepeated : tallies::SaveResult::kStored;
   if (in_board_window) response.Redirect(kBoardFirstPage);
   response.Write(kClosePageEnd);
+}
+
+}  // namespace
+
+SaveSettings SaveSettings::CookieForDays(std::int64_t days) {
+  const std::int64_t now = clock::LocalNow().ToUnixSeconds();
+  return SaveSettings{DateTime::FromUnixSeconds(now + days * 86400)};
+}
+
+void WriteSavePage(IRequest& request, IResponse& response, std::string_view connect_string,
+                   const SaveSettings& settings) {
+  tallies::SaveResult result = tallies::SaveResult::kFailed;
+  try {
+    WriteCountedSavePage(request, response, connect_string, settings, result);
+  } catch (const db::DatabaseError& e) {
+    tallies::CountSave(result == tallies::SaveResult::kFailed ? ResultOf(e) : result);
+    throw;
+  } catch (...) {
+    tallies::CountSave(result);
+    throw;
+  }
+  tallies::CountSave(result);
 }
 
 }  // namespace vorel::component

@@ -5,6 +5,7 @@
 #include <map>
 #include <regex>
 
+#include "base/board_tallies.h"
 #include "base/clock.h"
 #include "db/database_error.h"
 #include "pagehost/page_errors.h"
@@ -453,6 +454,63 @@ TEST_F(SaveDefencesTest, TheSameEntryPostedTwiceIsAnsweredAlikeAndStoredOnce) {
     EXPECT_FALSE(second.cookie_keys.empty()) << windows;
   }
   EXPECT_EQ(Count(), "2\n");
+}
+
+TEST_F(SaveDefencesTest, EachSaveIsCountedOnceAsWhatBecameOfIt) {
+  using tallies::SaveResult;
+  board_.Run(
+      "INSERT INTO sort_ban (KIND, VALUE, REASON, ADDED) VALUES ('address', '198.51.100.0/24', "
+      "'', 0)");
+  const std::string links = "http://a.example www.b.example https://c.example http://d.example";
+  struct Step {
+    const char* label;
+    Form form;
+    Client client;
+    std::int64_t after_seconds;  // from kNow
+    SaveResult counted;
+  } steps[] = {
+      {"a first entry", SavePageTest::Post({{"message", "one"}}), {}, 0, SaveResult::kStored},
+      {"the same again", SavePageTest::Post({{"message", "one"}}), {}, 3, SaveResult::kRepeated},
+      {"a second entry", SavePageTest::Post({{"message", "two"}}), {}, 4, SaveResult::kStored},
+      {"a third in the minute", SavePageTest::Post({{"message", "three"}}), {}, 5,
+       SaveResult::kRateLimited},
+      {"from another site", SavePageTest::Post(), {.origin = "http://evil.example"}, 0,
+       SaveResult::kCrossSite},
+      {"empty", SavePageTest::Post({{"topic", ""}, {"message", ""}}), {}, 0,
+       SaveResult::kBadInput},
+      {"no such entry to answer", SavePageTest::Post({{"replyid", "999"}}),
+       {.address = "192.0.2.2"}, 0, SaveResult::kBadInput},
+      {"four links", SavePageTest::Post({{"message", links}}), {}, 0, SaveResult::kTooManyLinks},
+      {"banned", SavePageTest::Post(), {.address = "198.51.100.7"}, 0, SaveResult::kBanned},
+  };
+  for (const Step& step : steps) {
+    clock::SetForTesting(kNow + step.after_seconds);
+    const tallies::SaveFigures before = tallies::ReadSaveFigures();
+    vorel::testing::FakeResponse response;
+    try {
+      SaveInto(step.form, response, step.client);
+    } catch (const std::exception&) {
+      // a refusal; what it is, the tests above pin
+    }
+    const tallies::SaveFigures after = tallies::ReadSaveFigures();
+    for (std::size_t result = 0; result < tallies::kSaveResults; ++result) {
+      const std::uint64_t expected = result == static_cast<std::size_t>(step.counted) ? 1 : 0;
+      EXPECT_EQ(after.total[result] - before.total[result], expected)
+          << step.label << ": " << tallies::kSaveResultNames[result];
+      EXPECT_EQ(after.last_hour[result] - before.last_hour[result], expected)
+          << step.label << ": " << tallies::kSaveResultNames[result];
+    }
+  }
+  board_.Run(
+      "CREATE TRIGGER refuse_inserts BEFORE INSERT ON sort_entries BEGIN SELECT RAISE(ABORT, "
+      "'no'); END");
+  const tallies::SaveFigures before = tallies::ReadSaveFigures();
+  vorel::testing::FakeResponse response;
+  EXPECT_THROW(SaveInto(SavePageTest::Post({{"message", "four"}}), response,
+                        {.address = "203.0.113.9"}),
+               db::DatabaseError);
+  const auto failed = static_cast<std::size_t>(SaveResult::kFailed);
+  EXPECT_EQ(tallies::ReadSaveFigures().total[failed] - before.total[failed], 1u);
 }
 
 }  // namespace

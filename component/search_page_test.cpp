@@ -151,7 +151,7 @@ TEST_P(SearchPageTest, HitsComeThirtyAPageAndHiddenEntriesAreNeverFound) {
   for (int id = 1; id <= 36; ++id) Insert(id, "Amy", "t", "word");
   db::Connection connection;
   connection.Open(db_.connect_string());
-  store::HideEntries(connection, {36}, "", 0);
+  store::HideEntries(connection, {36}, "", {"test", 0});
   connection.Close();
   const HitText hit = Hit(0, "t", "Amy", "ASP", "<mark>word</mark>");
   const auto cards = [&](int newest, int oldest) {

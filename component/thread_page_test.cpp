@@ -133,7 +133,7 @@ TEST_P(ThreadPageTest, AHiddenEntryShowsItsPlaceholderAndAReplyWithoutItsRootSta
   InsertBoard();
   db::Connection connection;
   connection.Open(db_.connect_string());
-  store::HideEntries(connection, {1}, "spam", 0);
+  store::HideEntries(connection, {1}, "spam", {"test", 0});
   connection.Close();
   const std::string hidden_root = expected::ExpectedAnchor(1) +
                                   expected::ExpectedStarterCard(HiddenCard(1)) +
@@ -259,10 +259,10 @@ TEST_P(ThreadPageTest, AKeptPageFollowsEveryChangeOfTheTable) {
   EXPECT_NE(replied.find(expected::ExpectedAnchor(7)), std::string::npos);
   db::Connection connection;
   connection.Open(db_.connect_string());
-  store::HideEntries(connection, {7}, "", 0);
+  store::HideEntries(connection, {7}, "", {"test", 0});
   EXPECT_NE(RenderThread(db_.connect_string(), "2").text.find("（此留言已由版主隱藏）"),
             std::string::npos);
-  store::UnhideEntries(connection, {7});
+  store::UnhideEntries(connection, {7}, "", {"test", 0});
   connection.Close();
   EXPECT_EQ(RenderThread(db_.connect_string(), "2").text, replied);
 }

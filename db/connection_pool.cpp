@@ -13,15 +13,19 @@ ConnectionPool& ConnectionPool::Instance() {
 
 std::unique_ptr<DriverConnection> ConnectionPool::Acquire(
     const std::string& location, const std::function<std::unique_ptr<DriverConnection>()>& open) {
-  {
-    std::lock_guard lock(mu_);
-    auto it = idle_.find(location);
-    while (it != idle_.end() && !it->second.empty()) {
-      std::unique_ptr<DriverConnection> warm = std::move(it->second.back());
+  for (;;) {
+    std::unique_ptr<DriverConnection> warm;
+    {
+      std::lock_guard lock(mu_);
+      auto it = idle_.find(location);
+      if (it == idle_.end() || it->second.empty()) break;
+      warm = std::move(it->second.back());
       it->second.pop_back();
-      // One lost while idle is found out before anything is sent on it.
-      if (warm->IsUsable()) return warm;
     }
+    // One lost while idle is found out before anything is sent on it. Out
+    // of the lock, as is closing it: a server's connection is looked at by
+    // a call into the kernel, and every page view takes a connection here.
+    if (warm->IsUsable()) return warm;
   }
   return open();
 }
@@ -58,6 +62,13 @@ std::size_t ConnectionPool::IdleCount(const std::string& location) {
   std::lock_guard lock(mu_);
   auto it = idle_.find(location);
   return it == idle_.end() ? 0 : it->second.size();
+}
+
+std::size_t ConnectionPool::IdleTotal() {
+  std::lock_guard lock(mu_);
+  std::size_t total = 0;
+  for (const auto& [location, idle] : idle_) total += idle.size();
+  return total;
 }
 
 }  // namespace vorel::db

@@ -35,6 +35,8 @@ class ConnectionPool {
   // Closes every idle connection (tests, before they remove their files).
   void CloseIdle();
   std::size_t IdleCount(const std::string& location);
+  // Idle connections of every location.
+  std::size_t IdleTotal();
 
  private:
   std::mutex mu_;

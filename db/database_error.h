@@ -18,8 +18,8 @@ class [[gnu::visibility("default")]] DatabaseError : public std::runtime_error {
   // standby, or the connection lost while committing.
   enum class Kind { kFailure, kFull, kUnavailable, kUnconfirmed };
 
-  DatabaseError(const std::string& message, std::string detail = {}, Kind kind = Kind::kFailure)
-      : std::runtime_error(message), detail_(std::move(detail)), kind_(kind) {}
+  // Each one made is counted by its kind (board_tallies.h); a copy is not.
+  DatabaseError(const std::string& message, std::string detail = {}, Kind kind = Kind::kFailure);
   const std::string& detail() const { return detail_; }
   Kind kind() const { return kind_; }
 

@@ -53,7 +53,11 @@ using BackupStep = std::function<void(int copied, int total)>;
 
 class DriverConnection {
  public:
-  virtual ~DriverConnection() = default;
+  // Each one open is counted (base/board_tallies.h).
+  DriverConnection();
+  virtual ~DriverConnection();
+  DriverConnection(const DriverConnection&) = delete;
+  DriverConnection& operator=(const DriverConnection&) = delete;
 
   // What the pool files this connection under (engine and database).
   virtual const std::string& location() const = 0;
@@ -64,6 +68,11 @@ class DriverConnection {
   virtual std::unique_ptr<DriverStatement> Prepare(std::string_view sql) = 0;
   // Runs statement text that takes no parameters and yields no rows.
   virtual void Exec(std::string_view sql) = 0;
+  // Such a statement, sent with the next one this connection sends, in the
+  // same exchange (a server's engine saves a round trip by it; the one in
+  // process runs it at once). Its failure is the next statement's, which
+  // then is not run. Deferred statements run in the order given.
+  virtual void ExecWithNext(std::string_view sql) { Exec(sql); }
 
   virtual void BeginImmediate() = 0;
   // A read transaction: its reads see one state of the database.

@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/board_tallies.h"
 #include "base/settings.h"
 #include "base/whole_number.h"
 #include "db/database_error.h"
@@ -150,6 +152,12 @@ PGconn* Connect(std::string_view data_source, const std::string& password) {
 // How long past the statement timeout an answer may take to arrive (the
 // server ends a statement at the timeout and says so at once).
 constexpr int kAnswerGraceMs = 2000;
+
+// Every connection's waits for an answer (ServerRoundTrips).
+std::atomic<std::int64_t> round_trips{0};
+
+// The SQLSTATE of a statement the server ended (at the statement timeout).
+constexpr std::string_view kCanceledState = "57014";
 
 // SQLSTATEs of a statement that gave up waiting or lost a race: the save
 // may be tried again.
@@ -412,9 +420,90 @@ void PostgresConnection::Notice(void* self, const PGresult* notice) {
   }
 }
 
+std::int64_t ServerRoundTrips() { return round_trips.load(std::memory_order_relaxed); }
+
 PGresult* PostgresConnection::Answer(const std::function<int()>& send, bool cancel_when_late) {
+  SendDeferred();
   Settle();
+  round_trips.fetch_add(1, std::memory_order_relaxed);
   return Await(send() == 1, cancel_when_late);
+}
+
+void PostgresConnection::ExecWithNext(std::string_view sql) { deferred_.emplace_back(sql); }
+
+std::string PostgresConnection::TakeDeferred() {
+  std::string text;
+  for (const std::string& statement : deferred_) text += statement + "; ";
+  deferred_.clear();
+  return text;
+}
+
+void PostgresConnection::SendDeferred() {
+  if (deferred_.empty()) return;
+  const std::string text = TakeDeferred();
+  round_trips.fetch_add(1, std::memory_order_relaxed);
+  Settle();
+  PGresult* result = Await(PQsendQuery(conn_, text.c_str()) == 1);
+  const ExecStatusType status = PQresultStatus(result);
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+    Fail(result, "The database could not run a statement.");
+  }
+  PQclear(result);
+}
+
+PGresult* PostgresConnection::RunPipelined(const Prepared& prepared,
+                                           const std::vector<const char*>& values,
+                                           const std::vector<int>& lengths) {
+  Settle();
+  const std::vector<std::string> deferred = std::move(deferred_);
+  deferred_.clear();
+  if (PQenterPipelineMode(conn_) != 1) {
+    for (const std::string& statement : deferred) Exec(statement);
+    return Answer([&] {
+      return PQsendQueryPrepared(conn_, prepared.name.c_str(), prepared.parameters, values.data(),
+                                 lengths.data(), nullptr, 0);
+    });
+  }
+  round_trips.fetch_add(1, std::memory_order_relaxed);
+  bool sent = true;
+  for (const std::string& statement : deferred) {
+    sent = sent && PQsendQueryParams(conn_, statement.c_str(), 0, nullptr, nullptr, nullptr,
+                                     nullptr, 0) == 1;
+  }
+  sent = sent && PQsendQueryPrepared(conn_, prepared.name.c_str(), prepared.parameters,
+                                     values.data(), lengths.data(), nullptr, 0) == 1;
+  sent = sent && PQpipelineSync(conn_) == 1;
+  // Each statement's answer ends where libpq gives a null result; the
+  // first failure is kept, the statements it stopped answer "aborted".
+  PGresult* failure = nullptr;
+  PGresult* answer = nullptr;
+  for (std::size_t i = 0; i <= deferred.size() && sent; ++i) {
+    PGresult* result = Await(true);
+    if (result == nullptr) {
+      sent = false;
+      break;
+    }
+    const ExecStatusType status = PQresultStatus(result);
+    if (failure == nullptr && status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+      failure = result;
+    } else if (i == deferred.size() && failure == nullptr) {
+      answer = result;
+    } else {
+      PQclear(result);
+    }
+  }
+  // The sync's own answer closes the exchange.
+  if (sent) {
+    PGresult* sync = Await(true);
+    if (sync == nullptr || PQresultStatus(sync) != PGRES_PIPELINE_SYNC) broken_ = true;
+    PQclear(sync);
+  }
+  if (!sent || PQexitPipelineMode(conn_) != 1) broken_ = true;
+  if (broken_) {
+    PQclear(answer);
+    answer = nullptr;
+  }
+  return failure != nullptr ? (PQclear(answer), failure) : answer;
 }
 
 PGresult* PostgresConnection::Await(bool sent, bool cancel_when_late) {
@@ -494,7 +583,9 @@ void PostgresConnection::Fail(PGresult* result, const char* message) {
     }
     if (IsBusy(sqlstate)) message = "The database is busy; please try again.";
     if (IsUnavailable(sqlstate)) kind = DatabaseError::Kind::kUnavailable;
+    if (std::string_view(sqlstate) == kCanceledState) tallies::kStatementTimeouts.Add({});
   } else if (late_) {
+    tallies::kStatementTimeouts.Add({});
     detail += "no answer from the server within " +
               std::to_string(statement_timeout_ms_ + kAnswerGraceMs) + " ms";
   } else {
@@ -505,7 +596,9 @@ void PostgresConnection::Fail(PGresult* result, const char* message) {
 }
 
 void PostgresConnection::Command(const char* sql, const char* failure) {
-  PGresult* result = Answer([&] { return PQsendQuery(conn_, sql); });
+  // The deferred statements go first, in the same text (one exchange).
+  const std::string text = TakeDeferred() + sql;
+  PGresult* result = Answer([&] { return PQsendQuery(conn_, text.c_str()); });
   const ExecStatusType status = PQresultStatus(result);
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(result, failure);
   const char* changed = PQcmdTuples(result);
@@ -583,7 +676,7 @@ const std::map<int, std::string>& PostgresConnection::TableColumns(unsigned tabl
 
 PGresult* PostgresConnection::Run(const Prepared& prepared, const std::vector<const char*>& values,
                                   const std::vector<int>& lengths) {
-  PGresult* result = Answer([&] {
+  PGresult* result = !deferred_.empty() ? RunPipelined(prepared, values, lengths) : Answer([&] {
     return PQsendQueryPrepared(conn_, prepared.name.c_str(), prepared.parameters, values.data(),
                                lengths.data(), nullptr, 0);
   });
@@ -624,6 +717,8 @@ void PostgresConnection::SendFetch(const Cursor& cursor, int rows, Ahead& ahead)
                         "postgresql: the rows were read on after their transaction ended");
   }
   Settle();
+  SendDeferred();
+  round_trips.fetch_add(1, std::memory_order_relaxed);
   const std::string fetch = "FETCH FORWARD " + std::to_string(rows) + " FROM " + cursor.name;
   ahead.answer.reset();
   ahead.sent = PQsendQuery(conn_, fetch.c_str()) == 1;
@@ -666,11 +761,13 @@ void PostgresConnection::Exec(std::string_view sql) {
 void PostgresConnection::BeginImmediate() {
   constexpr const char* kCouldNotStart = "The database could not start a transaction.";
   ++transactions_;
-  // Its commit tells every listener (PostgresListener) that the board was
-  // written; a transaction undone tells no one.
-  Command(("BEGIN; NOTIFY " + std::string(kBoardWritesChannel)).c_str(), kCouldNotStart);
   try {
-    Command(("SELECT pg_advisory_xact_lock(" + std::to_string(kBoardWriterLock) + ")").c_str(),
+    // One exchange: the transaction begun, every listener (PostgresListener)
+    // told at its commit that the board was written (a transaction undone
+    // tells no one), and the writers' turn waited for.
+    Command(("BEGIN; NOTIFY " + std::string(kBoardWritesChannel) + "; SELECT pg_advisory_xact_lock(" +
+             std::to_string(kBoardWriterLock) + ")")
+                .c_str(),
             kCouldNotStart);
   } catch (const DatabaseError&) {
     if (!broken_) PQclear(Answer([&] { return PQsendQuery(conn_, "ROLLBACK"); }));
@@ -687,8 +784,9 @@ void PostgresConnection::BeginDeferred() {
 void PostgresConnection::Commit() {
   constexpr const char* kCouldNotStore = "The database could not store the changes.";
   warned_ = false;
+  const std::string text = TakeDeferred() + "COMMIT";
   PGresult* result =
-      Answer([&] { return PQsendQuery(conn_, "COMMIT"); }, /*cancel_when_late=*/true);
+      Answer([&] { return PQsendQuery(conn_, text.c_str()); }, /*cancel_when_late=*/true);
   if (PQresultStatus(result) != PGRES_COMMAND_OK) {
     // Lost on the way: the server may have stored it, and told no one.
     const char* sqlstate = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
@@ -719,6 +817,7 @@ void PostgresConnection::Commit() {
 }
 
 void PostgresConnection::Rollback() {
+  deferred_.clear();  // undone with the rest
   if (!InTransaction()) return;
   Command("ROLLBACK", "The database could not undo the changes.");
 }

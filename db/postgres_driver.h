@@ -66,6 +66,11 @@ inline constexpr std::string_view kBoardWritesChannel = "vorel_board_writes";
 // data source libpq can't read.
 std::string PostgresLocation(std::string_view data_source);
 
+// How many times the connections of this process have waited for a
+// server's answer (each a round trip), all of them together; safe from any
+// thread.
+std::int64_t ServerRoundTrips();
+
 class PostgresConnection : public DriverConnection {
  public:
   // Connects with `data_source` (empty: libpq's defaults from PGHOST,
@@ -80,6 +85,7 @@ class PostgresConnection : public DriverConnection {
   Dialect dialect() const override { return Dialect::kPostgres; }
   std::unique_ptr<DriverStatement> Prepare(std::string_view sql) override;
   void Exec(std::string_view sql) override;
+  void ExecWithNext(std::string_view sql) override;
   void BeginImmediate() override;
   void BeginDeferred() override;
   void Commit() override;
@@ -117,8 +123,18 @@ class PostgresConnection : public DriverConnection {
   static void Notice(void* self, const pg_result* notice);
   // Runs a prepared statement with its values (nullptr for NULL); the
   // result, which the caller frees with PQclear. Throws DatabaseError.
+  // The statements deferred go first, in one pipeline with it.
   pg_result* Run(const Prepared& prepared, const std::vector<const char*>& values,
                  const std::vector<int>& lengths);
+  // Sends the deferred statements, then the prepared one, and a sync, in
+  // one exchange (libpq's pipeline mode), and waits for every answer: the
+  // prepared statement's result, or the first failure among them.
+  pg_result* RunPipelined(const Prepared& prepared, const std::vector<const char*>& values,
+                          const std::vector<int>& lengths);
+  // Runs the deferred statements on their own, if there are any.
+  void SendDeferred();
+  // The deferred statements as one text, each ended by "; ", and forgotten.
+  std::string TakeDeferred();
   // Declares a cursor over the prepared select with its values, in the
   // transaction under way. REQUIRES: CanDeclareCursor(). Throws DatabaseError.
   Cursor DeclareCursor(const Prepared& prepared, const std::vector<const char*>& values,
@@ -159,6 +175,7 @@ class PostgresConnection : public DriverConnection {
   bool late_ = false;                                      // given up for saying nothing in time
   bool warned_ = false;  // a warning came since the last COMMIT was sent
   std::int64_t changed_rows_ = 0;
+  std::vector<std::string> deferred_;  // ExecWithNext's, still to send
 };
 
 // A server connection of its own that listens on kBoardWritesChannel and

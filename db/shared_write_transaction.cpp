@@ -1,5 +1,6 @@
 #include "db/shared_write_transaction.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/board_tallies.h"
 #include "db/connection.h"
 #include "db/connection_pool.h"
 #include "db/database_error.h"
@@ -96,9 +98,13 @@ void TakeWaiting(WriterGroup& group, std::vector<Job*>& batch) {
 // whole transaction (the batch has failed and been rolled back).
 bool RunJob(Connection& connection, Job& job, const std::vector<Job*>& batch) {
   try {
-    connection.Execute("SAVEPOINT vorel_write");
+    // The savepoint goes out with the work's first statement, and its
+    // release with what the connection sends next (the next work's first
+    // statement, or the commit): a work of one statement costs a database
+    // server one round trip.
+    connection.driver().ExecWithNext("SAVEPOINT vorel_write");
     job.work(connection);
-    connection.Execute("RELEASE vorel_write");
+    connection.driver().ExecWithNext("RELEASE vorel_write");
     return true;
   } catch (...) {
     job.error = std::current_exception();
@@ -179,12 +185,16 @@ bool RunBatch(std::string_view connect_string, WriterGroup& group,
   }
   lock.unlock();
   bool committed = true;
+  const auto commit_began = std::chrono::steady_clock::now();
   try {
     connection->CommitTrans();
   } catch (...) {
     FailAll(batch, std::current_exception());
     committed = false;
   }
+  tallies::kCommits.Add({});
+  tallies::kSavesPerCommit.Observe({}, static_cast<double>(batch.size()));
+  tallies::kCommitSeconds.Observe({}, tallies::SecondsSince(commit_began));
   lock.lock();
   return committed;
 }
@@ -205,6 +215,7 @@ void LetGoOfWriter(std::unique_ptr<Connection>& connection) {
 
 void RunInSharedWriteTransaction(std::string_view connect_string,
                                  const std::function<void(Connection&)>& work) {
+  const auto arrived = std::chrono::steady_clock::now();
   WriterGroup& group = GroupFor(connect_string);
   Job job(work);
   std::unique_lock lock(group.mu);
@@ -234,6 +245,7 @@ void RunInSharedWriteTransaction(std::string_view connect_string,
     }
     LetGoOfWriter(connection);  // unless the next batch took it
   }
+  tallies::kCommitWaitSeconds.Observe({}, tallies::SecondsSince(arrived));
   if (job.error) std::rethrow_exception(job.error);
 }
 

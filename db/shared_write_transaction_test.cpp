@@ -278,6 +278,37 @@ TEST_P(SharedWriteFileTest, AWriteAfterTheFileWasMadeAfreshGoesToTheNewFile) {
   EXPECT_EQ(Count("v = 'new'"), 1);
 }
 
+// A work's savepoint goes out with its first statement and its release
+// with the commit: a commit of a work of one statement is three round trips
+// (the transaction begun with the writers' lock, the statement, the
+// commit), and each more statement adds one. A work that fails is still
+// undone alone.
+TEST_P(SharedWriteServerTest, AWorkOfOneStatementCostsOneRoundTrip) {
+  const struct {
+    const char* label;
+    int statements;
+    std::int64_t round_trips;
+  } cases[] = {{"a work of one statement", 1, 3}, {"a work of three statements", 3, 5}};
+  // The statement is prepared once, on the connection the writers keep.
+  RunInSharedWriteTransaction(connect_, [&](Connection& db) { Insert(db, "first"); });
+  for (const auto& c : cases) {
+    const std::int64_t before = ServerRoundTrips();
+    RunInSharedWriteTransaction(connect_, [&](Connection& db) {
+      for (int i = 0; i < c.statements; ++i) Insert(db, "w");
+    });
+    EXPECT_EQ(ServerRoundTrips() - before, c.round_trips) << c.label;
+  }
+  EXPECT_THROW(RunInSharedWriteTransaction(connect_,
+                                           [&](Connection& db) {
+                                             Insert(db, "undone");
+                                             db.Execute("SELECT no_such_column FROM t");
+                                           }),
+               DatabaseError);
+  RunInSharedWriteTransaction(connect_, [&](Connection& db) { Insert(db, "after"); });
+  EXPECT_EQ(Count("v = 'undone'"), 0);
+  EXPECT_EQ(Count("v = 'after'"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SharedWriteFileTest, ::testing::Values(Dialect::kSqlite),
                          testing::EngineName);
 

@@ -46,6 +46,26 @@ TEST(FileBackedTextsTest, LargeTextGetsOneFileWithItsBytesSmallOrMissingGetsNone
   EXPECT_EQ(memory.entry_count(), 2u);
 }
 
+// A run of a page's pieces is filed on its second send, in one file of its
+// texts one after another; a run too small together gets none.
+TEST(FileBackedTextsTest, ARunOfTextsGetsOneFileOnItsSecondSend) {
+  KeptMemory memory;
+  FileBackedTexts texts(memory);
+  const std::vector<BodyChunks::Chunk> small{{{}, TextOf(100, 'a')}, {{}, TextOf(100, 'b')}};
+  EXPECT_EQ(texts.FileFor(small), nullptr);
+  EXPECT_EQ(texts.FileFor(small), nullptr);
+  const std::vector<BodyChunks::Chunk> run{
+      {{}, TextOf(kLarge / 2, 'c')}, {{}, TextOf(10, 'd')}, {{}, TextOf(kLarge / 2, 'e')}};
+  EXPECT_EQ(texts.FileFor(run), nullptr) << "sent once";
+  const auto file = texts.FileFor(run);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(Contents(*file), *run[0].shared + *run[1].shared + *run[2].shared);
+  EXPECT_EQ(texts.FileFor(run), file);
+  // It goes with any of its texts.
+  memory.SetBudget(memory.kept_bytes() - 1);
+  EXPECT_EQ(memory.entry_count(), 0u);
+}
+
 TEST(FileBackedTextsTest, LeastRecentlyUsedGoesFirstAndAHeldFileStaysReadable) {
   KeptMemory memory;
   FileBackedTexts texts(memory, /*max_files=*/2);

@@ -100,7 +100,7 @@ TEST(GzipCacheTest, AGzipFormGoesWithThePageItWasMadeFrom) {
     ASSERT_NE(cache.Compressed(AroundShared(page, "<html>")), nullptr);
     ASSERT_NE(cache.Compressed(AroundShared(page, "<html>")), nullptr);  // the page is older
   }
-  ASSERT_EQ(memory.entry_count(), 2u);
+  ASSERT_EQ(memory.entry_count(), 3u);  // the page, its compressed piece, the body's form
   memory.SetBudget(memory.kept_bytes() - 1);
   EXPECT_EQ(memory.entry_count(), 0u);
   EXPECT_TRUE(watched.expired());

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "base/whole_number.h"
+#include "http/json_log.h"
 #include "http/log_escape.h"
 #include "http/log_time.h"
 
@@ -87,10 +88,11 @@ bool IsJournalStream(int fd) {
   return ::fstat(fd, &status) == 0 && status.st_dev == *device && status.st_ino == *inode;
 }
 
-LogFiles::LogFiles(std::filesystem::path access_file, int report_fd)
+LogFiles::LogFiles(std::filesystem::path access_file, int report_fd, LogFormat format)
     : access_file_(std::move(access_file)),
       report_fd_(report_fd),
       for_journal_(IsJournalStream(report_fd)),
+      format_(format),
       access_fd_(access_file_.empty() ? report_fd : OpenForAppending(access_file_)) {
   if (access_fd_ < 0) {
     throw std::system_error(errno, std::generic_category(),
@@ -114,7 +116,12 @@ void LogFiles::Access(std::string_view line) {
 void LogFiles::Report(Severity severity, std::string_view message) {
   std::string out;
   out.reserve(message.size() + 48);
-  AppendReportLine(severity, ErrorLogTimeNow(), message, for_journal_, out);
+  if (format_ == LogFormat::kJson) {
+    if (for_journal_) AppendPriority(PriorityOf(severity), out);
+    AppendJsonReportLine(severity, PreciseLogTimeNow(), message, out);
+  } else {
+    AppendReportLine(severity, ErrorLogTimeNow(), message, for_journal_, out);
+  }
   out.push_back('\n');
   WriteAll(report_fd_, out);
 }

@@ -27,7 +27,10 @@ class LogFiles : public ServerLog {
  public:
   // An empty `access_file` sends access lines to `report_fd` with the
   // reports. Throws std::system_error when the file can't be opened.
-  explicit LogFiles(std::filesystem::path access_file = {}, int report_fd = 2);
+  // With LogFormat::kJson the reports are JSON objects (json_log.h), after
+  // the journal's priority when there is one.
+  explicit LogFiles(std::filesystem::path access_file = {}, int report_fd = 2,
+                    LogFormat format = LogFormat::kCombined);
   ~LogFiles() override;
   LogFiles(const LogFiles&) = delete;
   LogFiles& operator=(const LogFiles&) = delete;
@@ -43,6 +46,7 @@ class LogFiles : public ServerLog {
   const std::filesystem::path access_file_;
   const int report_fd_;
   const bool for_journal_;
+  const LogFormat format_;
   // The access file's descriptor, or report_fd_; a reopen puts the new file
   // under the same number (dup2), so writers need no lock.
   const int access_fd_;

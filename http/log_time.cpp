@@ -1,6 +1,7 @@
 #include "http/log_time.h"
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 
 #include "base/clock.h"
@@ -87,6 +88,19 @@ std::string FormatErrorLogTime(const std::tm& local) {
   return text;
 }
 
+// The error line's time with ".uuuuuu" before its offset ("-07:00").
+static std::string WithMicroseconds(std::string_view error_time, int microseconds) {
+  std::string fraction = ".";
+  AppendDigits(microseconds, 6, fraction);
+  std::string text(error_time);
+  text.insert(text.size() - 6, fraction);
+  return text;
+}
+
+std::string FormatPreciseLogTime(const std::tm& local, int microseconds) {
+  return WithMicroseconds(FormatErrorLogTime(local), microseconds);
+}
+
 std::tm LocalTimeAt(std::int64_t unix_seconds) {
   const auto t = static_cast<std::time_t>(unix_seconds);
   std::tm local{};
@@ -102,6 +116,16 @@ std::string_view AccessLogTimeNow() {
 std::string_view ErrorLogTimeNow() {
   thread_local SecondCache cache;
   return cache.At(clock::UnixNow(), FormatErrorLogTime);
+}
+
+std::string PreciseLogTimeNow() {
+  // The seconds from the clock seam (a test may pin them), the fraction
+  // from the real clock when it is in the same second.
+  const std::int64_t seconds = clock::UnixNow();
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(since_epoch).count();
+  const int fraction = micros / 1'000'000 == seconds ? static_cast<int>(micros % 1'000'000) : 0;
+  return WithMicroseconds(ErrorLogTimeNow(), fraction);
 }
 
 }  // namespace vorel::http

@@ -17,11 +17,16 @@ std::string FormatAccessLogTime(const std::tm& local);
 // "2000-10-10T13:55:36-07:00" (RFC 3339), the time of an error line.
 std::string FormatErrorLogTime(const std::tm& local);
 
+// "2000-10-10T13:55:36.000042-07:00": RFC 3339 with microseconds.
+std::string FormatPreciseLogTime(const std::tm& local, int microseconds);
+
 // Those forms of the local time at `unix_seconds`.
 std::tm LocalTimeAt(std::int64_t unix_seconds);
 
 // Now, in those forms; valid until the thread's next call.
 std::string_view AccessLogTimeNow();
 std::string_view ErrorLogTimeNow();
+// Now to the microsecond, in the precise form.
+std::string PreciseLogTimeNow();
 
 }  // namespace vorel::http

@@ -37,6 +37,9 @@ struct IncomingRequest {
   // The client's address as the host resolved it (the peer's, or behind a
   // trusted proxy the forwarded one); empty when unknown.
   std::string_view client_address;
+  // The request came through a trusted proxy that says it reached it over
+  // HTTPS (X-Forwarded-Proto: https).
+  bool https_by_proxy = false;
   // These headers as sent; empty when missing.
   std::string_view host;
   std::string_view origin;

@@ -150,10 +150,17 @@ void AppendResponseHead(const Reply& reply, bool keep_alive, std::string_view da
   if (!date.empty()) AppendHeader("Date", date, out);
   AppendHeader("Server", "vorel", out);
   // No other site may frame a page of the board (a framed entry form would
-  // post from the board's own origin), and no browser guesses a type.
-  AppendHeader("X-Frame-Options", "SAMEORIGIN", out);
-  AppendHeader("Content-Security-Policy", "frame-ancestors 'self'", out);
-  AppendHeader("X-Content-Type-Options", "nosniff", out);
+  // post from the board's own origin), and no browser guesses a type; a
+  // reply that sets one of these itself (the console's) sends its own.
+  const auto own = [&reply](std::string_view name) {
+    return std::any_of(reply.headers.begin(), reply.headers.end(),
+                       [name](const auto& header) { return header.first == name; });
+  };
+  if (!own("X-Frame-Options")) AppendHeader("X-Frame-Options", "SAMEORIGIN", out);
+  if (!own("Content-Security-Policy")) {
+    AppendHeader("Content-Security-Policy", "frame-ancestors 'self'", out);
+  }
+  if (!own("X-Content-Type-Options")) AppendHeader("X-Content-Type-Options", "nosniff", out);
   // A 304 has no body, and says nothing of the one it stands for.
   if (reply.status != HttpStatus::kNotModified) {
     AppendHeader("Content-Type", reply.content_type, out);

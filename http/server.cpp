@@ -56,19 +56,27 @@ void ServerCore::Unregister(Session* session) {
   sessions_.erase(session);
 }
 
-void ServerCore::Listen(const std::string& address) {
-  // Port 0 takes a free port for the first address; the others share it.
+unsigned short ServerCore::Listen(const std::string& address, unsigned short port,
+                                  const SideListener* side) {
   auto listener = std::make_unique<Listener>(accept_ioc_);
+  listener->side = side;
   tcp::acceptor& acceptor = listener->acceptor;
-  BindListener(acceptor, address, listeners_.empty() ? options_.port : port_);
+  BindListener(acceptor, address, port);
   acceptor.listen(asio::socket_base::max_listen_connections);
-  port_ = acceptor.local_endpoint().port();
+  const unsigned short bound = acceptor.local_endpoint().port();
   listeners_.push_back(std::move(listener));
+  return bound;
 }
 
 void ServerCore::Start() {
   IgnoreFileSizeSignal();
-  for (const std::string& address : options_.addresses) Listen(address);
+  // Port 0 takes a free port for the first address; the others share it.
+  for (const std::string& address : options_.addresses) {
+    port_ = Listen(address, port_ == 0 ? options_.port : port_, nullptr);
+  }
+  for (const SideListener& side : options_.side_listeners) {
+    side_ports_.push_back(Listen(side.address, side.port, &side));
+  }
   for (const std::unique_ptr<Listener>& listener : listeners_) {
     asio::post(accept_ioc_, [this, l = listener.get()] { DoAccept(*l); });
   }
@@ -119,7 +127,7 @@ void ServerCore::OnAccept(Listener& listener, beast::error_code ec, tcp::socket 
   // of each can wait for the client's delayed acknowledgement.
   beast::error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);
-  std::make_shared<Session>(std::move(socket), *this)->Start();
+  std::make_shared<Session>(std::move(socket), *this, listener.side)->Start();
   DoAccept(listener);
 }
 
@@ -218,6 +226,8 @@ Server::~Server() { Stop(); }
 void Server::Start() { core_->Start(); }
 
 unsigned short Server::port() const { return core_->port(); }
+
+unsigned short Server::side_port(std::size_t index) const { return core_->side_port(index); }
 
 void Server::RunUntilSignalled() { core_->RunUntilSignalled(); }
 

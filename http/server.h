@@ -17,11 +17,31 @@
 #include <string_view>
 #include <vector>
 
+#include "http/reply.h"
 #include "http/request_handler.h"
 #include "http/server_client_address.h"
 #include "http/server_log.h"
 
 namespace vorel::http {
+
+// What answers every request on a listener of its own: no board page, no
+// static file, only what the handler makes (the metrics, a console).
+using SideHandler = std::function<Reply(const IncomingRequest&)>;
+
+// A listener beside the board's, on an address and port of its own (an IPv6
+// one takes IPv6 only), with its own handler, which may run on many threads
+// at once; a POST runs on the write pool. Its connections and requests are
+// not the board's: they are left out of the request figures, and are read,
+// limited and written as the board's are, logged only when asked.
+struct SideListener {
+  std::string address;
+  unsigned short port = 0;  // 0 takes a free port; see Server::side_port()
+  SideHandler handler;
+  bool logs_requests = true;
+  // Every request of it may wait (for the database, a commit): all run on
+  // the write pool, as posts do, so none holds up a worker's connections.
+  bool may_wait = false;
+};
 
 struct ServerOptions {
   // Each is listened on, at one port; an IPv6 address takes IPv6 only.
@@ -46,9 +66,13 @@ struct ServerOptions {
   int write_threads = 64;
   std::size_t max_waiting_writes = 256;
   PageRunner runner = RunPageScript;
+  // Listeners of their own beside the board's addresses (never on its port).
+  std::vector<SideListener> side_listeners;
   // Where access lines and reports go; empty: LogFiles on standard error.
   // SIGHUP (while RunUntilSignalled) reopens its files.
   std::shared_ptr<ServerLog> log;
+  // How access lines are written (the log's reports follow its own setting).
+  LogFormat log_format = LogFormat::kCombined;
   // Peers whose X-Forwarded-For names the client (server_client_address.h).
   TrustedProxies trusted_proxies;
   // Called on the accepting thread by RunUntilSignalled: on_ready once
@@ -76,6 +100,8 @@ class Server {
   void Start();
   // The port listened on. REQUIRES: Start() returned.
   unsigned short port() const;
+  // The port side listener `index` listens on. REQUIRES: Start() returned.
+  unsigned short side_port(std::size_t index) const;
   // Blocks until Stop() is called or the process gets SIGINT or SIGTERM,
   // then stops as Stop() does; SIGHUP meanwhile reopens the log's files.
   void RunUntilSignalled();

@@ -68,6 +68,7 @@ class ServerCore {
   void BeginStop();
   void Join();
   unsigned short port() const { return port_; }
+  unsigned short side_port(std::size_t index) const { return side_ports_.at(index); }
 
   const ServerOptions& options() const { return options_; }
   const RequestHandler& handler() const { return handler_; }
@@ -97,9 +98,11 @@ class ServerCore {
     explicit Listener(asio::io_context& ioc) : acceptor(ioc), retry(ioc) {}
     tcp::acceptor acceptor;
     asio::steady_timer retry;
+    const SideListener* side = nullptr;  // one of options_.side_listeners; null: the board's
   };
 
-  void Listen(const std::string& address);
+  // Returns the port listened on.
+  unsigned short Listen(const std::string& address, unsigned short port, const SideListener* side);
   void DoAccept(Listener& listener);
   void OnAccept(Listener& listener, beast::error_code ec, tcp::socket socket);
   void RunLoop(asio::io_context& ioc);
@@ -135,6 +138,7 @@ class ServerCore {
   std::atomic<bool> stopping_{false};
   std::array<std::atomic<long long>, kActivities> cut_by_stop_{};  // by Activity
   unsigned short port_ = 0;                                        // set by Start
+  std::vector<unsigned short> side_ports_;                         // set by Start
 
   std::mutex join_mu_;
   std::vector<std::thread> threads_;  // guarded by join_mu_

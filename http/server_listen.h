@@ -4,7 +4,9 @@
 // Any thread.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -21,6 +23,15 @@ class ListenError : public std::system_error {
   std::string address_;
   unsigned short port_;
 };
+
+// An address and a port to listen on, as one text.
+struct ListenAddress {
+  std::string address;  // as CanonicalAddress writes it
+  unsigned short port = 0;
+};
+// "127.0.0.1:9464", "[::1]:9464"; nullopt for anything else (a host name, no
+// port, a port beyond 65535, an IPv6 address without its brackets).
+std::optional<ListenAddress> ParseListenAddress(std::string_view text);
 
 // Binds a socket to each address at `port` as the server would and lets it
 // go: throws ListenError for the first one the server could not listen on.

@@ -12,6 +12,10 @@ namespace vorel::http {
 // want to look at, a client's request refused with a reason.
 enum class Severity { kError, kWarning, kNotice };
 
+// How the lines are written: the combined log format and plain reports, or
+// one JSON object per line for a log shipper (json_log.h).
+enum class LogFormat { kCombined, kJson };
+
 // "error", "warning", "notice".
 std::string_view SeverityName(Severity severity);
 

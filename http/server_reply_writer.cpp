@@ -35,26 +35,50 @@ void Session::DoWrite() {
   sent_ = 0;
   std::size_t run_start = 0;
   const auto end_run = [&] {
-    if (parts_.size() > run_start) segments_.push_back({run_start, parts_.size(), nullptr, {}});
+    if (parts_.size() > run_start) segments_.push_back({run_start, parts_.size(), nullptr});
     run_start = parts_.size();
   };
-  // A large shared text (a cached page or its gzip form) goes by sendfile.
-  const auto add_piece = [&](std::string_view text,
-                             const std::shared_ptr<const std::string>& shared) {
-    if (auto file = core_.file_backed_texts().FileFor(shared)) {
-      end_run();
-      segments_.push_back({run_start, run_start, std::move(file), text});
-    } else {
-      parts_.push_back(asio::buffer(text.data(), text.size()));
+  // Large shared texts (a kept page's pieces, one after another, or its
+  // gzip form) go by sendfile from one file; a run not filed (yet), by the
+  // files of its large pieces.
+  const auto add_file_or_pieces = [&](std::span<const BodyChunks::Chunk> run,
+                                      std::shared_ptr<const TextFile> file) {
+    if (file) end_run();
+    for (const BodyChunks::Chunk& chunk : run) {
+      parts_.push_back(asio::buffer(chunk.shared->data(), chunk.shared->size()));
+    }
+    if (file) {
+      segments_.push_back({run_start, parts_.size(), std::move(file)});
+      run_start = parts_.size();
+    }
+  };
+  const auto add_shared = [&](std::span<const BodyChunks::Chunk> run) {
+    FileBackedTexts& files = core_.file_backed_texts();
+    if (std::shared_ptr<const TextFile> file = files.FileFor(run); file || run.size() == 1) {
+      return add_file_or_pieces(run, std::move(file));
+    }
+    for (std::size_t i = 0; i < run.size(); ++i) {
+      add_file_or_pieces(run.subspan(i, 1), files.FileFor(run[i].shared));
     }
   };
   parts_.push_back(asio::buffer(head_));
   if (!head_only_) {
     if (reply_.encoded_body) {
-      add_piece(*reply_.encoded_body, reply_.encoded_body);
+      const BodyChunks::Chunk encoded{{}, reply_.encoded_body};
+      add_shared({&encoded, 1});
     } else {
-      for (const BodyChunks::Chunk& chunk : reply_.body.chunks())
-        add_piece(chunk.text(), chunk.shared);
+      const std::vector<BodyChunks::Chunk>& chunks = reply_.body.chunks();
+      for (std::size_t i = 0; i < chunks.size();) {
+        if (!chunks[i].shared) {
+          parts_.push_back(asio::buffer(chunks[i].owned.data(), chunks[i].owned.size()));
+          ++i;
+          continue;
+        }
+        std::size_t end = i + 1;
+        while (end < chunks.size() && chunks[end].shared) ++end;
+        add_shared(std::span(chunks).subspan(i, end - i));
+        i = end;
+      }
     }
   }
   end_run();
@@ -154,11 +178,16 @@ void Session::SendFileSegment() {
     }
   }
   if (file_sent_ == segment.file->size()) return OnSegmentWritten({}, 0);
-  const std::string_view rest = segment.text.substr(file_sent_);
-  asio::async_write(stream_, asio::buffer(rest.data(), rest.size()),
-                    [self = shared_from_this()](beast::error_code write_ec, std::size_t bytes) {
-                      self->OnSegmentWritten(write_ec, bytes);
-                    });
+  // The rest from memory: the pieces past what the file sent.
+  std::size_t first = segment.first_part;
+  std::size_t skip = file_sent_;
+  while (first < segment.end_part && skip >= parts_[first].size()) skip -= parts_[first++].size();
+  if (first < segment.end_part) parts_[first] += skip;
+  asio::async_write(
+      stream_, std::span<const asio::const_buffer>(parts_.data() + first, segment.end_part - first),
+      [self = shared_from_this()](beast::error_code write_ec, std::size_t bytes) {
+        self->OnSegmentWritten(write_ec, bytes);
+      });
 }
 
 // The stream's own expiry covers its writes, not the waits between

@@ -11,6 +11,7 @@
 #include "base/request_arrival.h"
 #include "http/access_log.h"
 #include "http/host_pages.h"
+#include "http/json_log.h"
 #include "http/log_time.h"
 #include "http/request_framing.h"
 #include "http/visitor_messages.h"
@@ -56,6 +57,10 @@ void Session::OnReadHeader(beast::error_code ec, std::size_t) {
   started_ = std::chrono::steady_clock::now();
   client_address_ = peer_address_;
   if (ec) return Fail(ec);
+  if (side_ == nullptr) {
+    under_way_ = true;
+    kRequestsUnderWay.Add({}, 1);
+  }
   ticket_ = DrawArrivalTicket();
   if (!core_.options().trusted_proxies.empty()) {
     forwarded_for_.clear();
@@ -127,6 +132,9 @@ void Session::Respond() {
   incoming.body = request.body();
   incoming.accepts_gzip = AcceptsGzip(ToStd(request[bhttp::field::accept_encoding]));
   incoming.client_address = client_address_;
+  incoming.https_by_proxy = !core_.options().trusted_proxies.empty() &&
+                            core_.options().trusted_proxies.Trusts(peer_address_) &&
+                            beast::iequals(request["X-Forwarded-Proto"], "https");
   incoming.host = ToStd(request[bhttp::field::host]);
   incoming.origin = ToStd(request["Origin"]);
   incoming.referer = ToStd(request[bhttp::field::referer]);
@@ -136,10 +144,12 @@ void Session::Respond() {
 
   head_only_ = incoming.method == HttpMethod::kHead;
   linger_after_write_ = false;
-  if (incoming.method == HttpMethod::kPost) return DoWritingPage(incoming);
+  if (incoming.method == HttpMethod::kPost || (side_ != nullptr && side_->may_wait)) {
+    return DoWritingPage(incoming);
+  }
   {
     const AnsweringRequest answering(ticket_);
-    reply_ = core_.handler().Handle(incoming);
+    reply_ = Answer(incoming);
   }
   keep_alive_ = request.keep_alive() && !core_.stopping();
   DoWrite();
@@ -157,7 +167,7 @@ void Session::DoWritingPage(const IncomingRequest& incoming) {
   const bool queued =
       core_.write_pool().TrySubmit([self = shared_from_this(), incoming, worker]() mutable {
         Reply reply;
-        if (!self->closed_.load()) reply = self->core_.handler().Handle(incoming);
+        if (!self->closed_.load()) reply = self->Answer(incoming);
         // The session goes along, so its last reference never ends on this thread.
         asio::post(worker->get_executor(),
                    [self = std::move(self), reply = std::move(reply)]() mutable {
@@ -166,6 +176,7 @@ void Session::DoWritingPage(const IncomingRequest& incoming) {
         worker->reset();
       });
   if (queued) return;
+  kWritesRefused.Add({});
   Reply busy = HostPage(HttpStatus::kServiceUnavailable, kWritesBusyMessage);
   busy.retry_after = kWritesBusyRetryAfter;
   busy.log_detail = "too many saves waiting (" +
@@ -281,6 +292,10 @@ void Session::Fail(beast::error_code ec) {
   Close();
 }
 
+Reply Session::Answer(const IncomingRequest& incoming) const {
+  return side_ != nullptr ? side_->handler(incoming) : core_.handler().Handle(incoming);
+}
+
 void Session::LogRequest() {
   AccessRecord record;
   record.client_address = client_address_;
@@ -301,8 +316,27 @@ void Session::LogRequest() {
       static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                      std::chrono::steady_clock::now() - started_)
                                      .count());
+  const PageKind kind =
+      side_ == nullptr ? PageKindOf(record.target, record.status) : PageKind::kOther;
+  if (side_ == nullptr) {
+    CountRequest(kind, record.method, record.status,
+                 static_cast<double>(record.microseconds) / 1e6);
+  }
+  // Once counted: a reader that sees none under way sees each one counted.
+  if (under_way_) {
+    under_way_ = false;
+    kRequestsUnderWay.Add({}, -1);
+  }
+  if (side_ != nullptr && !side_->logs_requests) {
+    return;
+  }
   std::string line;
-  AppendAccessLine(record, line);
+  if (core_.options().log_format == LogFormat::kJson) {
+    AppendJsonAccessLine(record, PreciseLogTimeNow(),
+                         kPageKindNames[static_cast<std::size_t>(kind)], line);
+  } else {
+    AppendAccessLine(record, line);
+  }
   core_.log().Access(line);
   if (!reply_.log_detail.empty()) {
     // The server's failures are errors; a request refused for what it is

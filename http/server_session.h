@@ -21,6 +21,7 @@
 
 #include "http/file_backed_texts.h"
 #include "http/reply.h"
+#include "http/request_tallies.h"
 #include "http/server_core.h"
 #include "http/server_headers.h"
 
@@ -38,13 +39,21 @@ std::string PeerAddressOf(const tcp::socket& socket);
 // connection is kept alive. Its steps run on its worker's thread, one at a time.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket&& socket, ServerCore& core)
+  // `side`: the side listener it came to; null for the board's own.
+  Session(tcp::socket&& socket, ServerCore& core, const SideListener* side)
       : stream_(std::move(socket)),
         core_(core),
+        side_(side),
         write_timer_(stream_.get_executor()),
         stop_timer_(stream_.get_executor()),
-        peer_address_(PeerAddressOf(stream_.socket())) {}
-  ~Session() { core_.Unregister(this); }
+        peer_address_(PeerAddressOf(stream_.socket())) {
+    if (side_ == nullptr) kConnectionsOpen.Add({}, 1);
+  }
+  ~Session() {
+    core_.Unregister(this);
+    if (side_ == nullptr) kConnectionsOpen.Add({}, -1);
+    if (under_way_) kRequestsUnderWay.Add({}, -1);
+  }
 
   void Start() {
     core_.Register(this, weak_from_this());
@@ -83,9 +92,12 @@ class Session : public std::enable_shared_from_this<Session> {
   // The one funnel for a failed read or write.
   void Fail(beast::error_code ec);
   void LogRequest();
+  // What answers the request: the side listener's handler, or the board's.
+  Reply Answer(const IncomingRequest& incoming) const;
 
   beast::tcp_stream stream_;
   ServerCore& core_;
+  const SideListener* const side_;
   beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;
   std::uint64_t ticket_ = 0;  // of the request read last (host/request_arrival.h)
@@ -97,10 +109,11 @@ class Session : public std::enable_shared_from_this<Session> {
   // A reply goes out as segments in order: runs of memory pieces in one
   // gathered write, and large cached texts sent from their files.
   struct Segment {
-    std::size_t first_part = 0;  // a run: parts_[first_part, end_part)
+    // A run: parts_[first_part, end_part). With `file`, those are the
+    // pieces the file holds, written from memory only should sendfile fail.
+    std::size_t first_part = 0;
     std::size_t end_part = 0;
-    std::shared_ptr<const TextFile> file;  // set for a piece sent from its file
-    std::string_view text;                 // that piece in memory, should sendfile fail
+    std::shared_ptr<const TextFile> file;  // set for pieces sent from their file
   };
   std::vector<asio::const_buffer> parts_;  // the runs' pieces: head_ and reply_'s body
   std::vector<Segment> segments_;
@@ -121,6 +134,7 @@ class Session : public std::enable_shared_from_this<Session> {
   bool head_only_ = false;
   bool linger_after_write_ = false;
   bool waiting_for_request_ = false;
+  bool under_way_ = false;  // a request was read and is not yet logged
   Activity activity_ = Activity::kReading;
   // Set once the connection is closed; read by a post still waiting for
   // its thread, which then does not run.

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "http/request_tallies.h"
+
 namespace vorel::http {
 
 WritePool::WritePool(int threads, std::size_t max_waiting) : max_waiting_(max_waiting) {
@@ -18,6 +20,7 @@ bool WritePool::TrySubmit(std::function<void()> job) {
     if (finishing_ || waiting_.size() >= max_waiting_) return false;
     waiting_.push_back(std::move(job));
   }
+  kWritesWaiting.Add({}, 1);
   wake_.notify_one();
   return true;
 }
@@ -41,6 +44,7 @@ void WritePool::Run() {
     std::function<void()> job = std::move(waiting_.front());
     waiting_.pop_front();
     lock.unlock();
+    kWritesWaiting.Add({}, -1);
     job();
     job = nullptr;  // lets go of what it holds before waiting again
     lock.lock();

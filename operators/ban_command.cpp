@@ -10,6 +10,7 @@
 #include "base/value.h"
 #include "operators/command.h"
 #include "operators/operator_error.h"
+#include "operators/shell_actor.h"
 #include "store/bans.h"
 
 namespace vorel::operators {
@@ -43,12 +44,14 @@ class BanCommand : public Command {
   }
 
   int Run(CommandContext& context) override {
-    const std::int64_t now = clock::UnixNow();
+    const std::string who = ShellUser();
+    const store::Actor actor = ShellActor(who);
+    const std::int64_t now = actor.now;
     if (add_->parsed()) {
       std::optional<std::int64_t> days;
       if (days_ > 0) days = days_;
       const store::Ban ban = store::AddBan(
-          context.connection, {*store::BanKindNamed(kind_), value_, reason_, days}, now);
+          context.connection, {*store::BanKindNamed(kind_), value_, reason_, days}, actor);
       std::cout << "added ban " << ban.id << ": " << Line(ban) << "\n";
     } else if (list_->parsed()) {
       for (const store::Ban& ban : store::ListBans(context.connection)) {
@@ -69,7 +72,7 @@ class BanCommand : public Command {
         }
       }
     } else if (remove_->parsed()) {
-      if (!store::RemoveBan(context.connection, id_)) {
+      if (!store::RemoveBan(context.connection, id_, actor)) {
         throw OperatorError("there is no ban " + std::to_string(id_) + " (see vorel ban list)");
       }
       std::cout << "removed ban " << id_ << "\n";

@@ -286,4 +286,11 @@ CheckReport CheckBoard(db::Connection& db, Progress& progress, const StopRequest
   }
 }
 
+std::string CheckText(std::int64_t schema, const CheckReport& report) {
+  std::string text = "schema: version " + std::to_string(schema) + "\n";
+  for (const Problem& p : report.problems) text += p.text + "\n";
+  if (report.ok()) text += "ok: " + std::to_string(report.entries) + " entries\n";
+  return text;
+}
+
 }  // namespace vorel::operators

@@ -57,4 +57,8 @@ struct CheckReport {
 // Stopped when `stop` asks.
 CheckReport CheckBoard(db::Connection& db, Progress& progress, const StopRequest& stop = {});
 
+// What `vorel check` prints of a board of schema version `schema`:
+// "schema: version 7", a line per problem, and "ok: 2 entries" when none.
+std::string CheckText(std::int64_t schema, const CheckReport& report);
+
 }  // namespace vorel::operators

@@ -28,6 +28,8 @@ constexpr SideRows kSideRows[] = {
     {store::SideTable::kHidden, "hidden entries", &CopyReport::hidden},
     {store::SideTable::kBans, "bans", &CopyReport::bans},
     {store::SideTable::kOrigins, "entry origins", &CopyReport::origins},
+    {store::SideTable::kModerators, "moderators", &CopyReport::moderators},
+    {store::SideTable::kModerationLog, "moderation log records", &CopyReport::moderation_log},
 };
 
 void RefuseUsedTarget(db::Connection& to) {
@@ -65,7 +67,7 @@ void CopyWithin(db::Connection& from, db::Connection& to, CopyReport& report, Pr
   // The likeness hash is worked out anew from the copied entries (a source
   // that kept none has the column missing; one that did gives the same).
   store::FillMissingLikeness(to);
-  store::MoveBanNumberingPast(to);
+  store::MoveNumberingPast(to);
   stop.Check();
   transaction.Commit();
 }

@@ -40,6 +40,10 @@ SideRowRule RuleOf(store::SideTable table) {
               "the hidden entry %ID is neither in the board nor on an earlier line"};
     case store::SideTable::kBans:
       return {"the ban ID %ID is already taken", nullptr};
+    case store::SideTable::kModerators:
+      return {"the moderator ID %ID is already taken", nullptr};
+    case store::SideTable::kModerationLog:
+      return {"the moderation log record ID %ID is already taken", nullptr};
     case store::SideTable::kOrigins:
       break;
   }
@@ -74,7 +78,7 @@ void ImportSideRows(db::Connection& db, EntrySource& source, BoardRows& rows,
     ++rows.of(row.table);
     if ((++stored & 1023) == 0) stop.Check();
   }
-  if (rows.bans > 0) store::MoveBanNumberingPast(db);
+  if (rows.bans + rows.moderators + rows.moderation_log > 0) store::MoveNumberingPast(db);
   // (The likeness hash is worked out anew from the entries, as a copy's.)
   if (rows.origins > 0) store::FillMissingLikeness(db);
 }

@@ -15,12 +15,15 @@ struct BoardRows {
   std::int64_t hidden = 0;
   std::int64_t bans = 0;
   std::int64_t origins = 0;
+  std::int64_t moderators = 0;
+  std::int64_t moderation_log = 0;
 
   std::int64_t& of(store::SideTable table);
 };
 
 // "6 entries" without side rows, else "6 entries, 2 hidden entries, 4
-// bans and 6 entry origins".
+// bans and 6 entry origins", and ", 1 moderators, 9 moderation log
+// records" after that when there are any.
 std::string RowsText(const BoardRows& rows);
 
 }  // namespace vorel::operators

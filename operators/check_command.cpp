@@ -36,9 +36,7 @@ class CheckCommand : public Command {
                                            {"problems", problems}};
       std::cout << out.dump() << "\n";
     } else {
-      std::cout << "schema: version " << schema << "\n";
-      for (const Problem& p : report.problems) std::cout << p.text << "\n";
-      if (report.ok()) std::cout << "ok: " << report.entries << " entries\n";
+      std::cout << CheckText(schema, report);
     }
     if (!report.ok()) {
       std::cerr << "vorel check: " << report.problems.size() << " problems in " << report.entries

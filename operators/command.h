@@ -26,6 +26,7 @@ enum class BoardNeed {
   kExistingFile,    // the database file, which must exist
   kOpenBoard,       // a connection to the existing board
   kModeratedBoard,  // a connection to the existing board, its side tables made when missing
+  kMadeBoard,       // a connection to the board, which is made when missing
   kOwnDatabases,    // nothing: the command names and opens its own databases
   // Nothing of the board: the command takes its own --data, and works with
   // the class registry (--registry) and the module it names.
@@ -59,9 +60,12 @@ std::unique_ptr<Command> MakeImportCommand(CLI::App& app);
 std::unique_ptr<Command> MakePostsCommand(CLI::App& app);
 std::unique_ptr<Command> MakeSearchCommand(CLI::App& app);
 std::unique_ptr<Command> MakeHideCommand(CLI::App& app);
+std::unique_ptr<Command> MakeReindexCommand(CLI::App& app);
 std::unique_ptr<Command> MakeUnhideCommand(CLI::App& app);
 std::unique_ptr<Command> MakePurgeCommand(CLI::App& app);
 std::unique_ptr<Command> MakeBanCommand(CLI::App& app);
 std::unique_ptr<Command> MakeCopyCommand(CLI::App& app);
+std::unique_ptr<Command> MakeModeratorCommand(CLI::App& app);
+std::unique_ptr<Command> MakeModerationLogCommand(CLI::App& app);
 
 }  // namespace vorel::operators

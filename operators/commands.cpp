@@ -54,6 +54,12 @@ constexpr CommandEntry kCommands[] = {
      &MakePurgeCommand},
     {"ban", "Add, list or remove bans of addresses, names, mail addresses and words",
      BoardNeed::kModeratedBoard, &MakeBanCommand},
+    {"moderator", "Add, list or remove the moderators of the console, or change a password",
+     BoardNeed::kMadeBoard, &MakeModeratorCommand},
+    {"moderation-log", "List the newest records of the moderation log",
+     BoardNeed::kModeratedBoard, &MakeModerationLogCommand},
+    {"reindex", "Build the board's search index afresh", BoardNeed::kModeratedBoard,
+     &MakeReindexCommand},
     {"copy", "Copy a board into an empty one, between SQLite and PostgreSQL either way",
      BoardNeed::kOwnDatabases, &MakeCopyCommand},
 };
@@ -67,6 +73,7 @@ bool OpensTheBoard(BoardNeed need, bool server) {
       return server;
     case BoardNeed::kOpenBoard:
     case BoardNeed::kModeratedBoard:
+    case BoardNeed::kMadeBoard:
       return true;
     case BoardNeed::kOwnDatabases:
     case BoardNeed::kClassRegistry:
@@ -151,10 +158,12 @@ class Commands : public OperatorCommands {
       db::Connection connection;
       if (need == BoardNeed::kExistingFile && !board.server()) board.RequireDatabase();
       if (OpensTheBoard(need, board.server())) {
-        board.Open(connection, need == BoardNeed::kFileName);
+        board.Open(connection, need == BoardNeed::kFileName || need == BoardNeed::kMadeBoard);
       }
       // A board made by an older build gets its side tables here.
-      if (need == BoardNeed::kModeratedBoard) store::EnsureMessageTable(connection);
+      if (need == BoardNeed::kModeratedBoard || need == BoardNeed::kMadeBoard) {
+        store::EnsureMessageTable(connection);
+      }
       CommandContext context{board, connection,
                              interrupts ? interrupts->request() : StopRequest(), registry_};
       code = added.command->Run(context);

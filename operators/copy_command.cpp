@@ -85,7 +85,12 @@ class CopyCommand : public Command {
       throw;
     }
     std::cout << "copied " << report.entries << " entries, " << report.hidden << " hidden entries, "
-              << report.bans << " bans and " << report.origins << " entry origins\n";
+              << report.bans << " bans and " << report.origins << " entry origins";
+    if (report.moderators + report.moderation_log > 0) {
+      std::cout << ", " << report.moderators << " moderators, " << report.moderation_log
+                << " moderation log records";
+    }
+    std::cout << "\n";
     for (const Problem& p : report.check.problems) std::cout << p.text << "\n";
     if (!report.ok()) {
       std::cerr << "vorel copy: the target has " << report.target_entries << " entries and "

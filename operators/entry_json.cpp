@@ -115,7 +115,7 @@ store::SideRow SideRowOf(const Json& json) {
   if (!table) {
     throw std::invalid_argument(
         "\"table\" names no side table of the board (sort_hidden, "
-        "sort_ban or sort_origin)");
+        "sort_ban, sort_origin, sort_moderator or sort_moderation_log)");
   }
   store::SideRow row{*table, {}};
   const auto columns = store::SideColumns(*table);

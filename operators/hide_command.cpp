@@ -1,11 +1,11 @@
-// vorel hide ID... [--reason TEXT] and vorel unhide ID...: hides entries,
+// vorel hide ID... [--reason TEXT] and vorel unhide ID... [--reason TEXT]: hides entries,
 // or shows them again, all or (for an ID that names no entry) none
 // (store/hidden_entries.h). The board's next view shows the change.
 #include <CLI/CLI.hpp>
 #include <iostream>
 
-#include "base/clock.h"
 #include "operators/command.h"
+#include "operators/shell_actor.h"
 #include "store/hidden_entries.h"
 
 namespace vorel::operators {
@@ -23,14 +23,15 @@ class HideCommand : public Command {
     app.add_option("ID", ids_, hide ? "The entries to hide" : "The entries to show again")
         ->required()
         ->check(CLI::PositiveNumber);
-    if (hide) app.add_option("--reason", reason_, "Why, for the operators' own record");
+    app.add_option("--reason", reason_, "Why, for the moderation log");
   }
 
   int Run(CommandContext& context) override {
+    const std::string who = ShellUser();
     if (hide_) {
-      store::HideEntries(context.connection, ids_, reason_, clock::UnixNow());
+      store::HideEntries(context.connection, ids_, reason_, ShellActor(who));
     } else {
-      store::UnhideEntries(context.connection, ids_);
+      store::UnhideEntries(context.connection, ids_, reason_, ShellActor(who));
     }
     std::cout << (hide_ ? "hid " : "showed again ") << ids_.size()
               << (ids_.size() == 1 ? " entry: " : " entries: ") << IdList(ids_) << "\n";

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "operators/time_span.h"
+#include "base/time_span.h"
 
 namespace vorel::operators {
 namespace {

@@ -4,9 +4,9 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
-#include "base/clock.h"
 #include "operators/command.h"
-#include "operators/time_span.h"
+#include "operators/shell_actor.h"
+#include "base/time_span.h"
 #include "store/hidden_entries.h"
 
 namespace vorel::operators {
@@ -27,10 +27,11 @@ class PurgeCommand : public Command {
   }
 
   int Run(CommandContext& context) override {
-    const std::int64_t now = clock::UnixNow();
-    const std::int64_t since = since_.empty() ? 0 : now - *ParseTimeSpan(since_);
+    const std::string who = ShellUser();
+    const store::Actor actor = ShellActor(who);
+    const std::int64_t since = since_.empty() ? 0 : actor.now - *ParseTimeSpan(since_);
     const std::vector<std::int64_t> ids =
-        store::HideEntriesFrom(context.connection, address_, since, reason_, now);
+        store::HideEntriesFrom(context.connection, address_, since, reason_, actor);
     std::cout << "hid " << ids.size() << (ids.size() == 1 ? " entry" : " entries")
               << " posted from " << address_;
     for (std::size_t i = 0; i < ids.size(); ++i) std::cout << (i == 0 ? ": " : ", ") << ids[i];

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -21,18 +22,23 @@
 #include "base/settings.h"
 #include "com/object_factory.h"
 #include "com/registry.h"
+#include "console/console.h"
 #include "db/connection.h"
 #include "db/connection_string.h"
 #include "db/database_error.h"
 #include "http/log_files.h"
+#include "http/metrics_page.h"
 #include "http/server.h"
 #include "http/server_client_address.h"
 #include "http/server_listen.h"
+#include "store/schema_version.h"
 #include "operators/board_access.h"
+#include "operators/board_check.h"
 #include "operators/board_log.h"
 #include "operators/command.h"
 #include "operators/failure_line.h"
 #include "operators/module_registration.h"
+#include "operators/search_index_build.h"
 #include "operators/service_notify.h"
 #include "operators/setting_options.h"
 
@@ -97,6 +103,17 @@ class ServeCommand : public Command {
     try {
       http::CheckListenable(values_.Texts(settings::kAddress),
                             static_cast<unsigned short>(values_.WholeNumber(settings::kPort)));
+      if (const std::optional<http::ListenAddress> metrics = MetricsAddress()) {
+        if (metrics->port != 0 && metrics->port == values_.WholeNumber(settings::kPort)) {
+          Failure() << "vorel: --metrics-address " << values_.Text(settings::kMetricsAddress)
+                    << " is the board's port; the metrics take a port of their own\n";
+          return 1;
+        }
+        http::CheckListenable({metrics->address}, metrics->port);
+      }
+      if (const std::optional<http::ListenAddress> admin = AdminAddress()) {
+        http::CheckListenable({admin->address}, admin->port);
+      }
     } catch (const http::ListenError& e) {
       Failure() << "vorel: " << CannotListen(e) << "\n";
       return 1;
@@ -176,6 +193,46 @@ class ServeCommand : public Command {
     return true;
   }
 
+  // Where /metrics is served; nullopt when it is not.
+  std::optional<http::ListenAddress> MetricsAddress() const {
+    return http::ParseListenAddress(values_.Text(settings::kMetricsAddress));
+  }
+
+  // Where the moderators' console is served; nullopt when it is not.
+  std::optional<http::ListenAddress> AdminAddress() const {
+    return http::ParseListenAddress(values_.Text(settings::kAdminAddress));
+  }
+
+  // The moderators' console on its own listener, the board's own pages
+  // linked at `board_url`.
+  http::SideListener ConsoleListener(const http::ListenAddress& where,
+                                     std::function<std::string()> board_url) const {
+    console::ConsoleOptions options;
+    options.connect_string = values_.Text(settings::kConnectString);
+    options.limits.idle_seconds = std::int64_t{3600} * values_.WholeNumber(settings::kAdminIdleHours);
+    options.limits.absolute_seconds =
+        std::int64_t{86400} * values_.WholeNumber(settings::kAdminSessionDays);
+    options.cookie_secure = values_.Flag(settings::kAdminCookieSecure);
+    options.board_url = std::move(board_url);
+    options.check = [connect_string = options.connect_string] {
+      db::Connection db;
+      db.Open(connect_string);
+      Progress progress = Progress::Silent();
+      const std::int64_t schema = store::SchemaVersion(db);
+      return CheckText(schema, CheckBoard(db, progress));
+    };
+    auto console = std::make_shared<const console::Console>(std::move(options));
+    // Its requests are logged as the board's are; every console page reads
+    // and writes the board (its session at least), so all wait on the write pool.
+    return {.address = where.address,
+            .port = where.port,
+            .handler = [console](const http::IncomingRequest& request) {
+              return console->Handle(request);
+            },
+            .logs_requests = true,
+            .may_wait = true};
+  }
+
   int Serve(const fs::path& data) const {
     const std::vector<std::string>& addresses = values_.Texts(settings::kAddress);
     http::ServerOptions options;
@@ -190,16 +247,49 @@ class ServeCommand : public Command {
     std::copy_if(ranges.begin(), ranges.end(), std::back_inserter(trusted),
                  [](const std::string& range) { return !range.empty(); });
     options.trusted_proxies = http::TrustedProxies(trusted);
+    const std::optional<http::ListenAddress> metrics = MetricsAddress();
+    if (metrics) {
+      options.side_listeners.push_back({.address = metrics->address,
+                                        .port = metrics->port,
+                                        .handler = http::AnswerMetricsRequest,
+                                        .logs_requests = false});
+    }
     try {
-      options.log = std::make_shared<http::LogFiles>(values_.Text(settings::kAccessLog));
+      options.log_format = values_.Text(settings::kAccessLogFormat) == "json"
+                               ? http::LogFormat::kJson
+                               : http::LogFormat::kCombined;
+      options.log = std::make_shared<http::LogFiles>(values_.Text(settings::kAccessLog), 2,
+                                                     options.log_format);
     } catch (const std::system_error& e) {
       Failure() << "vorel: " << e.what() << "\n";
       return 1;
     }
     const http::Server* server_ready = nullptr;
-    options.on_ready = [&addresses, &server_ready] {
+    const std::optional<http::ListenAddress> admin = AdminAddress();
+    if (admin) {
+      // (A wildcard address is reached at the loopback's.)
+      std::string board = addresses.empty() ? "127.0.0.1" : addresses.front();
+      if (board == "0.0.0.0") board = "127.0.0.1";
+      if (board == "::") board = "::1";
+      options.side_listeners.push_back(
+          ConsoleListener(*admin, [board, &server_ready] {
+            std::string url = Url(board, server_ready ? server_ready->port() : 0);
+            url.pop_back();
+            return url;
+          }));
+    }
+    options.on_ready = [&addresses, &server_ready, &metrics, &admin] {
       for (const std::string& address : addresses) {
         std::cout << "listening on " << Url(address, server_ready->port()) << "\n";
+      }
+      // The side listeners in the order made: the metrics', then the console's.
+      std::size_t side = 0;
+      if (metrics) {
+        std::cout << "metrics on " << Url(metrics->address, server_ready->side_port(side++))
+                  << "metrics\n";
+      }
+      if (admin) {
+        std::cout << "console on " << Url(admin->address, server_ready->side_port(side++)) << "\n";
       }
       std::cout << std::flush;
       service::NotifyReady();
@@ -209,6 +299,9 @@ class ServeCommand : public Command {
       http::Server server(std::move(options));
       server_ready = &server;
       server.Start();
+      // A board whose search index is not built yet (a first start) builds
+      // it while serving; until then a search answers that it is prepared.
+      const BackgroundSearchBuild search_build(values_.Text(settings::kConnectString));
       server.RunUntilSignalled();
     } catch (const http::ListenError& e) {
       Failure() << "vorel: " << CannotListen(e) << "\n";

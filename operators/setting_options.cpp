@@ -9,6 +9,7 @@
 #include "base/ip_address.h"
 #include "base/whole_number.h"
 #include "http/server_client_address.h"
+#include "http/server_listen.h"
 
 namespace vorel::operators {
 namespace {
@@ -49,6 +50,14 @@ std::string CheckAddress(const std::string& address) {
          "0.0.0.0 or ::";
 }
 
+// ADDRESS:PORT, or "" for none.
+std::string CheckListenAddress(const std::string& text) {
+  if (text.empty() || http::ParseListenAddress(text)) return {};
+  return "'" + text +
+         "' is no ADDRESS:PORT to listen on; give one such as 127.0.0.1:9464 or "
+         "[::1]:9464";
+}
+
 // Each an address or ADDR/BITS; an empty one names none (a config file's "").
 std::string CheckAddressRange(const std::string& range) {
   if (range.empty()) return {};
@@ -87,6 +96,9 @@ SettingValues::SettingValues(CLI::App& app) {
       value.number = static_cast<int>(row->number);
       option = app.add_option(name, value.number, help);
       CheckWholeNumber(*option, *row);
+    } else if (row->parser == Parser::kFlag) {
+      value.flag = row->text == "true";
+      option = app.add_flag(name, value.flag, help);
     } else if (IsList(row->parser)) {
       if (!row->text.empty()) value.texts.emplace_back(row->text);
       option = app.add_option(name, value.texts, help);
@@ -99,10 +111,14 @@ SettingValues::SettingValues(CLI::App& app) {
       if (row->parser == Parser::kExistingFile) option->check(CLI::ExistingFile);
       if (row->parser == Parser::kRateLimit) option->check(RateLimitText());
       if (row->parser == Parser::kOnOff) option->check(CLI::IsMember({"on", "off"}));
+      if (row->parser == Parser::kListenAddress) option->check(CheckListenAddress);
+      if (row->key == settings::kAccessLogFormat.key)
+        option->check(CLI::IsMember({"combined", "json"}));
     }
     if (!row->shown_default.empty()) {
       option->default_str(std::string(row->shown_default));
-    } else if (row->parser == Parser::kWholeNumber || !settings::DefaultText(*row).empty()) {
+    } else if (row->parser == Parser::kWholeNumber || row->parser == Parser::kFlag ||
+               !settings::DefaultText(*row).empty()) {
       option->capture_default_str();
     }
     if (!row->environment.empty()) option->envname(std::string(row->environment));
@@ -122,8 +138,11 @@ const std::vector<std::string>& SettingValues::Texts(const Setting& row) const {
   return Of(row).texts;
 }
 
+bool SettingValues::Flag(const Setting& row) const { return Of(row).flag; }
+
 std::string SettingValues::ProcessText(const Setting& row) const {
   if (row.parser == Parser::kWholeNumber) return std::to_string(Of(row).number);
+  if (row.parser == Parser::kFlag) return Of(row).flag ? "true" : "false";
   return Text(row);
 }
 

@@ -30,12 +30,15 @@ class SettingValues {
   // The text given, or the default for an empty one where the row says so.
   std::string Text(const settings::Setting& row) const;
   const std::vector<std::string>& Texts(const settings::Setting& row) const;
+  // REQUIRES: a kFlag row.
+  bool Flag(const settings::Setting& row) const;
   // The value as the row's process setting holds it.
   std::string ProcessText(const settings::Setting& row) const;
 
  private:
   struct Value {
     int number = 0;
+    bool flag = false;
     std::string text;
     std::vector<std::string> texts;
   };

@@ -4,14 +4,16 @@
 # honoured.
 # The package's config file names the unit's state directory as the data
 # folder, so the operator's commands find the service's board without
-# --data; another prefix's leaves the line as a comment (its unit still
-# keeps the board in /var/lib/vorel, its commands may work elsewhere).
+# --data, and serves the metrics on loopback; another prefix's leaves
+# those lines as comments (its unit still keeps the board in /var/lib/vorel, its commands may work elsewhere).
 if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
   set(sysconf /etc)
   set(VOREL_DATA_SETTING "data = \"/var/lib/vorel\"")
+  set(VOREL_METRICS_SETTING "metrics-address = \"127.0.0.1:9464\"")
 else()
   set(sysconf ${CMAKE_INSTALL_PREFIX}/etc)
   set(VOREL_DATA_SETTING "# data = \"/var/lib/vorel\"")
+  set(VOREL_METRICS_SETTING "# metrics-address = \"127.0.0.1:9464\"")
 endif()
 set(VOREL_BINDIR ${CMAKE_INSTALL_PREFIX}/bin)
 set(VOREL_CONFIG ${sysconf}/vorel/vorel.conf)

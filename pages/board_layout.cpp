@@ -25,22 +25,38 @@ std::string CountLine(std::int64_t entry_count, std::int64_t page_count, std::in
   return line;
 }
 
-std::string PageJumpList(std::int64_t nextrecord, std::int64_t page_count) {
-  std::string list =
-      R"(<select name=jump onChange="location.href=this.options[this.selectedIndex].value;">)"
-      R"(<option style="BACKGROUND-COLOR: #ffffff" value=>選擇頁次</option>)";
+std::string PageJumpListOpening() {
+  return R"(<select name=jump onChange="location.href=this.options[this.selectedIndex].value;">)"
+         R"(<option style="BACKGROUND-COLOR: #ffffff" value=>選擇頁次</option>)";
+}
+
+std::string PageJumpOptions(std::int64_t first, std::int64_t last) {
+  std::string options;
   constexpr std::size_t kOptionBytes = 100;  // one option with numbers of up to ten digits
-  list.reserve(list.size() + static_cast<std::size_t>(std::max<std::int64_t>(page_count, 0)) *
-                                 kOptionBytes);
-  for (std::int64_t page = 1; page <= page_count; ++page) {
-    if (IsCurrentPage(nextrecord, page)) continue;
-    list += R"(<option style="BACKGROUND-COLOR: #ffffff" value=sort.asp?nextrecord=)";
-    list += Whole(page * kEntriesPerPage);
-    list += ">第";
-    list += Whole(page);
-    list += "頁</option>";
+  options.reserve(static_cast<std::size_t>(std::max<std::int64_t>(last - first + 1, 0)) *
+                  kOptionBytes);
+  for (std::int64_t page = first; page <= last; ++page) {
+    options += R"(<option style="BACKGROUND-COLOR: #ffffff" value=sort.asp?nextrecord=)";
+    options += Whole(page * kEntriesPerPage);
+    options += ">第";
+    options += Whole(page);
+    options += "頁</option>";
   }
-  list += "</select>";
+  return options;
+}
+
+std::string PageJumpListClosing() { return "</select>"; }
+
+std::string PageJumpList(std::int64_t nextrecord, std::int64_t page_count) {
+  const std::int64_t current = CurrentPage(nextrecord);
+  std::string list = PageJumpListOpening();
+  if (current >= 1 && current <= page_count) {
+    list += PageJumpOptions(1, current - 1);
+    list += PageJumpOptions(current + 1, page_count);
+  } else {
+    list += PageJumpOptions(1, page_count);
+  }
+  list += PageJumpListClosing();
   return list;
 }
 
@@ -87,31 +103,55 @@ std::string ContinuationNotice(std::int64_t nextrecord) {
   return notice;
 }
 
-std::string ListingTable(std::string_view listing, std::string_view depth_colour) {
-  std::string text = "<table border=0 width=600 cellpadding=0 cellspacing=0><tr><td width=600>";
-  text += listing;
-  text += "<tr><td colspan=9 width=300 valign=top align=center>";
+std::string ListingTableOpening() {
+  return "<table border=0 width=600 cellpadding=0 cellspacing=0><tr><td width=600>";
+}
+
+std::string ListingTableClosing(std::string_view depth_colour) {
+  std::string text = "<tr><td colspan=9 width=300 valign=top align=center>";
   text += "<img border=0 src=dn_b.gif width=430 height=16 bgcolor=";
   text += depth_colour;
   text += "></td></tr></table><p></p>";
   return text;
 }
 
-std::string PageText(const BoardLayout& layout) {
-  const std::string bar =
-      NavigationBar(layout.nextrecord, layout.has_next_page, layout.thread_continues);
-  std::string text = bar;
-  text += ListingTable(layout.listing, layout.depth_colour);
+std::string ListingTable(std::string_view listing, std::string_view depth_colour) {
+  std::string text = ListingTableOpening();
+  text += listing;
+  text += ListingTableClosing(depth_colour);
+  return text;
+}
+
+std::string ListingOpening(const BoardLayout& layout) {
+  std::string text = NavigationBar(layout.nextrecord, layout.has_next_page, layout.thread_continues);
+  text += ListingTableOpening();
+  return text;
+}
+
+std::string ListingClosing(const BoardLayout& layout) {
+  std::string text = ListingTableClosing(layout.depth_colour);
   if (layout.thread_continues) text += ContinuationNotice(layout.nextrecord);
   text += "</td><td>&nbsp;</td>";
   text +=
       R"(<td width=400 valign=top bgcolor=999999 align=center style="border: 1 solid #000000">)";
-  text += layout.page_jump_list;
-  text += "<br><font color=#c1FFFF size=2>魔教十大長老";
+  return text;
+}
+
+std::string PanelClosing(const BoardLayout& layout) {
+  std::string text = "<br><font color=#c1FFFF size=2>魔教十大長老";
   text += "</font>";
   text += layout.ranking;
   text += "</td></tr></table></td></tr></table></table>";
-  text += bar;
+  text += NavigationBar(layout.nextrecord, layout.has_next_page, layout.thread_continues);
+  return text;
+}
+
+std::string PageText(const BoardLayout& layout) {
+  std::string text = ListingOpening(layout);
+  text += layout.listing;
+  text += ListingClosing(layout);
+  text += layout.page_jump_list;
+  text += PanelClosing(layout);
   return text;
 }
 

@@ -19,8 +19,15 @@ std::string InitialListing(std::int64_t nextrecord);
 // "There are so many entries in so many pages; this is page so-and-so."
 std::string CountLine(std::int64_t entry_count, std::int64_t page_count, std::int64_t nextrecord);
 
-// A select control with its prompt and one option for every other page.
+// A select control with its prompt and one option for every page but the
+// current one (CurrentPage): PageJumpListOpening, the options, then
+// PageJumpListClosing.
 std::string PageJumpList(std::int64_t nextrecord, std::int64_t page_count);
+std::string PageJumpListOpening();
+// The options of pages `first` to `last` (1, 2, ...), each of them; empty
+// when `last` < `first`.
+std::string PageJumpOptions(std::int64_t first, std::int64_t last);
+std::string PageJumpListClosing();
 
 // The back and next links for the page. `thread_continues` means the page's
 // last entry and the next page's first one share a thread (REQUIRES:
@@ -43,11 +50,19 @@ struct BoardLayout {
 };
 
 // The cards in the board's listing table, closed by its end image in the
-// last depth colour; what a thread page shows of its cards too.
+// last depth colour; what a thread page shows of its cards too. Its
+// opening, the listing, then its closing.
 std::string ListingTable(std::string_view listing, std::string_view depth_colour);
+std::string ListingTableOpening();
+std::string ListingTableClosing(std::string_view depth_colour);
 
-// Everything the final write sends before the footer.
+// Everything the final write sends before the footer: ListingOpening, the
+// listing, ListingClosing, the page-jump list, then PanelClosing. The three
+// read the layout's other fields, never its listing or jump list.
 std::string PageText(const BoardLayout& layout);
+std::string ListingOpening(const BoardLayout& layout);
+std::string ListingClosing(const BoardLayout& layout);
+std::string PanelClosing(const BoardLayout& layout);
 
 // The credit line and the end of the page.
 std::string CreditFooter();

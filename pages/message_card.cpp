@@ -211,10 +211,7 @@ void AppendReplyCard(const store::MessageRow& row, const Experience& experience,
 void AppendCard(const store::MessageRow& row, const ReplyCardSettings& reply_card,
                 CardState& state, std::string_view before_card) {
   const Experience experience = ExperienceOf(row.exper);
-  if (const std::optional<std::string_view> colour = DepthColour(row.order2)) {
-    state.depth_colour = *colour;
-  }
-  ++state.row_counter;
+  MoveCardStateOn(row, state);
   const bool starts_thread = row.order2.ToInteger() == 0;
   if (starts_thread && state.row_counter > 1) {
     AppendThreadSeparator(state.depth_colour, state.listing);
@@ -225,6 +222,13 @@ void AppendCard(const store::MessageRow& row, const ReplyCardSettings& reply_car
   } else {
     AppendReplyCard(row, experience, state.depth_colour, reply_card, state.listing);
   }
+}
+
+void MoveCardStateOn(const store::MessageRow& row, CardState& state) {
+  if (const std::optional<std::string_view> colour = DepthColour(row.order2)) {
+    state.depth_colour = *colour;
+  }
+  ++state.row_counter;
 }
 
 }  // namespace vorel::pages

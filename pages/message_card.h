@@ -31,4 +31,10 @@ struct CardState {
 void AppendCard(const store::MessageRow& row, const ReplyCardSettings& reply_card,
                 CardState& state, std::string_view before_card = {});
 
+// Moves the depth colour and the row counter on as AppendCard does, without
+// the card: what AppendCard appends for a row depends only on the row, the
+// settings, `before_card`, `state.depth_colour` and whether
+// `state.row_counter` is 0.
+void MoveCardStateOn(const store::MessageRow& row, CardState& state);
+
 }  // namespace vorel::pages

@@ -17,9 +17,9 @@ inline bool IsFirstPage(std::int64_t nextrecord) { return nextrecord == kFirstPa
 // nextrecord / 30 in the board's number form ("2", "1.5", "-0.5").
 std::string PageNumberText(std::int64_t nextrecord);
 
-// True when `page` (1, 2, ...) is the page the cursor shows.
-inline bool IsCurrentPage(std::int64_t nextrecord, std::int64_t page) {
-  return nextrecord == page * kEntriesPerPage;
+// The page (1, 2, ...) the cursor shows, or 0 for a cursor between pages (45).
+inline std::int64_t CurrentPage(std::int64_t nextrecord) {
+  return nextrecord % kEntriesPerPage == 0 ? nextrecord / kEntriesPerPage : 0;
 }
 
 inline std::int64_t NextTarget(std::int64_t nextrecord) { return nextrecord + kEntriesPerPage; }

@@ -4,6 +4,7 @@
 #include "store/side_statements.h"
 #include "store/statement_runs.h"
 #include "store/statements.h"
+#include "store/transaction.h"
 
 namespace vorel::store {
 namespace {
@@ -27,25 +28,46 @@ std::vector<Ban> ReadBans(db::Recordset& rs) {
 
 }  // namespace
 
-Ban AddBan(db::Connection& db, const NewBan& ban, std::int64_t now) {
+std::string BanTarget(BanKind kind, std::string_view value, std::optional<std::int64_t> days) {
+  return std::string(BanKindName(kind)) + " " + std::string(value) +
+         (days ? " for " + std::to_string(*days) + (*days == 1 ? " day" : " days")
+               : std::string(" until removed"));
+}
+
+Ban AddBan(db::Connection& db, const NewBan& ban, const Actor& actor) {
+  const std::int64_t now = actor.now;
   Ban kept;
   kept.kind = ban.kind;
   kept.value = BanValue(ban.kind, ban.value);
   kept.reason = std::string(ban.reason);
   kept.added = now;
   if (ban.days) kept.expires = now + *ban.days * 86400;
+  Transaction transaction(db);
   kept.id = ReadWholeNumber(
       db, kInsertBan,
       {Value(std::string(BanKindName(kept.kind))), Value(kept.value), Value(kept.reason),
        Value(kept.added), kept.expires ? Value(*kept.expires) : Value::Null()});
+  LogModeration(db, actor, "ban add",
+                 "ban " + std::to_string(kept.id) + ": " + BanTarget(kept.kind, kept.value, ban.days),
+                 kept.reason);
+  transaction.Commit();
   return kept;
 }
 
-bool RemoveBan(db::Connection& db, std::int64_t id) {
-  if (ReadWholeNumber(db, kCountBan, {Value(id)}) == 0) {
-    return false;
-  }
+bool RemoveBan(db::Connection& db, std::int64_t id, const Actor& actor) {
+  Transaction transaction(db);
+  db::Recordset rs;
+  OpenForReading(rs, kSelectBan, db, {Value(id)});
+  const std::vector<Ban> found = ReadBans(rs);
+  rs.Close();
+  if (found.empty()) return false;
   RunStatement(db, kDeleteBan, {Value(id)});
+  const Ban& ban = found.front();
+  LogModeration(db, actor, "ban remove",
+                "ban " + std::to_string(id) + ": " + std::string(BanKindName(ban.kind)) + " " +
+                    ban.value,
+                "");
+  transaction.Commit();
   return true;
 }
 

@@ -24,7 +24,7 @@ const DialectStatements kSqliteStatements = {
     .insert_entry_row =
         "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
         "(SELECT coalesce(max(RAISES), 0) FROM sort_posters WHERE NAME = ? AND MAIL = ?))",
-    .move_ban_numbering_past = {},
+    .move_numbering_past = {},
 };
 
 const DialectStatements kPostgresStatements = {
@@ -85,8 +85,8 @@ const DialectStatements kPostgresStatements = {
         "?::bigint[]) WITH ORDINALITY AS r (ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, "
         "ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ, PLACE) ORDER BY r.PLACE",
     .insert_entry_row = {},
-    .move_ban_numbering_past =
-        "SELECT setval(pg_get_serial_sequence('sort_ban', 'id'), max(ID)) FROM sort_ban "
+    .move_numbering_past =
+        "SELECT setval(pg_get_serial_sequence('%TABLE', 'id'), max(ID)) FROM %TABLE "
         "HAVING count(*) > 0",
 };
 

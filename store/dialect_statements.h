@@ -61,9 +61,10 @@ struct DialectStatements {
   std::string_view insert_entries;
   std::string_view insert_entry_row;
 
-  // After rows were copied with their IDs: moves the bans' own numbering
-  // past them (empty: the engine's numbering follows given IDs).
-  std::string_view move_ban_numbering_past;
+  // After rows were copied with their IDs: moves a side table's own
+  // numbering past them, "%TABLE" standing for its name (empty: the
+  // engine's numbering follows given IDs).
+  std::string_view move_numbering_past;
 };
 
 extern const DialectStatements kSqliteStatements;

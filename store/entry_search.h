@@ -1,9 +1,8 @@
-// Finding entries by the words of a query (base/search_query.h): an entry
-// is found when every word is in it (a text word in its folded topic or its
-// folded searchable message, a name: word in its NAME, a line: word in its
-// LINE); hidden entries are never found; hits come newest (highest ID) first.
+// Finding entries by the words of a query (base/search_query.h) as the
+// rule of store/search_text.h says, through the board's search index
+// (store/search_index.h), which is first brought up to date with every
+// committed change, so the hits are exactly those of a scan of the table.
 #pragma once
-
 #include <cstdint>
 #include <vector>
 

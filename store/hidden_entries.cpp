@@ -26,6 +26,14 @@ void RequireEntries(db::Connection& db, const std::vector<std::int64_t>& ids) {
   if (!unknown.empty()) throw UnknownEntriesError(std::move(unknown));
 }
 
+std::string EntriesTarget(const std::vector<std::int64_t>& ids) {
+  std::string text = ids.size() == 1 ? "entry" : "entries";
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    text += (i == 0 ? " " : ", ") + std::to_string(ids[i]);
+  }
+  return text;
+}
+
 void HideEach(db::Connection& db, const std::vector<std::int64_t>& ids, std::string_view reason,
               std::int64_t now) {
   for (const std::int64_t id : ids) {
@@ -39,23 +47,26 @@ UnknownEntriesError::UnknownEntriesError(std::vector<std::int64_t> ids)
     : std::runtime_error(UnknownText(ids)), ids_(std::move(ids)) {}
 
 void HideEntries(db::Connection& db, const std::vector<std::int64_t>& ids, std::string_view reason,
-                 std::int64_t now) {
+                 const Actor& actor) {
   Transaction transaction(db);
   RequireEntries(db, ids);
-  HideEach(db, ids, reason, now);
+  HideEach(db, ids, reason, actor.now);
+  LogModeration(db, actor, "hide", EntriesTarget(ids), reason);
   transaction.Commit();
 }
 
-void UnhideEntries(db::Connection& db, const std::vector<std::int64_t>& ids) {
+void UnhideEntries(db::Connection& db, const std::vector<std::int64_t>& ids,
+                   std::string_view reason, const Actor& actor) {
   Transaction transaction(db);
   RequireEntries(db, ids);
   for (const std::int64_t id : ids) RunStatement(db, kDeleteHidden, {Value(id)});
+  LogModeration(db, actor, "unhide", EntriesTarget(ids), reason);
   transaction.Commit();
 }
 
 std::vector<std::int64_t> HideEntriesFrom(db::Connection& db, std::string_view address,
                                           std::int64_t since, std::string_view reason,
-                                          std::int64_t now) {
+                                          const Actor& actor) {
   Transaction transaction(db);
   std::vector<std::int64_t> ids;
   {
@@ -63,9 +74,17 @@ std::vector<std::int64_t> HideEntriesFrom(db::Connection& db, std::string_view a
     OpenForReading(rs, kSelectEntriesFromAddress, db, {Value(std::string(address)), Value(since)});
     for (; !rs.Eof(); rs.MoveNext()) ids.push_back(rs.Fields(0).value().ToInteger().value_or(0));
   }
-  HideEach(db, ids, reason, now);
+  HideEach(db, ids, reason, actor.now);
+  std::string target = "address " + std::string(address);
+  if (since > 0) target += " since " + std::to_string(since);
+  target += ": " + (ids.empty() ? std::string("no entries") : EntriesTarget(ids));
+  LogModeration(db, actor, "purge", target, reason);
   transaction.Commit();
   return ids;
+}
+
+std::int64_t CountEntriesFrom(db::Connection& db, std::string_view address, std::int64_t since) {
+  return ReadWholeNumber(db, kCountEntriesFromAddress, {Value(std::string(address)), Value(since)});
 }
 
 std::set<std::int64_t> HiddenAmong(db::Connection& db, const std::vector<std::int64_t>& ids) {

@@ -23,7 +23,7 @@ TEST_P(HiddenEntriesTest, HidingAndUnhidingChangeTheVersionAndNothingOfTheEntrie
   const std::string rows = board.Dump();
   const TableVersion before = *ReadTableVersion(db);
 
-  HideEntries(db, {a}, "spam", kNow);
+  HideEntries(db, {a}, "spam", {"kim", kNow});
   EXPECT_EQ(HiddenAmong(db, {a, b}), (std::set<std::int64_t>{a}));
   const TableVersion hidden = *ReadTableVersion(db);
   EXPECT_GT(hidden.version, before.version);
@@ -33,10 +33,10 @@ TEST_P(HiddenEntriesTest, HidingAndUnhidingChangeTheVersionAndNothingOfTheEntrie
             std::to_string(a) + "|spam|1800000000\n");
 
   // Hidden again: the first reason stays.
-  HideEntries(db, {a}, "other", kNow + 9);
+  HideEntries(db, {a}, "other", {"kim", kNow + 9});
   EXPECT_EQ(board.Select("SELECT REASON FROM sort_hidden"), "spam\n");
 
-  UnhideEntries(db, {a, b});
+  UnhideEntries(db, {a, b}, "", {"kim", kNow});
   EXPECT_TRUE(HiddenAmong(db, {a, b}).empty());
   EXPECT_GT(Version(db), hidden.version);
   EXPECT_EQ(board.Dump(), rows);
@@ -48,7 +48,7 @@ TEST_P(HiddenEntriesTest, AnUnknownIdChangesNothing) {
   const std::int64_t a = board.Place("ann", "a@x", "999999", 0, 0, 1);
   const std::int64_t version = Version(db);
   try {
-    HideEntries(db, {a, 77, 78}, "", kNow);
+    HideEntries(db, {a, 77, 78}, "", {"kim", kNow});
     FAIL() << "hid entries that are not there";
   } catch (const UnknownEntriesError& e) {
     EXPECT_EQ(e.ids(), (std::vector<std::int64_t>{77, 78}));
@@ -57,8 +57,8 @@ TEST_P(HiddenEntriesTest, AnUnknownIdChangesNothing) {
   EXPECT_TRUE(HiddenAmong(db, {a}).empty());
   EXPECT_EQ(Version(db), version);
 
-  HideEntries(db, {a}, "", kNow);
-  EXPECT_THROW(UnhideEntries(db, {a, 77}), UnknownEntriesError);
+  HideEntries(db, {a}, "", {"kim", kNow});
+  EXPECT_THROW(UnhideEntries(db, {a, 77}, "", {"kim", kNow}), UnknownEntriesError);
   EXPECT_EQ(HiddenAmong(db, {a}), (std::set<std::int64_t>{a}));
 }
 
@@ -89,11 +89,11 @@ TEST_P(HiddenEntriesTest, EntriesFromAnAddressSinceAMomentAreHidden) {
   RecordOrigin(db, late, {"192.0.2.1", std::nullopt, "", "", "", ""}, kNow);
   RecordOrigin(db, elsewhere, {"192.0.2.2", std::nullopt, "", "", "", ""}, kNow);
 
-  EXPECT_EQ(HideEntriesFrom(db, "192.0.2.1", kNow - 100, "purge", kNow),
+  EXPECT_EQ(HideEntriesFrom(db, "192.0.2.1", kNow - 100, "purge", {"kim", kNow}),
             (std::vector<std::int64_t>{at_since, late}));
   EXPECT_EQ(HiddenAmong(db, {early, at_since, late, elsewhere, unknown}),
             (std::set<std::int64_t>{at_since, late}));
-  EXPECT_TRUE(HideEntriesFrom(db, "198.51.100.1", 0, "", kNow).empty());
+  EXPECT_TRUE(HideEntriesFrom(db, "198.51.100.1", 0, "", {"kim", kNow}).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HiddenEntriesTest, ::testing::ValuesIn(vorel::testing::kEngines),

@@ -38,11 +38,11 @@ TEST_P(NewestEntriesTest, LeaveOutHiddenEntries) {
   board.Place("ann", "a@x", "999999", 0, 0, 1);
   const std::int64_t hidden = board.Place("spam", "s@x", "999998", 0, 0, 1);
   board.Place("bob", "b@x", "999997", 0, 0, 1);
-  HideEntries(board.connection(), {hidden}, "spam", 0);
+  HideEntries(board.connection(), {hidden}, "spam", {"kim", 0});
   EXPECT_EQ(Ids(ReadNewestEntries(board.connection(), 30)), "3:bob 1:ann ");
   EXPECT_EQ(Ids(ReadNewestEntries(board.connection(), 1)), "3:bob ");
   EXPECT_EQ(NewestEntryId(board.connection()), 3);
-  UnhideEntries(board.connection(), {hidden});
+  UnhideEntries(board.connection(), {hidden}, "", {"kim", 0});
   EXPECT_EQ(Ids(ReadNewestEntries(board.connection(), 30)), "3:bob 2:spam 1:ann ");
 }
 

@@ -9,6 +9,21 @@ namespace {
 
 Value OrNull(const std::optional<std::string>& text) { return text ? Value(*text) : Value::Null(); }
 
+Value OrNull(const std::optional<std::int64_t>& number) {
+  return number ? Value(*number) : Value::Null();
+}
+
+// "50%" -> "%50\%%": the words anywhere, LIKE's own characters as themselves.
+std::optional<std::string> LikePattern(const std::optional<std::string>& words) {
+  if (!words) return std::nullopt;
+  std::string pattern = "%";
+  for (const char c : *words) {
+    if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+    pattern += c;
+  }
+  return pattern + "%";
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Every row of `rs` (of kSelectRecentPosts' columns) appended to `posts`.
@@ -23,6 +38,7 @@ void ReadPosts(db::Recordset& rs, std::vector<PostSummary>& posts) {
     post.topic = rs.Fields(5).value().ToText();
     post.message = rs.Fields(6).value().ToText();
     post.hidden = rs.Fields(7).value().ToInteger().value_or(0) != 0;
+    post.posted = rs.Fields(8).value().ToInteger();
     posts.push_back(std::move(post));
   }
 }
@@ -31,9 +47,12 @@ void ReadPosts(db::Recordset& rs, std::vector<PostSummary>& posts) {
 
 std::vector<PostSummary> RecentPosts(db::Connection& db, const PostFilter& filter) {
   db::Recordset rs;
+  const std::optional<std::string> words = LikePattern(filter.words);
   OpenForReading(rs, kSelectRecentPosts, db,
                  {OrNull(filter.address), OrNull(filter.address), OrNull(filter.name),
-                  OrNull(filter.name), Value(filter.last)});
+                  OrNull(filter.name), OrNull(words), OrNull(words), OrNull(words),
+                  OrNull(filter.since), OrNull(filter.since), OrNull(filter.before),
+                  OrNull(filter.before), Value(filter.last)});
   std::vector<PostSummary> posts;
   ReadPosts(rs, posts);
   return posts;
@@ -47,6 +66,11 @@ std::vector<PostSummary> PostsWithIds(db::Connection& db, const std::vector<std:
     ReadPosts(rs, posts);
   }
   return posts;
+}
+
+std::optional<std::int64_t> PlaceOnBoard(db::Connection& db, std::int64_t id) {
+  if (ReadWholeNumber(db, kSelectEntryExists, {Value(id)}) == 0) return std::nullopt;
+  return ReadWholeNumber(db, kCountEntriesBeforeId, {Value(id)});
 }
 
 std::string MessageExcerpt(std::string_view stored_message, std::size_t characters) {

@@ -28,7 +28,7 @@ TEST_P(RecentPostsTest, NewestFirstFilteredByAddressOrName) {
   const std::int64_t c = board.Place("ann", "a@x", "999997", 0, 0, 2);
   RecordOrigin(db, a, {"192.0.2.1", std::nullopt, "", "", "", ""}, 100);
   RecordOrigin(db, b, {"2001:db8::2", std::nullopt, "", "", "", ""}, 101);
-  HideEntries(db, {b}, "", 200);
+  HideEntries(db, {b}, "", {"kim", 200});
   const std::string ra = std::to_string(a) + "|ann|a@x|192.0.2.1|topic|message\n";
   const std::string rb = std::to_string(b) + "|bob|b@x|2001:db8::2|topic|message|hidden\n";
   const std::string rc = std::to_string(c) + "|ann|a@x||topic|message\n";

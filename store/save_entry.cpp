@@ -13,6 +13,7 @@
 #include "store/entry_origins.h"
 #include "store/message_markup.h"
 #include "store/message_table.h"
+#include "store/save_on_server.h"
 #include "store/statement_runs.h"
 #include "store/statements.h"
 #include "store/table_schema.h"
@@ -134,15 +135,39 @@ SaveOutcome SaveEntry(std::string_view connect_string, const PostedEntry& entry,
   try {
     const std::string message = MessageMarkup(entry.message);
     // The table is made first, on its own, so a refused save can't undo it.
+    // On the database server the save is one call of its function.
+    bool on_server = false;
     {
       db::Connection db;
       db.Open(connect_string);
       EnsureMessageTable(db);
+      on_server = db.dialect() == db::Dialect::kPostgres;
       if (guarded) {
         outcome.ban = FindBan(
             db, {guard.address, entry.name, entry.mail, entry.topic, entry.message}, guard.now);
         if (outcome.ban) throw Refused{SaveRefusal::kBanned};
       }
+    }
+    if (on_server) {
+      // A refusal there wrote nothing: the savepoint needs no undoing.
+      std::optional<Refused> refused;
+      db::RunInSharedWriteTransaction(connect_string, [&](db::Connection& db) {
+        const ServerSave save = SaveOnServer(db, entry, message, guard);
+        outcome.poster_counted = save.poster_counted;
+        outcome.repeated = save.repeated;
+        if (save.used_up_key) NextRootKey(save.used_up_key);  // throws StoreFailure
+        if (save.refusal) {
+          refused = Refused{*save.refusal,
+                            *save.refusal == SaveRefusal::kRateLimited
+                                ? SecondsUntilSlotFrees(guard.rate_limit, save.oldest_save,
+                                                        guard.now)
+                                : 0};
+        }
+        saved = save.saved;
+      });
+      if (refused) throw *refused;
+      outcome.saved = std::move(saved);
+      return outcome;
     }
     db::RunInSharedWriteTransaction(connect_string, [&](db::Connection& db) {
       // In the write transaction, so saves from one address at once are

@@ -249,6 +249,14 @@ void ExpectSameRows(db::Dialect engine, const char* label, const std::vector<See
   }
 }
 
+// Forty keys of no board's form, each sorting before the board's one key.
+std::vector<SeedRow> ManyOtherKeys() {
+  std::vector<SeedRow> seed;
+  for (int i = 0; i < 40; ++i) seed.push_back({"ann", "a@x", "0x" + std::to_string(i), N(1)});
+  seed.push_back({"ann", "a@x", "999990", N(1)});
+  return seed;
+}
+
 class SaveEntryEquivalenceTest : public ::testing::TestWithParam<db::Dialect> {};
 
 TEST_P(SaveEntryEquivalenceTest, TheRaiseLeavesTheRowsAsTheRowByRowStepsDo) {
@@ -353,6 +361,16 @@ TEST_P(SaveEntryEquivalenceTest, TheRaiseLeavesTheRowsAsTheRowByRowStepsDo) {
       {"empty name and mail are a poster too",
        {{"", "", "999999", N(1)}, {"", "x", "999998", N(1)}},
        {Post("", "")}},
+      {"keys other tools wrote sort before the board's own",
+       {{"ann", "a@x", "00", N(1)},
+        {"ann", "a@x", "0999999x", N(1)},
+        {"ann", "a@x", "0abc", N(1)},
+        {"ann", "a@x", "1", N(1)},
+        {"ann", "a@x", "12-3", N(1)},
+        {"ann", "a@x", "999990", N(1)},
+        {"ann", "a@x", "9999990", N(1)}},
+       {Post("ann", "a@x"), Post("bob", "b@x")}},
+      {"more such keys than one read of the index holds", ManyOtherKeys(), {Post("bob", "b@x")}},
   };
   for (const auto& c : cases) ExpectSameRows(GetParam(), c.label, c.seed, c.saves);
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "db/postgres_driver.h"
 #include "store/bans.h"
 #include "store/entry_origins.h"
 #include "store/save_entry.h"
@@ -42,7 +43,7 @@ class SaveEntryGuardTest : public ::testing::TestWithParam<db::Dialect> {};
 
 TEST_P(SaveEntryGuardTest, ABannedSaveStoresNothing) {
   testing::TestDatabase board(GetParam());
-  const Ban ban = AddBan(board.connection(), {BanKind::kWord, "casino", "spam", {}}, kNow);
+  const Ban ban = AddBan(board.connection(), {BanKind::kWord, "casino", "spam", {}}, {"kim", kNow});
   const SaveOutcome outcome = SaveEntry(board.connect_string(), Entry("best CASINO"), Guard(kNow));
   EXPECT_EQ(outcome.refusal, SaveRefusal::kBanned);
   ASSERT_TRUE(outcome.ban);
@@ -270,6 +271,45 @@ TEST(SameEntryLookupTest, GoesByTheLikenessIndexNotThePostersRows) {
   EXPECT_LT(origins, entries) << "the origin rows are the outer loop";
   EXPECT_EQ(plan.find("SCAN"), std::string::npos);
   EXPECT_EQ(plan.find("sort_poster"), std::string::npos);
+}
+
+// The server's round trips of one save, less those of a banned save (which
+// opens the board and asks for bans as every save does, and ends there).
+std::int64_t WriteRoundTrips(const std::string& connect_string, const PostedEntry& entry,
+                             const SaveGuard& guard) {
+  std::int64_t before = db::ServerRoundTrips();
+  EXPECT_EQ(SaveEntry(connect_string, Entry("banned word"), guard).refusal, SaveRefusal::kBanned);
+  const std::int64_t banned = db::ServerRoundTrips() - before;
+  before = db::ServerRoundTrips();
+  SaveEntry(connect_string, entry, guard);
+  return db::ServerRoundTrips() - before - banned;
+}
+
+// On the server every save is one statement under the writers' lock: the
+// transaction begun with the lock, the save's call (its savepoint sent with
+// it) and the commit (the savepoint's release with it), whatever became of
+// the save.
+TEST(SaveOnServerTest, ASaveIsOneRoundTripUnderTheWritersLock) {
+  testing::TestDatabase board(db::Dialect::kPostgres);
+  AddBan(board.connection(), {BanKind::kWord, "banned", "test", {}}, {"test", kNow});
+  const std::string connect = board.connect_string();
+  const SaveGuard guard = Guard(kNow, "192.0.2.1", {3, 60});
+  // Each statement is prepared once, by the first save that sends it.
+  ASSERT_TRUE(SaveEntry(connect, Entry("first"), guard).saved);
+  const struct {
+    const char* label;
+    PostedEntry entry;
+  } cases[] = {
+      {"a new thread", Entry("one")},
+      {"a reply", Entry("two", "1")},
+      {"the same entry again", Entry("two", "1")},
+      {"over the rate limit", Entry("three")},
+      {"no such parent", Entry("four", "99")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WriteRoundTrips(connect, c.entry, guard), 3) << c.label;
+  }
+  EXPECT_EQ(board.Select("SELECT count(*) FROM sort"), "3\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SaveEntryGuardTest, ::testing::ValuesIn(vorel::testing::kEngines),

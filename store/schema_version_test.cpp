@@ -15,13 +15,15 @@ namespace vorel::store {
 namespace {
 
 // Both engines' files go N = 1, 2, ... without a gap, the same N on both,
-// so a version number tells the same layout on either.
+// so a version number tells the same layout on either. A file may hold no
+// statement (a change one engine does not need), but then says so.
 TEST(SchemaFilesTest, AreNumberedFromOneWithoutAGapAlikeOnBothEngines) {
   ASSERT_EQ(kSqliteSchemaFiles.size(), kPostgresSchemaFiles.size());
   for (const auto files : {kSqliteSchemaFiles, kPostgresSchemaFiles}) {
     for (std::size_t i = 0; i < files.size(); ++i) {
       EXPECT_EQ(files[i].number, static_cast<std::int64_t>(i + 1)) << files[i].name;
-      EXPECT_FALSE(SchemaStatements(files[i].text).empty()) << files[i].name;
+      EXPECT_FALSE(SchemaStatements(files[i].text).empty() && files[i].text.find("--") != 0)
+          << files[i].name;
     }
   }
   EXPECT_EQ(NewestSchemaVersion(db::Dialect::kSqlite),

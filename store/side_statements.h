@@ -54,7 +54,8 @@ inline constexpr std::string_view kInsertBan =
     "INSERT INTO sort_ban (KIND, VALUE, REASON, ADDED, EXPIRES) VALUES (?, ?, ?, ?, ?) "
     "RETURNING ID";
 inline constexpr std::string_view kDeleteBan = "DELETE FROM sort_ban WHERE ID = ?";
-inline constexpr std::string_view kCountBan = "SELECT count(*) FROM sort_ban WHERE ID = ?";
+inline constexpr std::string_view kSelectBan =
+    "SELECT ID, KIND, VALUE, REASON, ADDED, EXPIRES FROM sort_ban WHERE ID = ?";
 // Every ban, oldest first: ID, KIND, VALUE, REASON, ADDED, EXPIRES.
 inline constexpr std::string_view kSelectBans =
     "SELECT ID, KIND, VALUE, REASON, ADDED, EXPIRES FROM sort_ban ORDER BY ID";
@@ -78,20 +79,34 @@ inline constexpr std::string_view kSelectEntryExists = "SELECT count(*) FROM sor
 inline constexpr std::string_view kSelectEntriesFromAddress =
     "SELECT o.ID FROM sort_origin o JOIN sort s ON s.ID = o.ID "
     "WHERE o.ADDRESS = ? AND o.POSTED >= ? ORDER BY o.ID";
+inline constexpr std::string_view kCountEntriesFromAddress =
+    "SELECT count(*) FROM sort_origin o JOIN sort s ON s.ID = o.ID "
+    "WHERE o.ADDRESS = ? AND o.POSTED >= ?";
 
-// The newest entries for the operator, with where they came from; the
-// filters bound as address, address, name, name (NULL: any), then LIMIT.
+// The newest entries for the operator, with where and when they came
+// from; the filters bound each twice (NULL: any) as address, name, then
+// the words' LIKE pattern three times (escaped by "\\"), since, below an
+// ID, then LIMIT.
 inline constexpr std::string_view kSelectRecentPosts =
     "SELECT s.ID, s.ADDDATE, s.NAME, s.MAIL, o.ADDRESS, s.TOPIC, s.MESSAGE, "
-    "CASE WHEN h.ID IS NULL THEN 0 ELSE 1 END FROM sort s "
+    "CASE WHEN h.ID IS NULL THEN 0 ELSE 1 END, o.POSTED FROM sort s "
     "LEFT JOIN sort_origin o ON o.ID = s.ID LEFT JOIN sort_hidden h ON h.ID = s.ID "
     "WHERE (CAST(? AS TEXT) IS NULL OR o.ADDRESS = ?) AND (CAST(? AS TEXT) IS NULL OR s.NAME = ?) "
+    "AND (CAST(? AS TEXT) IS NULL OR s.TOPIC LIKE ? ESCAPE '\\' OR s.MESSAGE LIKE ? ESCAPE '\\') "
+    "AND (CAST(? AS BIGINT) IS NULL OR o.POSTED >= ?) AND (CAST(? AS BIGINT) IS NULL OR s.ID < ?) "
     "ORDER BY s.ID DESC LIMIT ?";
 // The same for one entry (ID bound).
 inline constexpr std::string_view kSelectPostById =
     "SELECT s.ID, s.ADDDATE, s.NAME, s.MAIL, o.ADDRESS, s.TOPIC, s.MESSAGE, "
-    "CASE WHEN h.ID IS NULL THEN 0 ELSE 1 END FROM sort s "
+    "CASE WHEN h.ID IS NULL THEN 0 ELSE 1 END, o.POSTED FROM sort s "
     "LEFT JOIN sort_origin o ON o.ID = s.ID LEFT JOIN sort_hidden h ON h.ID = s.ID "
     "WHERE s.ID = ?";
+
+// How many entries come before one (its ID bound) in the board's order,
+// ORDER1 with NULLs first, then ID.
+inline constexpr std::string_view kCountEntriesBeforeId =
+    "SELECT count(*) FROM sort s CROSS JOIN (SELECT ORDER1 AS O, ID AS I FROM sort WHERE ID = ?) x "
+    "WHERE (s.ORDER1 IS NULL AND (x.O IS NOT NULL OR s.ID < x.I)) "
+    "OR (s.ORDER1 IS NOT NULL AND x.O IS NOT NULL AND (s.ORDER1 < x.O OR (s.ORDER1 = x.O AND s.ID < x.I)))";
 
 }  // namespace vorel::store

@@ -13,6 +13,10 @@ constexpr SideColumn kBanColumns[] = {{"ID"},           {"KIND", true}, {"VALUE"
                                       {"REASON", true}, {"ADDED"},      {"EXPIRES", false, true}};
 constexpr SideColumn kOriginColumns[] = {
     {"ID"}, {"ADDRESS", true}, {"POSTED"}, {"PARENT", false, true}};
+constexpr SideColumn kModeratorColumns[] = {
+    {"ID"}, {"NAME", true}, {"PASSWORD_HASH", true}, {"ADDED"}};
+constexpr SideColumn kModerationLogColumns[] = {{"ID"},          {"AT"},          {"WHO", true},
+                                                {"ACTION", true}, {"TARGET", true}, {"REASON", true}};
 
 std::string ColumnList(SideTable table) {
   std::string list;
@@ -32,6 +36,10 @@ std::string_view SideTableName(SideTable table) {
       return "sort_ban";
     case SideTable::kOrigins:
       return "sort_origin";
+    case SideTable::kModerators:
+      return "sort_moderator";
+    case SideTable::kModerationLog:
+      return "sort_moderation_log";
   }
   return {};
 }
@@ -51,6 +59,10 @@ std::span<const SideColumn> SideColumns(SideTable table) {
       return kBanColumns;
     case SideTable::kOrigins:
       return kOriginColumns;
+    case SideTable::kModerators:
+      return kModeratorColumns;
+    case SideTable::kModerationLog:
+      return kModerationLogColumns;
   }
   return {};
 }
@@ -105,9 +117,16 @@ std::int64_t CopySideRows(db::Connection& from, db::Connection& to, SideTable ta
   return copied;
 }
 
-void MoveBanNumberingPast(db::Connection& to) {
-  const std::string_view statement = StatementsFor(to.dialect()).move_ban_numbering_past;
-  if (!statement.empty()) ReadWholeNumber(to, statement);
+void MoveNumberingPast(db::Connection& to) {
+  const std::string_view statement = StatementsFor(to.dialect()).move_numbering_past;
+  if (statement.empty()) return;
+  for (const SideTable table : {SideTable::kBans, SideTable::kModerators, SideTable::kModerationLog}) {
+    std::string named(statement);
+    for (std::size_t at; (at = named.find("%TABLE")) != std::string::npos;) {
+      named.replace(at, 6, SideTableName(table));
+    }
+    if (to.HasTable(SideTableName(table))) ReadWholeNumber(to, named);
+  }
 }
 
 }  // namespace vorel::store

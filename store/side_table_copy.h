@@ -1,4 +1,5 @@
-// A board's side tables (hidden entries, bans, entry origins) row by row,
+// A board's side tables (hidden entries, bans, entry origins, moderators and
+// the moderation log; never the moderators' sessions) row by row,
 // every row with its ID: their columns, reading every row of one, writing
 // one, and copying them from one board's database to another's, either
 // engine to either, as `vorel copy`, a server's backup and an export with
@@ -21,11 +22,12 @@
 
 namespace vorel::store {
 
-enum class SideTable { kHidden, kBans, kOrigins };
+enum class SideTable { kHidden, kBans, kOrigins, kModerators, kModerationLog };
 
 // In the order an export writes them.
 inline constexpr SideTable kSideTables[] = {SideTable::kHidden, SideTable::kBans,
-                                            SideTable::kOrigins};
+                                            SideTable::kOrigins, SideTable::kModerators,
+                                            SideTable::kModerationLog};
 
 // One column as the rows carry it: a whole number or text, and whether
 // NULL is allowed. The first column of every side table is its ID.
@@ -35,7 +37,8 @@ struct SideColumn {
   bool nullable = false;
 };
 
-// "sort_hidden", "sort_ban", "sort_origin".
+// "sort_hidden", "sort_ban", "sort_origin", "sort_moderator",
+// "sort_moderation_log".
 std::string_view SideTableName(SideTable table);
 std::optional<SideTable> SideTableNamed(std::string_view name);
 std::span<const SideColumn> SideColumns(SideTable table);
@@ -76,8 +79,8 @@ std::int64_t CountSideRows(db::Connection& db, SideTable table);
 std::int64_t CopySideRows(db::Connection& from, db::Connection& to, SideTable table,
                           const std::function<void()>& every_1024_rows);
 
-// After bans were written with their IDs: the target's own numbering of new
-// bans goes on past them.
-void MoveBanNumberingPast(db::Connection& to);
+// After side rows were written with their IDs: the target's own numbering
+// of new bans, moderators and log records goes on past them.
+void MoveNumberingPast(db::Connection& to);
 
 }  // namespace vorel::store

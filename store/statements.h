@@ -155,10 +155,6 @@ inline constexpr std::string_view kCountEntriesBefore =
 // The same from a known entry on (its ORDER1, ID bound first).
 inline constexpr std::string_view kCountEntriesBetween =
     "SELECT count(*) FROM sort WHERE (ORDER1, ID) >= (?, ?) AND (ORDER1, ID) < (?, ?)";
-// The plain search: every entry not hidden, the newest first, all columns.
-inline constexpr std::string_view kSelectShownEntriesNewestFirst =
-    "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "
-    "FROM sort WHERE ID NOT IN (SELECT ID FROM sort_hidden) ORDER BY ID DESC";
 // A reply: the entry it answers (ID bound), all columns.
 inline constexpr std::string_view kSelectEntryById =
     "SELECT ID, NAME, MAIL, TOPIC, MESSAGE, ORDER1, ORDER2, ORDER3, ADDDATE, LINE, EXPER, PRO, ICQ "

@@ -1,10 +1,12 @@
 #include "store/table_version.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string_view>
 #include <type_traits>
 
+#include "base/board_tallies.h"
 #include "store/statement_runs.h"
 #include "store/statements.h"
 
@@ -12,7 +14,12 @@ namespace vorel::store {
 
 std::optional<TableVersion> ReadTableVersion(db::Connection& db) {
   db::Recordset rs;
+  const auto began = std::chrono::steady_clock::now();
   OpenForReading(rs, kSelectVersion, db);
+  tallies::kVersionReads.Add({});
+  if (db.dialect() == db::Dialect::kPostgres) {
+    tallies::kPostgresVersionReadSeconds.Observe({}, tallies::SecondsSince(began));
+  }
   if (rs.Eof()) return std::nullopt;
   TableVersion version;
   version.stamp = rs.Fields(0).value().ToInteger().value_or(0);

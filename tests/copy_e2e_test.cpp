@@ -83,7 +83,8 @@ TEST(CopyE2eTest, BoardCopiedToTheServerServesTheSamePagesAndComesBackTheSame) {
       folder.path(), {"copy", "--from", SqliteBoard(file), "--to", server_board.connect_string()});
   ASSERT_EQ(there.exit_code, 0) << there.err;
   EXPECT_EQ(there.out,
-            "copied 40 entries, 1 hidden entries, 0 bans and 40 entry origins\n"
+            "copied 40 entries, 1 hidden entries, 0 bans and 40 entry origins, 0 moderators, "
+            "1 moderation log records\n"
             "ok: the target has 40 entries and passes the check\n");
   {
     TempFolder served;

@@ -118,7 +118,7 @@ TEST_P(FailoverE2eTest, EverySaveAnsweredAsStoredIsOnThePromotedStandbyOnce) {
   const CommandResult check =
       RunVorel(folder_a.path(), {"check", "--connect-string", connect_string_});
   EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
-  EXPECT_EQ(check.out, "schema: version 5\nok: " + std::to_string(copies.size()) + " entries\n");
+  EXPECT_EQ(check.out, "schema: version 8\nok: " + std::to_string(copies.size()) + " entries\n");
 }
 
 // Without its standby the primary stores each commit and waits; at the

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "db/testing/other_process.h"
+#include "base/testing/command_output.h"
 #include "base/testing/temp_folder.h"
 #include "tests/http_client.h"
 #include "tests/server_process.h"
@@ -131,13 +132,7 @@ std::vector<std::string> ReadFeed(const fs::path& folder, const std::string& doc
   std::ofstream(file, std::ios::binary) << document;
   const std::string command = "/usr/bin/python3 " VOREL_FEED_READER " " + file.string();
   std::vector<std::string> lines;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return lines;
-  std::string out;
-  char buffer[4096];
-  while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, got);
-  ::pclose(pipe);
-  std::istringstream in(out);
+  std::istringstream in(CommandOutput(command));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }

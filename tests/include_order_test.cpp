@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<std::string_view, 9> kLayers = {
-    "base", "db", "com", "pagehost", "http", "store", "pages", "component", "operators"};
+constexpr std::array<std::string_view, 10> kLayers = {
+    "base", "db", "com", "pagehost", "http", "store", "pages", "component", "console", "operators"};
 
 std::optional<std::size_t> LayerOf(std::string_view folder) {
   const auto at = std::find(kLayers.begin(), kLayers.end(), folder);

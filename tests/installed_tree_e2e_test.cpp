@@ -51,8 +51,9 @@ std::set<std::string> TableKeys() {
 // The default as vorel.conf writes it, or nullopt where the file shows
 // another value on purpose.
 std::optional<std::string> ShownDefault(const settings::Setting& row) {
-  // (data: the unit's state directory; connect-string: "", the component's own.)
-  for (std::string_view other : {"data", "connect-string"}) {
+  // (data: the unit's state directory; connect-string: "", the component's
+  // own; metrics-address: the package's on loopback.)
+  for (std::string_view other : {"data", "connect-string", "metrics-address"}) {
     if (other == row.key) return std::nullopt;
   }
   if (row.found != nullptr) return std::nullopt;  // this installation's own path
@@ -64,6 +65,8 @@ std::optional<std::string> ShownDefault(const settings::Setting& row) {
     case settings::Parser::kAddressRanges:
       if (!row.text.empty()) return "[\"" + std::string(row.text) + "\"]";
       break;
+    case settings::Parser::kFlag:
+      return std::string(row.text);
     default:
       break;
   }
@@ -196,7 +199,7 @@ TEST_F(InstalledTreeTest, TheConfigFileShowsEveryOptionWithAWorkingDefault) {
   const Outcome outcome =
       RunToEnd(Installed({"--config", (folder_.path() / "vorel.conf").string(), "--registry",
                           (folder_.path() / "registry.ini").string(), "serve", "--port", "0",
-                          "--data", data().string()}));
+                          "--metrics-address", "127.0.0.1:0", "--data", data().string()}));
   EXPECT_TRUE(outcome.listened) << uncommented << outcome.err;
   EXPECT_EQ(outcome.exit_code, 0);
 }

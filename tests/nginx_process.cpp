@@ -59,7 +59,8 @@ bool Accepts(unsigned short port) {
 // several form the upstream "board", taken in turn, and a request a node
 // refuses (stopped, or not listening) goes to the next one.
 std::string Config(const fs::path& folder, unsigned short port,
-                   const std::vector<unsigned short>& upstream_ports) {
+                   const std::vector<unsigned short>& upstream_ports,
+                   const std::function<std::string(unsigned short)>& server_block) {
   const std::string dir = folder.string();
   std::ostringstream conf;
   // As root nginx would hand its workers to "nobody", who can't enter the
@@ -73,6 +74,10 @@ std::string Config(const fs::path& folder, unsigned short port,
        << "  access_log " << dir << "/access.log;\n";
   for (const char* temp : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
     conf << "  " << temp << "_temp_path " << dir << "/" << temp << "_temp;\n";
+  }
+  if (server_block) {
+    conf << server_block(port) << "}\n";
+    return conf.str();
   }
   std::string upstream = "127.0.0.1:" + std::to_string(upstream_ports.front());
   if (upstream_ports.size() > 1) {
@@ -113,11 +118,20 @@ NginxProcess::NginxProcess(const fs::path& folder, std::vector<unsigned short> u
   throw std::runtime_error("nginx did not start: " + ErrorLog());
 }
 
+NginxProcess::NginxProcess(const fs::path& folder,
+                           std::function<std::string(unsigned short port)> server_block)
+    : folder_(folder), server_block_(std::move(server_block)) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (StartOn(FreePort())) return;
+  }
+  throw std::runtime_error("nginx did not start: " + ErrorLog());
+}
+
 NginxProcess::~NginxProcess() { Stop(); }
 
 bool NginxProcess::StartOn(unsigned short port) {
   const fs::path conf = folder_ / "nginx.conf";
-  std::ofstream(conf) << Config(folder_, port, upstream_ports_);
+  std::ofstream(conf) << Config(folder_, port, upstream_ports_, server_block_);
   Command command;
   command.program = NginxExecutable();
   command.args = {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -30,7 +31,7 @@ namespace vorel::testing {
 namespace {
 
 // What `vorel check` says first of a board of this build.
-const std::string kSchemaLine = "schema: version 5\n";
+const std::string kSchemaLine = "schema: version 8\n";
 
 namespace fs = std::filesystem;
 
@@ -212,7 +213,7 @@ TEST(OperatorsE2eTest, CheckPrintsEachProblemAndExitsOneElseOk) {
   const CommandResult json = RunVorel(folder.path(), {"check", "--json", "--data", "broken"});
   EXPECT_EQ(json.exit_code, 1);
   EXPECT_EQ(json.out,
-            R"j({"schema_version":5,"entries":2,"ok":false,"problems":[{"kind":"experience","id":null,)j"
+            R"j({"schema_version":8,"entries":2,"ok":false,"problems":[{"kind":"experience","id":null,)j"
             R"j("text":"poster a <a@x>: EXPER differs among their 2 entries (1 to 2)"}]})j"
             "\n");
 }
@@ -416,8 +417,8 @@ TEST_P(EachEngineOperatorsE2eTest, ExportImportedIntoARunningServerGivesTheSameB
     const CommandResult exported = RunVorel(from.path(), On(from_board, {"export", "board.jsonl"}));
     ASSERT_EQ(exported.exit_code, 0) << exported.err;
     EXPECT_EQ(exported.out,
-              "exported 80 entries, 2 hidden entries, 4 bans and 80 entry origins to "
-              "board.jsonl\n");
+              "exported 80 entries, 2 hidden entries, 4 bans and 80 entry origins, "
+              "0 moderators, 6 moderation log records to board.jsonl\n");
 
     ServerProcess target(to.path(), On(to_board, {}));
     const std::string empty_board = HttpClient(target.port()).Get("/sort.asp").body;
@@ -425,7 +426,7 @@ TEST_P(EachEngineOperatorsE2eTest, ExportImportedIntoARunningServerGivesTheSameB
         RunVorel(to.path(), On(to_board, {"import", (from.path() / "board.jsonl").string()}));
     ASSERT_EQ(imported.exit_code, 0) << imported.err;
     EXPECT_EQ(imported.out.find("imported 80 entries, 2 hidden entries, 4 bans and 80 entry "
-                                "origins from "),
+                                "origins, 0 moderators, 6 moderation log records from "),
               0u)
         << imported.out;
 
@@ -483,6 +484,30 @@ TEST_P(EachEngineOperatorsE2eTest, LegacyCsvImportsIntoTheBoard) {
   EXPECT_NE(page, empty_board);
   EXPECT_NE(page.find("請問, &quot;ASP&quot;"), std::string::npos);
   EXPECT_EQ(RunVorel(folder.path(), On(board, {"check"})).out, kSchemaLine + "ok: 2 entries\n");
+  // The index made afresh while the board is served; the check finds its
+  // tables as a fresh board's.
+  const CommandResult reindexed = RunVorel(folder.path(), On(board, {"reindex"}));
+  EXPECT_EQ(reindexed.exit_code, 0) << reindexed.err;
+  EXPECT_EQ(reindexed.out, "indexed 2 entries\n");
+  EXPECT_EQ(RunVorel(folder.path(), On(board, {"check"})).out, kSchemaLine + "ok: 2 entries\n");
+}
+
+TEST_P(EachEngineOperatorsE2eTest, AServedBoardWithoutItsSearchIndexBuildsItWithLinesInTheLog) {
+  TempFolder folder;
+  const FreshDatabase board(GetParam());
+  folder.Put("sort.csv",
+             "ID,NAME,MAIL,TOPIC,MESSAGE,ORDER1,ORDER2,ORDER3,ADDDATE,LINE,EXPER,PRO,ICQ\r\n"
+             "3,\"a\",\"m@x.tw\",\"t\",\"資料庫\",\"999999\",0,0,\"2004-01-03 10:00:00\",\"ASP\",1,"
+             "\"SQL\",\r\n");
+  ASSERT_EQ(RunVorel(folder.path(), On(board, {"import", "--csv", "sort.csv"})).exit_code, 0);
+  ServerProcess server(folder.path(), On(board, {}));
+  std::string log;
+  for (int i = 0; i < 200 && log.find("search index: ready") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    log = server.ErrorLog();
+  }
+  EXPECT_NE(log.find("vorel: search index: building\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("vorel: search index: ready, 1 entry\n"), std::string::npos) << log;
 }
 
 TEST_P(EachEngineOperatorsE2eTest, BackupWhileServedRestoresIntoAFreshBoardWithTheSamePages) {

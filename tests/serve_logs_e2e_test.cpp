@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -120,6 +121,25 @@ TEST(ServeLogsE2eTest, OnTheJournalStreamEveryLineCarriesItsPriority) {
   EXPECT_EQ(access.rfind("127.0.0.1 - - [", 0), 0u) << access;
 }
 
+// As JSON, a line of the journal's stream still opens with its priority.
+TEST(ServeLogsE2eTest, OnTheJournalStreamAJsonLineOpensWithItsPriority) {
+  TempFolder folder;
+  folder.Put("server.err", "");
+  struct stat err {};
+  ASSERT_EQ(::stat((folder.path() / "server.err").c_str(), &err), 0);
+  ::unsetenv("JOURNAL_STREAM");
+  Command command = TestServeCommand(folder.path(), {"--access-log-format", "json"});
+  command.env = {"JOURNAL_STREAM=" + std::to_string(err.st_dev) + ":" + std::to_string(err.st_ino)};
+  ServerProcess server(folder.path(), command);
+  EXPECT_EQ(HttpClient(server.port()).Get("/sort.asp?nextrecord=%zz").status, 400);
+  ASSERT_EQ(server.Stop(), 0);
+  const std::string log = server.ErrorLog();
+  EXPECT_NE(log.find("\n<6>{\"time\":\""), std::string::npos) << log;
+  EXPECT_NE(log.find("\n<5>{\"time\":\""), std::string::npos) << log;
+  EXPECT_NE(log.find(R"("severity":"notice","message":"GET /sort.asp?nextrecord=%zz: malformed)"),
+            std::string::npos)
+      << log;
+}
 
 // A request's raw bytes reach neither log as they are: a terminal control
 // (CSI, NEL), a line separator or bytes of no UTF-8 character in its path
@@ -147,6 +167,49 @@ TEST(ServeLogsE2eTest, AReportShowsARequestsControlsAndBrokenBytesEscaped) {
   for (const std::string raw : {"\xC2\x9B", "\xC2\x85", "\xE2\x80\xA8", "\xFF"}) {
     EXPECT_EQ(report.find(raw), std::string::npos) << report;
   }
+}
+
+TEST(ServeLogsE2eTest, EveryJsonLineParsesWhateverTheRequestCarried) {
+  TempFolder folder;
+  const fs::path access_log = folder.path() / "access.log";
+  ServerProcess server(folder.path(),
+                       {"--access-log", access_log.string(), "--access-log-format", "json"});
+  HttpClient client(server.port());
+  const std::string target = "/sort.asp?q=\"a\\b\"\xFF\xE7\x95\x99\xC2\x9B";
+  EXPECT_EQ(client.Get(target, {"User-Agent: say \"hi\" \\ \t\xFE\xE7\x95\x99",
+                                "Referer: http://x/\"\\\x80",
+                                "Cookie: talven=Name=secret-cookie-value"})
+                .status,
+            400);  // the raw quotes of the query
+  // A control character in a header: refused as unreadable, and reported.
+  EXPECT_EQ(HttpClient(server.port()).Get("/sort.asp", {"User-Agent: a\x01b"}).status, 400);
+  EXPECT_EQ(client.Post("/sortsave.asp", "Name=secret-form-value&message=", {}).status, 400);
+  ASSERT_EQ(server.Stop(), 0);
+  const fs::path reports = folder.path() / "reports.log";
+  std::ofstream(reports) << server.ErrorLog();
+
+  const std::string command = "/usr/bin/python3 " VOREL_JSON_LOG_READER " 'vorel: ' " +
+                              access_log.string() + " " + reports.string();
+  std::string read;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  for (char chunk[4096]; std::fgets(chunk, sizeof chunk, pipe) != nullptr;) read += chunk;
+  ASSERT_EQ(::pclose(pipe), 0) << read << ReadFile(access_log) << server.ErrorLog();
+  for (const std::string secret : {"secret-cookie-value", "secret-form-value"}) {
+    EXPECT_EQ(ReadFile(access_log).find(secret), std::string::npos) << secret;
+    EXPECT_EQ(server.ErrorLog().find(secret), std::string::npos) << secret;
+  }
+  // What a shipper reads back: the request's own text, made safe.
+  EXPECT_NE(read.find(R"("target": "/sort.asp?q=\"a\\x5Cb\"\\xFF\u7559\\xC2\\x9B")"),
+            std::string::npos)
+      << read;
+  EXPECT_NE(read.find(R"("agent": "say \"hi\" \\x5C \\x09\\xFE\u7559")"), std::string::npos)
+      << read;
+  EXPECT_NE(read.find(R"("kind": "board")"), std::string::npos) << read;
+  EXPECT_NE(read.find(R"("severity": "notice", "message": "POST /sortsave.asp: )"),
+            std::string::npos)
+      << read;
+  EXPECT_NE(read.find(R"("message": "GET /sort.asp: unreadable request)"), std::string::npos) << read;
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kListening = "listening on http://";
+constexpr std::string_view kConsoleOn = "console on http://";
 
 // Reads one line (without its end) from `fd`; false at the end of input.
 bool ReadLine(int fd, std::string* line) {
@@ -113,13 +114,27 @@ ServerProcess::ServerProcess(const fs::path& folder, const Command& command) : f
   // The first line says where it listens: "listening on http://HOST:PORT/".
   std::string line;
   ReadLine(out[0], &line);
-  ::close(out[0]);
   const auto colon = line.rfind(':');
   if (line.rfind(kListening, 0) != 0 || colon == std::string::npos) {
+    ::close(out[0]);
     Stop();
     throw std::runtime_error("vorel serve did not start: '" + line + "' " + ErrorLog());
   }
   port_ = static_cast<unsigned short>(std::stoi(line.substr(colon + 1)));
+  // A console says where it listens on the line after the board's last.
+  if (std::find(command.args.begin(), command.args.end(), "--admin-address") !=
+      command.args.end()) {
+    while (ReadLine(out[0], &line) && line.rfind(kConsoleOn, 0) != 0) {
+    }
+    const auto console_colon = line.rfind(':');
+    if (line.rfind(kConsoleOn, 0) != 0 || console_colon == std::string::npos) {
+      ::close(out[0]);
+      Stop();
+      throw std::runtime_error("vorel serve named no console: '" + line + "' " + ErrorLog());
+    }
+    console_port_ = static_cast<unsigned short>(std::stoi(line.substr(console_colon + 1)));
+  }
+  ::close(out[0]);
 }
 
 ServerProcess::~ServerProcess() {

@@ -54,6 +54,8 @@ class ServerProcess {
 
   pid_t pid() const { return pid_; }
   unsigned short port() const { return port_; }
+  // The console's port, for a server given --admin-address; else 0.
+  unsigned short console_port() const { return console_port_; }
   std::filesystem::path data_dir() const { return folder_ / "data"; }
   // Sends SIGTERM and waits; the exit status (or -1).
   int Stop();
@@ -73,6 +75,7 @@ class ServerProcess {
   std::filesystem::path folder_;
   pid_t pid_ = -1;
   unsigned short port_ = 0;
+  unsigned short console_port_ = 0;
 };
 
 struct Outcome {

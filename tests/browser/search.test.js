@@ -14,7 +14,7 @@ const texts = require('./lib/board_texts');
 const kReloadLimitMs = 5000;
 
 describe('the search', {timeout: 60000}, () => {
-  const board = UseBoard(['--board-search-box', 'on']);
+  const board = UseBoard({serveArgs: ['--board-search-box', 'on']});
 
   test('finds an entry from the board\'s box, lands on its card and takes a reply', async (t) => {
     // Entry 1 opens a thread with eleven replies (2..12); the third, entry 4, holds the word

@@ -13,12 +13,12 @@ const kArtifactsDir = path.join(kRepoDir, 'test-artifacts');
 // test fails: pages come from 127.0.0.1, so this is generous even on a slow machine.
 const kStepLimitMs = 15000;
 
-// Returns { server, browser }, filled in once the suite's `before` has run; `serveArgs` go
-// to the server's `serve`.
-function UseBoard(serveArgs = []) {
+// Returns { server, browser }, filled in once the suite's `before` has run; `options` go to
+// StartServer (vorel_server.js): `console`, `serveArgs`.
+function UseBoard(options = {}) {
   const board = {server: null, browser: null};
   before(async () => {
-    board.server = await StartServer(serveArgs);
+    board.server = await StartServer(options);
     board.browser = await LaunchChromium();
   });
   after(async () => {

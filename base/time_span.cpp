@@ -1,8 +1,8 @@
-#include "operators/time_span.h"
+#include "base/time_span.h"
 
 #include "base/whole_number.h"
 
-namespace vorel::operators {
+namespace vorel {
 
 std::optional<std::int64_t> ParseTimeSpan(std::string_view text) {
   if (text.size() < 2) return std::nullopt;
@@ -23,11 +23,10 @@ std::optional<std::int64_t> ParseTimeSpan(std::string_view text) {
     default:
       return std::nullopt;
   }
-  const std::optional<std::int64_t> count =
-      ParseWholeNumber(text.substr(0, text.size() - 1));
+  const std::optional<std::int64_t> count = ParseWholeNumber(text.substr(0, text.size() - 1));
   // Beyond a hundred thousand years nothing on the board is older.
   if (!count || *count > std::int64_t{36'500'000} * 86400 / unit) return std::nullopt;
   return *count * unit;
 }
 
-}  // namespace vorel::operators
+}  // namespace vorel

@@ -1,0 +1,4 @@
+-- Version 8: nothing on the embedded engine. A save's statements run in
+-- the board's own process there (store/save_entry.cpp), each one a call
+-- into the engine rather than a trip to a server, so they stay statements
+-- of their own; on the database server the same save is one function.
