@@ -22,6 +22,7 @@
 #include "tests/close_page.h"
 #include "tests/http_client.h"
 #include "tests/nginx_process.h"
+#include "tests/posted_entry.h"
 #include "tests/server_process.h"
 #include "tests/vorel_command.h"
 
@@ -34,15 +35,7 @@ const std::string kPassword = "tea-and-biscuits-42";
 const std::string kHidden = "（此留言已由版主隱藏）";
 
 std::string Entry(const std::string& name, const std::string& topic) {
-  return Form({{"Name", name},
-               {"E-Mail", name + "@example.com"},
-               {"icq", ""},
-               {"pro", "ASP"},
-               {"quest", "SQL"},
-               {"topic", topic},
-               {"message", "message of " + topic},
-               {"replyid", ""},
-               {"windows", ""}});
+  return Form(EntryFields(name, topic, "message of " + topic));
 }
 
 // One moderator's browser: its own connection, cookie and form token.

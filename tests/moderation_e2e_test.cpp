@@ -17,6 +17,7 @@
 #include "tests/board_database.h"
 #include "tests/close_page.h"
 #include "tests/http_client.h"
+#include "tests/posted_entry.h"
 #include "tests/server_process.h"
 #include "tests/vorel_command.h"
 
@@ -27,15 +28,7 @@ const std::string kHidden = "（此留言已由版主隱藏）";
 
 std::string Entry(const std::string& name, const std::string& topic, const std::string& message,
                   const std::string& windows = "") {
-  return Form({{"Name", name},
-               {"E-Mail", name + "@example.com"},
-               {"icq", ""},
-               {"pro", "ASP"},
-               {"quest", "SQL"},
-               {"topic", topic},
-               {"message", message},
-               {"replyid", ""},
-               {"windows", windows}});
+  return Form(EntryFields(name, topic, message, "", windows));
 }
 
 std::size_t Count(const std::string& text, const std::string& needle) {

@@ -22,6 +22,19 @@ inline std::map<std::string, std::string> PostedEntry(const std::string& name,
           {"message", message}, {"replyid", replyid},       {"windows", windows}};
 }
 
+// The entry form's fields of a poster `name` (mail NAME@example.com)
+// saving `topic` and `message`, as a reply to `replyid` ("" for a new
+// thread), from the board's own window when `windows` is not empty.
+inline std::map<std::string, std::string> EntryFields(const std::string& name,
+                                                      const std::string& topic,
+                                                      const std::string& message,
+                                                      const std::string& replyid = "",
+                                                      const std::string& windows = "") {
+  return {{"Name", name},       {"E-Mail", name + "@example.com"}, {"icq", ""},
+          {"pro", "ASP"},       {"quest", "SQL"},                  {"topic", topic},
+          {"message", message}, {"replyid", replyid},              {"windows", windows}};
+}
+
 // Until `done` holds, or a minute has passed; whether it holds.
 template <typename Condition>
 bool WaitFor(Condition done) {

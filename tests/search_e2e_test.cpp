@@ -11,6 +11,7 @@
 #include "db/testing/test_databases.h"
 #include "pages/testing/expected_search_text.h"
 #include "tests/http_client.h"
+#include "tests/posted_entry.h"
 #include "tests/server_process.h"
 #include "tests/vorel_command.h"
 
@@ -21,15 +22,7 @@ namespace expected = pages::testing;
 
 std::string Entry(const std::string& name, const std::string& topic, const std::string& message,
                   const std::string& replyid = "") {
-  return Form({{"Name", name},
-               {"E-Mail", name + "@example.com"},
-               {"icq", ""},
-               {"pro", "ASP"},
-               {"quest", "SQL"},
-               {"topic", topic},
-               {"message", message},
-               {"replyid", replyid},
-               {"windows", ""}});
+  return Form(EntryFields(name, topic, message, replyid));
 }
 
 // Entries 1 and 2, each a thread, and 3 the reply to 1.
