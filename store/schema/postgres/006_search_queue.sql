@@ -23,11 +23,9 @@ INSERT INTO sort_search_state (ID, BUILT_UPTO) SELECT 1, -9223372036854775807 - 
 CREATE TABLE IF NOT EXISTS sort_search (ID bigint PRIMARY KEY,
     GRAMS integer[] NOT NULL);
 
--- Each insert goes into the index at once: a pending list would be merged
--- by whichever insert fills it, one statement of many seconds on a board's
--- build, and every search would read it until then.
-CREATE INDEX IF NOT EXISTS sort_search_grams ON sort_search USING gin (GRAMS) WITH (fastupdate =
-    off);
+-- Its GIN index (`sort_search_grams`) is made by the program once the
+-- index's rows are built (store/search_statements.h): made over every row at
+-- once, not entry by entry.
 
 CREATE OR REPLACE FUNCTION sort_search_insert() RETURNS trigger LANGUAGE plpgsql SET search_path
     FROM CURRENT AS $$
