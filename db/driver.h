@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "db/dialect.h"
 #include "base/value.h"
+#include "db/dialect.h"
 
 namespace vorel::db {
 

@@ -170,9 +170,9 @@ class PostgresConnection : public DriverConnection {
   std::int64_t transactions_ = 0;  // BEGINs sent: which one a cursor belongs to
   int statement_timeout_ms_ = kDefaultStatementTimeoutMs;  // 0: none
   int lifted_timeout_ms_ = -1;  // the timeout to restore at the transaction's end, if lifted
-  bool broken_ = false;                                    // lost or given up: not used again
-  bool late_ = false;                                      // given up for saying nothing in time
-  bool warned_ = false;  // a warning came since the last COMMIT was sent
+  bool broken_ = false;         // lost or given up: not used again
+  bool late_ = false;           // given up for saying nothing in time
+  bool warned_ = false;         // a warning came since the last COMMIT was sent
   std::int64_t changed_rows_ = 0;
   std::vector<std::string> deferred_;  // ExecWithNext's, still to send
 };

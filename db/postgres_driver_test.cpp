@@ -10,11 +10,11 @@
 #include <string>
 #include <thread>
 
+#include "base/settings.h"
 #include "db/connection.h"
 #include "db/connection_pool.h"
 #include "db/database_error.h"
 #include "db/recordset.h"
-#include "base/settings.h"
 #include "db/testing/postgres_server.h"
 #include "db/testing/test_databases.h"
 

@@ -194,8 +194,12 @@ void RestartSearchIndex(db::Connection& board) {
 bool SearchBuildLeftAtMost(db::Connection& board, std::int64_t entries) {
   const auto [built_upto, ready] = ReadBuiltUpTo(board);
   if (ready) return true;
+  // A build whose last step makes an index over every row is short only
+  // on a small board.
+  const bool whole = !SearchStatementsFor(board.dialect()).after_build.empty();
   return ReadWholeNumber(board, kSelectEntriesAfterCount,
-                         {Value(built_upto), Value(entries + 1)}) <= entries;
+                         {Value(whole ? kNothingBuilt : built_upto), Value(entries + 1)}) <=
+         entries;
 }
 
 }  // namespace vorel::store

@@ -62,15 +62,13 @@ inline constexpr SearchStatements kPostgresSearchStatements{
     "UPDATE SET GRAMS = EXCLUDED.GRAMS",
     "DELETE FROM sort_search WHERE ID = ?",
     "TRUNCATE sort_search",
-    "INSERT INTO sort_search (ID, GRAMS) SELECT u.ID, CAST(u.GRAMS AS integer[]) FROM unnest(CAST(? "
-    "AS bigint[]), CAST(? AS text[])) AS u (ID, GRAMS) ON CONFLICT (ID) DO UPDATE SET GRAMS = "
-    "EXCLUDED.GRAMS",
+    "INSERT INTO sort_search (ID, GRAMS) SELECT u.ID, CAST(u.GRAMS AS integer[]) FROM "
+    "unnest(CAST(? AS bigint[]), CAST(? AS text[])) AS u (ID, GRAMS) ON CONFLICT (ID) DO UPDATE "
+    "SET GRAMS = EXCLUDED.GRAMS",
     "DROP INDEX IF EXISTS sort_search_grams",
-    // Each later insert goes into the index at once: a pending list would
-    // be merged by whichever insert fills it, and read by every search
-    // until then.
-    "SET LOCAL maintenance_work_mem = '256MB'; CREATE INDEX sort_search_grams ON sort_search USING "
-    "gin (GRAMS) WITH (fastupdate = off)",
+    // (As schema 6 makes it.)
+    "SET LOCAL maintenance_work_mem = '256MB'; CREATE INDEX IF NOT EXISTS sort_search_grams ON "
+    "sort_search USING gin (GRAMS) WITH (fastupdate = off)",
     // (The window's bounds as `ID + 0`: a plan made once for every value
     // would else walk the window's IDs by the key, testing each array.)
     "SELECT e.ID, e.NAME, e.TOPIC, e.MESSAGE, e.LINE FROM sort_search s JOIN sort_entries e ON "

@@ -23,9 +23,13 @@ INSERT INTO sort_search_state (ID, BUILT_UPTO) SELECT 1, -9223372036854775807 - 
 CREATE TABLE IF NOT EXISTS sort_search (ID bigint PRIMARY KEY,
     GRAMS integer[] NOT NULL);
 
--- Its GIN index (`sort_search_grams`) is made by the program once the
--- index's rows are built (store/search_statements.h): made over every row at
--- once, not entry by entry.
+-- Each insert goes into the index at once: a pending list would be merged
+-- by whichever insert fills it, and every search would read it until then.
+-- A build from nothing lets the GIN index go and makes it again, with this
+-- definition, once every row is in (store/search_statements.h): made over
+-- every row at once, not entry by entry.
+CREATE INDEX IF NOT EXISTS sort_search_grams ON sort_search USING gin (GRAMS) WITH (fastupdate =
+    off);
 
 CREATE OR REPLACE FUNCTION sort_search_insert() RETURNS trigger LANGUAGE plpgsql SET search_path
     FROM CURRENT AS $$
