@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "db/dialect.h"
 #include "base/value.h"
+#include "db/dialect.h"
 
 namespace vorel::db {
 
@@ -108,6 +108,12 @@ class DriverConnection {
   virtual bool UpkeepDue() const { return false; }
   // Does the upkeep noted as due; failures are left for the next time.
   virtual void RunDueUpkeep() {}
+
+  // Lets the statements of the transaction under way run as long as they
+  // take (a server's statement timeout lifted until its end); for a
+  // statement known to be long, such as an index made once. REQUIRES: a
+  // transaction under way. An engine without a statement timeout ignores it.
+  virtual void LiftStatementTimeoutForTransaction() {}
 };
 
 }  // namespace vorel::db

@@ -781,9 +781,24 @@ void PostgresConnection::BeginDeferred() {
           "The database could not start a transaction.");
 }
 
+void PostgresConnection::LiftStatementTimeoutForTransaction() {
+  if (lifted_timeout_ms_ >= 0) return;
+  Command("SET LOCAL statement_timeout = 0", "The database could not run a statement.");
+  lifted_timeout_ms_ = statement_timeout_ms_;
+  statement_timeout_ms_ = 0;
+}
+
+void PostgresConnection::RestoreStatementTimeout() {
+  // The server's own SET LOCAL ends with the transaction.
+  if (lifted_timeout_ms_ < 0) return;
+  statement_timeout_ms_ = lifted_timeout_ms_;
+  lifted_timeout_ms_ = -1;
+}
+
 void PostgresConnection::Commit() {
   constexpr const char* kCouldNotStore = "The database could not store the changes.";
   warned_ = false;
+  RestoreStatementTimeout();
   const std::string text = TakeDeferred() + "COMMIT";
   PGresult* result =
       Answer([&] { return PQsendQuery(conn_, text.c_str()); }, /*cancel_when_late=*/true);
@@ -818,6 +833,7 @@ void PostgresConnection::Commit() {
 
 void PostgresConnection::Rollback() {
   deferred_.clear();  // undone with the rest
+  RestoreStatementTimeout();
   if (!InTransaction()) return;
   Command("ROLLBACK", "The database could not undo the changes.");
 }

@@ -99,6 +99,7 @@ class PostgresConnection : public DriverConnection {
                 const BackupStep& after_step) override;
   // False once the server connection is lost, also while it sat idle.
   bool IsUsable() override;
+  void LiftStatementTimeoutForTransaction() override;
 
  private:
   struct Prepared;
@@ -107,6 +108,8 @@ class PostgresConnection : public DriverConnection {
   class Statement;
   PostgresConnection(pg_conn* conn, std::string location, std::string password)
       : conn_(conn), location_(std::move(location)), password_(std::move(password)) {}
+  // The statement timeout as it was before it was lifted, if it was.
+  void RestoreStatementTimeout();
   // Runs statement text that yields no rows the caller needs.
   void Command(const char* sql, const char* failure);
   [[noreturn]] void Fail(pg_result* result, const char* message);
@@ -171,9 +174,10 @@ class PostgresConnection : public DriverConnection {
   Ahead* ahead_ = nullptr;         // a FETCH sent whose answer is still to come
   std::int64_t transactions_ = 0;  // BEGINs sent: which one a cursor belongs to
   int statement_timeout_ms_ = kDefaultStatementTimeoutMs;  // 0: none
-  bool broken_ = false;                                    // lost or given up: not used again
-  bool late_ = false;                                      // given up for saying nothing in time
-  bool warned_ = false;  // a warning came since the last COMMIT was sent
+  int lifted_timeout_ms_ = -1;  // the timeout to restore at the transaction's end, if lifted
+  bool broken_ = false;         // lost or given up: not used again
+  bool late_ = false;           // given up for saying nothing in time
+  bool warned_ = false;         // a warning came since the last COMMIT was sent
   std::int64_t changed_rows_ = 0;
   std::vector<std::string> deferred_;  // ExecWithNext's, still to send
 };

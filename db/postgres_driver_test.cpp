@@ -10,11 +10,11 @@
 #include <string>
 #include <thread>
 
+#include "base/settings.h"
 #include "db/connection.h"
 #include "db/connection_pool.h"
 #include "db/database_error.h"
 #include "db/recordset.h"
-#include "base/settings.h"
 #include "db/testing/postgres_server.h"
 #include "db/testing/test_databases.h"
 
@@ -116,6 +116,14 @@ TEST_P(PostgresDriverTest, EachConnectionSpeaksUtf8WithAStatementTimeout) {
     EXPECT_NE(e.detail().find("57014"), std::string::npos) << e.detail();
   }
   EXPECT_EQ(ScalarOf(db, "SELECT 1").ToInteger(), 1) << "the connection goes on";
+
+  // Lifted for one transaction, and back after it.
+  db.BeginTrans();
+  db.driver().LiftStatementTimeoutForTransaction();
+  EXPECT_EQ(ScalarOf(db, "SELECT 7 FROM pg_sleep(0.2)").ToInteger(), 7);
+  db.CommitTrans();
+  EXPECT_EQ(ScalarOf(db, "SHOW statement_timeout").ToText(), "50ms");
+  EXPECT_THROW(ScalarOf(db, "SELECT pg_sleep(10)"), DatabaseError);
 }
 
 TEST_P(PostgresDriverTest, AnEmptyDataSourceTakesLibpqsDefaults) {

@@ -60,6 +60,25 @@ void Restart(db::Connection& board) {
   RunStatement(board, kUpdateSearchBuiltUpTo, {Value(kNothingBuilt)});
 }
 
+// Entries' encoded grams gathered for one insert_grams_in_bulk: their IDs
+// and their arrays, each as an array's text.
+class BulkGrams {
+ public:
+  void Add(const std::vector<Value>& encoded) {
+    ids_ += ids_.empty() ? "{" : ",";
+    ids_ += std::to_string(IdOf(encoded[0]));
+    arrays_ += arrays_.empty() ? "{\"" : ",\"";
+    arrays_ += encoded[1].ToText();
+    arrays_ += '"';
+  }
+  bool empty() const { return ids_.empty(); }
+  std::vector<Value> Values() const { return {Value(ids_ + "}"), Value(arrays_ + "}")}; }
+
+ private:
+  std::string ids_;
+  std::string arrays_;
+};
+
 struct QueuedChange {
   std::int64_t seq = 0;
   bool old = false;       // the row was there before, as these columns say
@@ -127,18 +146,31 @@ SearchBuild BuildSearchIndexStep(db::Connection& board, std::int64_t entries) {
   const auto [built_upto, ready] = ReadBuiltUpTo(board);
   if (ready) return {true, 0};
   const SearchStatements& statements = SearchStatementsFor(board.dialect());
+  if (built_upto == kNothingBuilt && !statements.before_build.empty()) {
+    board.Execute(statements.before_build);
+  }
   SearchBuild build;
   std::int64_t last = built_upto;
+  BulkGrams bulk;
   {
     db::Recordset rs;
     OpenForReading(rs, kSelectSearchedColumnsAfter, board, {Value(built_upto), Value(entries)});
     for (; !rs.Eof(); rs.MoveNext()) {
       last = IdOf(rs.Fields(0).value());
-      AddEntry(board, statements, last,
-               SearchableTextOf(rs.Fields(2).value(), rs.Fields(3).value(), rs.Fields(1).value(),
-                                rs.Fields(4).value()));
+      const SearchableText text = SearchableTextOf(rs.Fields(2).value(), rs.Fields(3).value(),
+                                                   rs.Fields(1).value(), rs.Fields(4).value());
+      if (statements.insert_grams_in_bulk.empty()) {
+        AddEntry(board, statements, last, text);
+      } else {
+        bulk.Add(EncodeEntry(board.dialect(), last, text));
+      }
       ++build.indexed;
     }
+  }
+  if (!bulk.empty()) RunStatement(board, statements.insert_grams_in_bulk, bulk.Values());
+  if (build.indexed == 0 && !statements.after_build.empty()) {
+    board.driver().LiftStatementTimeoutForTransaction();
+    board.Execute(statements.after_build);
   }
   // The changes of the entries just indexed are in the index as read.
   if (build.indexed == 0) {
@@ -162,8 +194,12 @@ void RestartSearchIndex(db::Connection& board) {
 bool SearchBuildLeftAtMost(db::Connection& board, std::int64_t entries) {
   const auto [built_upto, ready] = ReadBuiltUpTo(board);
   if (ready) return true;
+  // A build whose last step makes an index over every row is short only
+  // on a small board.
+  const bool whole = !SearchStatementsFor(board.dialect()).after_build.empty();
   return ReadWholeNumber(board, kSelectEntriesAfterCount,
-                         {Value(built_upto), Value(entries + 1)}) <= entries;
+                         {Value(whole ? kNothingBuilt : built_upto), Value(entries + 1)}) <=
+         entries;
 }
 
 }  // namespace vorel::store

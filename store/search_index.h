@@ -36,7 +36,8 @@ SearchBuild BuildSearchIndexStep(db::Connection& board, std::int64_t entries);
 void RestartSearchIndex(db::Connection& board);
 
 // Whether at most `entries` entries are left to build (a build so short a
-// search does it itself).
+// search does it itself); on the server, whose last step makes its index
+// over every row, whether the board holds at most `entries` entries.
 bool SearchBuildLeftAtMost(db::Connection& board, std::int64_t entries);
 
 }  // namespace vorel::store

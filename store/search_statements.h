@@ -22,6 +22,15 @@ struct SearchStatements {
   std::string_view delete_grams;
   // The whole index emptied.
   std::string_view delete_all_grams;
+  // Many entries' grams added at once (empty: one insert_grams each): their
+  // IDs and their values, each as an array (store/search_grams.h).
+  std::string_view insert_grams_in_bulk;
+  // Run as a build starts from nothing (text of one or more statements,
+  // empty for none): what would slow its inserts is let go of.
+  std::string_view before_build;
+  // Run as the build's last step ends, its statement timeout lifted: the
+  // GIN index made once over every row, far faster than entry by entry.
+  std::string_view after_build;
   // Candidates not hidden, newest first, with their searched columns (ID,
   // NAME, TOPIC, MESSAGE, LINE): on the embedded engine by MATCH
   // expression, below this ID, LIMIT; on the server by the grams of one
@@ -37,6 +46,9 @@ inline constexpr SearchStatements kSqliteSearchStatements{
     "INSERT INTO sort_search (rowid, GRAMS) VALUES (?, ?)",
     "INSERT INTO sort_search (sort_search, rowid, GRAMS) VALUES ('delete', ?, ?)",
     "INSERT INTO sort_search (sort_search) VALUES ('delete-all')",
+    "",
+    "",
+    "",
     "SELECT e.ID, e.NAME, e.TOPIC, e.MESSAGE, e.LINE FROM sort_search s CROSS JOIN sort_entries e "
     "ON e.ID = s.rowid WHERE sort_search MATCH ? AND s.rowid < ? AND s.rowid NOT IN (SELECT ID "
     "FROM sort_hidden) ORDER BY s.rowid DESC LIMIT ?",
@@ -49,7 +61,14 @@ inline constexpr SearchStatements kPostgresSearchStatements{
     "INSERT INTO sort_search (ID, GRAMS) VALUES (?, CAST(? AS integer[])) ON CONFLICT (ID) DO "
     "UPDATE SET GRAMS = EXCLUDED.GRAMS",
     "DELETE FROM sort_search WHERE ID = ?",
-    "DELETE FROM sort_search",
+    "TRUNCATE sort_search",
+    "INSERT INTO sort_search (ID, GRAMS) SELECT u.ID, CAST(u.GRAMS AS integer[]) FROM "
+    "unnest(CAST(? AS bigint[]), CAST(? AS text[])) AS u (ID, GRAMS) ON CONFLICT (ID) DO UPDATE "
+    "SET GRAMS = EXCLUDED.GRAMS",
+    "DROP INDEX IF EXISTS sort_search_grams",
+    // (As schema 6 makes it.)
+    "SET LOCAL maintenance_work_mem = '256MB'; CREATE INDEX IF NOT EXISTS sort_search_grams ON "
+    "sort_search USING gin (GRAMS) WITH (fastupdate = off)",
     // (The window's bounds as `ID + 0`: a plan made once for every value
     // would else walk the window's IDs by the key, testing each array.)
     "SELECT e.ID, e.NAME, e.TOPIC, e.MESSAGE, e.LINE FROM sort_search s JOIN sort_entries e ON "

@@ -24,8 +24,10 @@ CREATE TABLE IF NOT EXISTS sort_search (ID bigint PRIMARY KEY,
     GRAMS integer[] NOT NULL);
 
 -- Each insert goes into the index at once: a pending list would be merged
--- by whichever insert fills it, one statement of many seconds on a board's
--- build, and every search would read it until then.
+-- by whichever insert fills it, and every search would read it until then.
+-- A build from nothing lets the GIN index go and makes it again, with this
+-- definition, once every row is in (store/search_statements.h): made over
+-- every row at once, not entry by entry.
 CREATE INDEX IF NOT EXISTS sort_search_grams ON sort_search USING gin (GRAMS) WITH (fastupdate =
     off);
 
