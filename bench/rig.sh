@@ -26,7 +26,7 @@ rig_build=$(cd "${VOREL_BUILD:-$rig_root/build}" && pwd)
 rig_pg_bin=${VOREL_PG_BIN:-/usr/lib/postgresql/15/bin}
 rig_prefix=${RIG_PREFIX:-vr$$}
 rig_dir=
-rig_delay_spec=
+rig_link_delay=
 rig_hosts=(pri sby web1 web2 lb load)
 rig_delayed=(pri sby)
 declare -A rig_ip=([pri]=10.77.0.11 [sby]=10.77.0.12 [web1]=10.77.0.21 [web2]=10.77.0.22
@@ -83,7 +83,7 @@ rig_mac() { printf '02:76:72:00:00:%02x' "${rig_ip[$1]##*.}"; }
 
 # Makes the hosts and their links: rig_up DELAY (see above).
 rig_up() {
-  rig_delay_spec=$1
+  rig_link_delay=$1
   rig_dir=$(mktemp -d "/tmp/vorel-rig-$rig_prefix-XXXXXX")
   chmod 755 "$rig_dir"
   trap rig_down EXIT
@@ -119,7 +119,7 @@ rig_up() {
         nud permanent
     done
   done
-  if [[ -n $rig_delay_spec ]]; then
+  if [[ -n $rig_link_delay ]]; then
     for host in "${rig_delayed[@]}"; do rig_delay "$host"; done
   fi
 }
@@ -138,7 +138,7 @@ rig_delay() {
   rig_wait_link "ta-$host"
   rig_switch link set "ta-$host" master "br-$host"
   nsenter --net="/run/netns/$net" -- setsid -f sh -c "echo \$\$ >'$rig_dir/wirefilter-$host.pgid'; sleep infinity | \
-    exec wirefilter -v '$sock:tap://tb-$host' -d $rig_delay_spec" </dev/null >"$rig_dir/wirefilter-$host.log" 2>&1
+    exec wirefilter -v '$sock:tap://tb-$host' -d $rig_link_delay" </dev/null >"$rig_dir/wirefilter-$host.log" 2>&1
   rig_wait_link "tb-$host"
   rig_switch link set "tb-$host" master br0
   local link
