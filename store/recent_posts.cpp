@@ -3,6 +3,8 @@
 #include "db/recordset.h"
 #include "store/side_statements.h"
 #include "store/statement_runs.h"
+#include "store/table_version.h"
+#include "store/thread_entries.h"
 
 namespace vorel::store {
 namespace {
@@ -69,8 +71,20 @@ std::vector<PostSummary> PostsWithIds(db::Connection& db, const std::vector<std:
 }
 
 std::optional<std::int64_t> PlaceOnBoard(db::Connection& db, std::int64_t id) {
-  if (ReadWholeNumber(db, kSelectEntryExists, {Value(id)}) == 0) return std::nullopt;
-  return ReadWholeNumber(db, kCountEntriesBeforeId, {Value(id)});
+  // One snapshot: the version read names the rows the listing's anchors count.
+  db.BeginReadTrans();
+  try {
+    const std::optional<TableVersion> version = ReadTableVersion(db);
+    std::optional<std::int64_t> place;
+    for (const MessageRow& row : ReadThreadOf(db, id)) {
+      if (row.id.ToInteger() == id) place = EntriesBefore(db, version, row);
+    }
+    db.CommitTrans();
+    return place;
+  } catch (...) {
+    db.RollbackTrans();
+    throw;
+  }
 }
 
 std::string MessageExcerpt(std::string_view stored_message, std::size_t characters) {

@@ -43,6 +43,28 @@ TEST_P(RecentPostsTest, NewestFirstFilteredByAddressOrName) {
   EXPECT_EQ(RecentPosts(db, {}).size(), 3u);
 }
 
+TEST_P(RecentPostsTest, AnEntrysPlaceIsHowManyTheListingShowsBeforeIt) {
+  testing::TestDatabase board(GetParam());
+  // The listing: keyless entries first (by ID), then by ORDER1 and ID.
+  const std::int64_t second_thread = board.Place("ann", "a@x", "999998", 0, 0, 1);
+  const std::int64_t first_thread = board.Place("bob", "b@x", "999999", 0, 1, 1);
+  const std::int64_t reply = board.Place("cy", "c@x", "999999.5", 1, 0, 1);
+  const std::int64_t twin = board.Place("dee", "d@x", "999998", 0, 0, 1);
+  board.Run("INSERT INTO sort (NAME, MAIL, TOPIC, MESSAGE, ORDER1) VALUES ('e', 'e', 't', 'm', NULL)");
+  const struct {
+    const char* label;
+    std::int64_t id;
+    std::optional<std::int64_t> place;
+  } cases[] = {
+      {"after the keyless entry", second_thread, 1},
+      {"same key, higher ID", twin, 2},
+      {"next key", first_thread, 3},
+      {"its reply", reply, 4},
+      {"no such entry", 9999, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PlaceOnBoard(board.connection(), c.id), c.place) << c.label;
+}
+
 TEST(MessageExcerptTest, IsPlainTextOnOneLine) {
   struct Case {
     const char* stored;

@@ -102,11 +102,4 @@ inline constexpr std::string_view kSelectPostById =
     "LEFT JOIN sort_origin o ON o.ID = s.ID LEFT JOIN sort_hidden h ON h.ID = s.ID "
     "WHERE s.ID = ?";
 
-// How many entries come before one (its ID bound) in the board's order,
-// ORDER1 with NULLs first, then ID.
-inline constexpr std::string_view kCountEntriesBeforeId =
-    "SELECT count(*) FROM sort s CROSS JOIN (SELECT ORDER1 AS O, ID AS I FROM sort WHERE ID = ?) x "
-    "WHERE (s.ORDER1 IS NULL AND (x.O IS NOT NULL OR s.ID < x.I)) "
-    "OR (s.ORDER1 IS NOT NULL AND x.O IS NOT NULL AND (s.ORDER1 < x.O OR (s.ORDER1 = x.O AND s.ID < x.I)))";
-
 }  // namespace vorel::store
